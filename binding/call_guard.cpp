@@ -1,0 +1,57 @@
+#include "call_guard.hpp"
+
+#include <string>
+
+namespace sorvik::binding {
+
+namespace {
+
+bool exception_pending(napi_env env) noexcept {
+    bool pending = false;
+    // When even this query fails the environment is unusable: treat it as
+    // pending so that nothing more is attempted.
+    return napi_is_exception_pending(env, &pending) != napi_ok || pending;
+}
+
+bool is_type_error_status(napi_status status) noexcept {
+    return status == napi_object_expected || status == napi_string_expected ||
+           status == napi_number_expected || status == napi_boolean_expected;
+}
+
+void throw_new(napi_env env, const char* text, bool type_error) noexcept {
+    if (exception_pending(env)) {
+        return;
+    }
+    napi_value message = nullptr;
+    napi_value error = nullptr;
+    if (napi_create_string_utf8(env, text, NAPI_AUTO_LENGTH, &message) != napi_ok) {
+        return;
+    }
+    const napi_status made = type_error ? napi_create_type_error(env, nullptr, message, &error)
+                                        : napi_create_error(env, nullptr, message, &error);
+    if (made == napi_ok) {
+        napi_throw(env, error);
+    }
+}
+
+}  // namespace
+
+void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PendingException&) {
+        // Already pending: it reaches the caller unchanged.
+    } catch (const NodeApiFailure& f) {
+        throw_new(env, f.what(), is_type_error_status(f.status()));
+    } catch (const Napi::Error& e) {
+        if (!exception_pending(env)) {
+            e.ThrowAsJavaScriptException();
+        }
+    } catch (const std::exception& e) {
+        throw_new(env, e.what(), false);
+    } catch (...) {
+        throw_new(env, "Unknown native exception", false);
+    }
+}
+
+}  // namespace sorvik::binding

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <node_api.h>
+
+#include "../matrix/token_sequence.hpp"
+
+namespace sorvik::binding {
+
+// A string becomes one token per code point (split_code_points of its UTF-8
+// text); any other value is read as an array whose elements must be strings,
+// each element becoming one whole token. The array's length is read again
+// before every element, so a getter that shortens the array is honoured.
+// Fails with the host's "array expected" (a plain Error) for a value that is
+// neither, and "string expected" (a TypeError) for an element that is no
+// string; an element getter's own exception passes through unchanged.
+TokenSequence to_token_sequence(napi_env env, napi_value value);
+
+}  // namespace sorvik::binding

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "cost_model.hpp"
+#include "int_matrix.hpp"
+#include "token_ids.hpp"
+#include "token_sequence.hpp"
+
+namespace sorvik {
+
+// The result of compute_distance_matrix. backtrace_matrix has no rows when no
+// backtrace was asked for.
+struct DistanceMatrices {
+    ScoreMatrix score_matrix;
+    BacktraceMatrix backtrace_matrix;
+};
+
+// Computes the rows of the score matrix (and optionally the backtrace matrix)
+// one after another, keeping only the previous score row. Rows index the
+// hypothesis prefixes 0..n, columns the reference prefixes 0..m; cell [i][j]
+// is the least cost of aligning the first j reference tokens with the first i
+// hypothesis tokens. A backtrace cell holds the op-combination code of every
+// operation whose candidate reaches the cell's minimum (see op_combination.hpp).
+//
+// O(m) memory; each row costs O(m) time.
+class DistanceRowFiller {
+public:
+    DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace);
+
+    std::size_t rows() const noexcept { return tokens_.hyp.size() + 1; }
+    std::size_t cols() const noexcept { return tokens_.ref.size() + 1; }
+
+    // Writes the next row (row 0 first) into `score` (cols() cells) and, when
+    // the filler was made with backtrace, into `codes` (cols() cells; ignored
+    // otherwise).
+    void next_row(std::int32_t* score, std::int32_t* codes);
+
+private:
+    const TokenIds& tokens_;
+    CostModel model_;
+    bool backtrace_;
+    std::size_t next_ = 0;
+    std::vector<std::int32_t> previous_;
+    // Per reference token: 1 when it is a delimiter.
+    std::vector<std::uint8_t> ref_delimiter_;
+    std::int32_t code_by_mask_[16] = {};
+    // Codes of the border cells: [0][0], the rest of row 0, the rest of column 0.
+    std::int32_t origin_code_ = 0;
+    std::int32_t first_row_code_ = 0;
+    std::int32_t first_column_code_ = 0;
+};
+
+// The full score matrix of `ref` (columns) against `hyp` (rows) under the cost
+// model named by `cost_model` (see cost_model_from_name), and, when
+// `backtrace` is true, the backtrace matrix of the same shape.
+// O((m + 1) (n + 1)) time and memory.
+DistanceMatrices compute_distance_matrix(const TokenSequence& ref, const TokenSequence& hyp,
+                                         std::string_view cost_model, bool backtrace);
+
+// The same from interned tokens.
+DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model, bool backtrace);
+
+}  // namespace sorvik

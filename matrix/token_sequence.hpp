@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+// An ordered list of tokens, each a byte string (UTF-8 text). Two tokens are
+// equal when their bytes are.
+using TokenSequence = std::vector<std::string>;
+
+}  // namespace sorvik
