@@ -1,22 +1,9 @@
 'use strict';
 
-const path = require('node:path');
+const binding = require('./lib/load-binding');
 
-const binaryPath = path.join(__dirname, 'build', 'Release', 'sorvik_native.node');
-
-function load() {
-  try {
-    return require(binaryPath);
-  } catch (error) {
-    if (error && error.code === 'MODULE_NOT_FOUND') {
-      throw new Error(
-        `sorvik_native: the native module is not built (looked for ${binaryPath}). ` +
-          'Build it with "npm install" (or "npm run build") in the package folder; ' +
-          'this needs cmake and a C++17 compiler.',
-      );
-    }
-    throw error;
-  }
-}
-
-module.exports = load();
+module.exports = {
+  computeLevenshteinDistanceMatrix: binding.computeLevenshteinDistanceMatrix,
+  computeSorvikDistanceMatrix: binding.computeSorvikDistanceMatrix,
+  sorvikBeamSearch: binding.sorvikBeamSearch,
+};
