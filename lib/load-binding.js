@@ -5,7 +5,10 @@
 
 const path = require('node:path');
 
-const binaryPath = path.join(__dirname, '..', 'build', 'Release', 'sorvik_native.node');
+// SORVIK_NATIVE_BINARY points the package at another build of the module (the
+// sanitized one of scripts/sanitize.sh); by default it is the release build.
+const binaryPath =
+  process.env.SORVIK_NATIVE_BINARY || path.join(__dirname, '..', 'build', 'Release', 'sorvik_native.node');
 
 function loadBinding() {
   try {
