@@ -1,9 +1,13 @@
 'use strict';
 
 const binding = require('./lib/load-binding');
+const { guardMatrixFunction } = require('./lib/matrix-guard');
 
 module.exports = {
-  computeLevenshteinDistanceMatrix: binding.computeLevenshteinDistanceMatrix,
-  computeSorvikDistanceMatrix: binding.computeSorvikDistanceMatrix,
+  computeLevenshteinDistanceMatrix: guardMatrixFunction(
+    'computeLevenshteinDistanceMatrix',
+    binding.computeLevenshteinDistanceMatrix,
+  ),
+  computeSorvikDistanceMatrix: guardMatrixFunction('computeSorvikDistanceMatrix', binding.computeSorvikDistanceMatrix),
   sorvikBeamSearch: binding.sorvikBeamSearch,
 };
