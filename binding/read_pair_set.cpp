@@ -1,10 +1,18 @@
 #include "read_pair_set.hpp"
 
+#include <algorithm>
+
 #include "js_values.hpp"
 
 namespace sorvik::binding {
 
 namespace {
+
+// The list's length is the caller's to choose, and the set's room is filled
+// with zeros when it is made: a sparse list of length 2^32 - 1 would have it
+// write 64 GB before the first item is read. Room for at most this many
+// members is made up front; a longer list grows the set as it is read.
+constexpr std::uint32_t MAX_RESERVED_PAIRS = 1u << 16;
 
 napi_value array_from(napi_env env, napi_value value) {
     napi_value global = nullptr;
@@ -22,7 +30,7 @@ napi_value array_from(napi_env env, napi_value value) {
 PairKeySet read_pair_set(napi_env env, napi_value value) {
     const napi_value items = array_from(env, value);
     PairKeySet keys;
-    keys.reserve(array_length(env, items));
+    keys.reserve(std::min(array_length(env, items), MAX_RESERVED_PAIRS));
     for (std::uint32_t i = 0; i < array_length(env, items); ++i) {
         HandleScope scope(env);
         const napi_value item = element(env, items, i);

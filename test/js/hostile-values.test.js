@@ -147,7 +147,8 @@ test('Array.from replaced on the global object is used, whatever it is', (t) => 
     ['a function that throws', () => { throw new EvalError('no from'); }, { error: 'EvalError', message: 'no from' }],
     ['no function', 42, { error: 'Error' }],
     ['a function giving no array', () => ({ length: 1, 0: [0, 0] }), { error: 'Error', message: 'An array was expected' }],
-    ['a function giving a sparse array of length 2^32 - 1', () => { const a = []; a.length = 2 ** 32 - 1; return a; }, { error: ['Error', 'TypeError'] }],
+    // The hole at index 0 is no pair; nothing sized by the length is filled first.
+    ['a function giving a sparse array of length 2^32 - 1', () => { const a = []; a.length = 2 ** 32 - 1; return a; }, { error: 'TypeError', message: 'Cannot convert undefined or null to object' }],
     ['a function that puts Array.from back', (v) => { Array.from = original; return original(v); }, { value: expected }],
   ];
   for (const [name, replacement, want] of cases) {
