@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "test/fuzz/beam_search_case.hpp"
 #include "test/fuzz/distance_matrix_case.hpp"
 #include "test/fuzz/distance_matrix_checks.hpp"
 #include "test/fuzz/split_code_points_case.hpp"
+#include "test/fuzz/utf8_to_code_points_case.hpp"
 
 namespace sorvik::fuzz {
 namespace {
@@ -69,6 +71,61 @@ TEST(FuzzCases, CheckerRejectsCorruptedMatrices) {
     // The Levenshtein matrix is no sorvik matrix: the delimiter substitution differs.
     const DistanceMatrices levenshtein = compute_distance_matrix(ref, hyp, "levenshtein", true);
     EXPECT_THROW(check_distance_matrices(ref, hyp, CostModel::SORVIK, true, levenshtein), std::logic_error);
+}
+
+TEST(FuzzCases, Utf8DecodingMatchesWellFormednessOnRandomInputs) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 2000; ++round) {
+        const std::vector<std::uint8_t> bytes = random_bytes(rng, 10);
+        ASSERT_NO_THROW(run_utf8_to_code_points_case(bytes.data(), bytes.size())) << "round " << round;
+    }
+    // The table of well-formed sequences, at its edges.
+    const std::pair<std::string, bool> edges[] = {
+        {"\x7F", true},          {"\xC2\x80", true},         {"\xC1\xBF", false},
+        {"\xE0\xA0\x80", true},  {"\xE0\x9F\xBF", false},   {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false}, {"\xF4\x8F\xBF\xBF", true}, {"\xF4\x90\x80\x80", false},
+        {"\xF0\x90\x80", false}, {"\x80", false},             {"\xF8\x88\x80\x80\x80", false},
+    };
+    for (const auto& [text, well_formed] : edges) {
+        EXPECT_EQ(is_well_formed_utf8(text), well_formed) << text.size() << " bytes";
+        const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+        EXPECT_NO_THROW(run_utf8_to_code_points_case(data, text.size()));
+    }
+}
+
+TEST(FuzzCases, BeamSearchRowsStayInsideAndAdvanceOnRandomInputs) {
+    std::mt19937 rng(4242);
+    int with_rows = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<std::uint8_t> bytes = random_bytes(rng, 200);
+        std::size_t rows = 0;
+        ASSERT_NO_THROW(rows = run_beam_search_case(bytes.data(), bytes.size())) << "round " << round;
+        with_rows += rows > 1 ? 1 : 0;
+    }
+    // The replays must reach searches that close several segments.
+    EXPECT_GT(with_rows, 30);
+}
+
+TEST(FuzzCases, SegmentEndCheckerRejectsBadRows) {
+    AlignmentInput input;
+    input.ref = U"<ab>";
+    input.hyp = U"<ab>";
+    input.ref_max_idx = 3;
+    input.hyp_max_idx = 3;
+    ASSERT_NO_THROW(check_segment_ends(input, {{-1, 0, 1}, {3, 3, 0}}));
+    const std::vector<std::vector<SegmentEnd>> bad = {
+        {{4, 3, 0}},             // past the last hypothesis index
+        {{0, -2, 0}},            // before the start
+        {{2, 2, 0}, {1, 3, 0}},  // the hypothesis index goes back
+        {{2, 2, 0}, {2, 2, 1}},  // neither index moves
+        {{-1, -1, 0}},           // the start itself is no segment end
+        {{1, 1, 0.5}},           // no whole cost
+        {{1, 1, -1}},            // negative cost
+    };
+    for (const auto& ends : bad) {
+        EXPECT_THROW(check_segment_ends(input, ends), std::logic_error)
+            << "(" << ends.back().hyp_idx << ", " << ends.back().ref_idx << ", " << ends.back().cost << ")";
+    }
 }
 
 }  // namespace
