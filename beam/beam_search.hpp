@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "alignment_input.hpp"
+#include "segment_end.hpp"
+
+namespace sorvik {
+
+// Searches, keeping at most `beam_size` paths after each iteration, for a
+// cheap walk from the start of both texts to their last code points, and
+// returns the segment ends of the cheapest finished walk, oldest first; an
+// empty list when no path finished. Paths are ranked by cost per consumed
+// code point, merged by identity_hash, and the search commits to a path that
+// leads its iteration on an unambiguous match. Throws std::invalid_argument
+// for a negative beam size, whatever the input.
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size);
+
+}  // namespace sorvik
