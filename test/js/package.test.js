@@ -45,6 +45,12 @@ function strippedPath(dir) {
   return bin;
 }
 
+// Every position a backtrace node: no surcharges.
+const ALL_POSITIONS = [];
+for (let h = -1; h <= 7; h += 1) {
+  for (let r = -1; r <= 3; r += 1) ALL_POSITIONS.push([h, r]);
+}
+
 const BEAM_INPUT = {
   ref: '<ab>',
   hyp: '<ab><cd>',
@@ -54,7 +60,7 @@ const BEAM_INPUT = {
   hypCharTypes: [0, 1, 1, 0, 0, 1, 1, 0],
   refIndexMap: [-1, 0, 1, -1],
   hypIndexMap: [-1, 0, 1, -1, -1, 2, 3, -1],
-  backtraceNodeSet: [],
+  backtraceNodeSet: ALL_POSITIONS,
   unambiguousMatches: [[3, 3]],
 };
 
@@ -148,6 +154,11 @@ test('the packed tarball installs into an empty project and works there', async 
     [0, 1, 2, 3],
     [1, 0, 1, 2],
     [2, 1, 2, 1],
+  ]);
+  // The word pair closes at no cost; the extra hypothesis word costs 1+2+2+1.
+  assert.deepEqual(expected.beam.value, [
+    [3, 3, 0],
+    [7, 3, 6],
   ]);
 
   const fromSource = path.join(dir, 'from-source');
