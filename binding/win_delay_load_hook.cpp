@@ -39,7 +39,9 @@ FARPROC WINAPI bind_to_host_process(unsigned int event, PDelayLoadInfo info) {
 }  // namespace
 
 // The delay-load helper calls the hook through this pointer, which it finds
-// by this name at link time.
-extern "C" const PfnDliHook __pfnDliNotifyHook2 = bind_to_host_process;
+// by this name at link time. Its declaration in delayimp.h is const in
+// current MSVC headers and not in older ones; decltype matches either, and
+// that declaration (extern "C") gives this definition its C linkage.
+decltype(__pfnDliNotifyHook2) __pfnDliNotifyHook2 = bind_to_host_process;
 
 #endif  // _WIN32
