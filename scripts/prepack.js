@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 'use strict';
 
-// Before packing: put a stripped copy of the local build into
+// Before packing (messages go to stderr, so that "npm pack --json" stays
+// JSON): put a stripped copy of the local build into
 // prebuilds/<platform>-<arch>/ so that the tarball carries a prebuilt binary
 // for the platform it was packed on. postpack.js removes the folder again,
 // so a development checkout never has one and always builds from source.
@@ -33,4 +34,4 @@ if (process.platform !== 'win32') {
 }
 
 const bytes = fs.statSync(target).size;
-console.log(`prepack: prebuilt ${path.relative(root, target)} (${bytes} bytes)`);
+console.error(`prepack: prebuilt ${path.relative(root, target)} (${bytes} bytes)`);

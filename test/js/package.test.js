@@ -130,7 +130,7 @@ test('the packed tarball installs into an empty project and works there', async 
     [npmCli(), 'pack', '--json', '--pack-destination', dir],
     { cwd: root, env: cleanEnv(), encoding: 'utf8' },
   );
-  const [packed] = JSON.parse(packOutput.slice(packOutput.indexOf('[')));
+  const [packed] = JSON.parse(packOutput);
   const tarball = path.join(dir, packed.filename);
   const files = packed.files.map((f) => f.path);
   t.diagnostic(`tarball ${packed.filename}: ${packed.size} bytes packed, ${packed.unpackedSize} unpacked, ${files.length} files`);
