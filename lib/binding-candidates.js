@@ -19,8 +19,14 @@ function prebuiltPath(platform, arch, root) {
 
 // The places searched, in order: a local build first (a developer's or a
 // source install's), then the bundled prebuilt binary for the running
-// platform and architecture.
-function bindingCandidates(root) {
+// platform and architecture. SORVIK_NATIVE_BINARY names one binary to use
+// instead (another build of the module, such as a sanitized one); it is then
+// the only candidate, so that a mistake there is not hidden by a fallback.
+function bindingCandidates(root, env) {
+  const override = (env || process.env).SORVIK_NATIVE_BINARY;
+  if (override) {
+    return [{ kind: 'binary named by SORVIK_NATIVE_BINARY', file: path.resolve(override) }];
+  }
   const base = root || PACKAGE_ROOT;
   return [
     { kind: 'build output', file: path.join(base, 'build', 'Release', BINARY_NAME) },
@@ -31,11 +37,12 @@ function bindingCandidates(root) {
 function loadFailureMessage(attempts) {
   const lines = attempts.map((a) => `  - ${a.kind} ${a.file}: ${a.reason}`);
   return [
-    `sorvik_native: could not load the native module for ${process.platform}-${process.arch} ` +
-      `(Node.js ${process.version}). Tried:`,
+    `sorvik_native: the native module is not built, or does not load, for ` +
+      `${process.platform}-${process.arch} (Node.js ${process.version}). Tried:`,
     ...lines,
-    'Build it from source: run "npm rebuild sorvik_native" in your project (or "npm run build" ' +
-      'in a checkout of the package); a source build needs cmake and a C++17 compiler.',
+    'Build it from source with "npm install" (or "npm run build") in the package folder, or ' +
+      'run "npm rebuild sorvik_native" in a project that depends on it; a source build needs ' +
+      'cmake and a C++17 compiler.',
   ].join('\n');
 }
 

@@ -36,13 +36,17 @@ test('require and import of the package name give the same functions', async () 
 });
 
 test('the loader looks at the build output first, then the prebuilt binary for this platform', () => {
-  const candidates = bindingCandidates('/pkg');
+  const candidates = bindingCandidates('/pkg', {});
   assert.deepEqual(candidates, [
     { kind: 'build output', file: path.join('/pkg', 'build', 'Release', 'sorvik_native.node') },
     {
       kind: 'prebuilt binary',
       file: path.join('/pkg', 'prebuilds', `${process.platform}-${process.arch}`, 'sorvik_native.node'),
     },
+  ]);
+  // A binary named in the environment is the only place looked at.
+  assert.deepEqual(bindingCandidates('/pkg', { SORVIK_NATIVE_BINARY: 'other/x.node' }), [
+    { kind: 'binary named by SORVIK_NATIVE_BINARY', file: path.resolve('other/x.node') },
   ]);
 });
 
@@ -73,6 +77,8 @@ test('the loader skips candidates that are missing or do not load', (t) => {
       assert.ok(lines.some((l) => l.includes(missing.file) && l.endsWith(': not found')), error.message);
       assert.ok(lines.some((l) => l.includes(broken.file) && l.includes(error.attempts[1].reason)));
       assert.notEqual(error.attempts[1].reason, '');
+      assert.match(error.message, /not built/);
+      assert.match(error.message, /npm install/);
       assert.match(error.message, /npm run build/);
       assert.match(error.message, /cmake and a C\+\+17 compiler/);
       return true;
