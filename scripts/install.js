@@ -55,4 +55,8 @@ function main() {
   return buildFromSource();
 }
 
-process.exitCode = main();
+if (require.main === module) {
+  process.exitCode = main();
+}
+
+module.exports = { prebuiltProblem };
