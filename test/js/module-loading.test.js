@@ -33,6 +33,8 @@ test('the binary sets its functions as ordinary properties', () => {
     assert.equal(descriptor.writable, true, key);
     assert.equal(descriptor.enumerable, true, key);
     assert.equal(descriptor.configurable, true, key);
+    // Created without a name of its own.
+    assert.equal(raw[key].name, '', key);
   }
   // The package entry hands back the very functions of the binary.
   const entry = require(root);
