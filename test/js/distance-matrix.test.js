@@ -116,9 +116,9 @@ test('worked examples', () => {
   assert.deepEqual(sorvik('<', '>', true), { scoreMatrix: [[0, 1], [1, 2]], backtraceMatrix: [[0, 2], [1, 7]] });
   assert.deepEqual(sorvik(['<<'], ['a'], true).backtraceMatrix, [[0, 2], [1, 13]]);
   assert.deepEqual(sorvik(['< '], ['a'], true).backtraceMatrix, [[0, 2], [1, 13]]);
-  assert.deepEqual(levenshtein('xy', 'yx', true).backtraceMatrix[2][2], 13);
-  assert.deepEqual(sorvik('x', 'xx', true).backtraceMatrix[2][1], 4);
-  assert.deepEqual(levenshtein('xx', 'x', true).backtraceMatrix[1][2], 5);
+  assert.equal(levenshtein('xy', 'yx', true).backtraceMatrix[2][2], 13);
+  assert.equal(sorvik('x', 'xx', true).backtraceMatrix[2][1], 4);
+  assert.equal(levenshtein('xx', 'x', true).backtraceMatrix[1][2], 5);
 });
 
 test('Unicode: tokens are code points of strings, whole items of arrays', async (t) => {
@@ -132,7 +132,7 @@ test('Unicode: tokens are code points of strings, whole items of arrays', async 
       // precomposed letter.
       assert.deepEqual(fn('e\u0301', ''), [[0, 1, 2]]);
       assert.deepEqual(fn('\u00e9', 'e\u0301', true), fn(['\u00e9'], ['e', '\u0301'], true));
-      assert.notDeepEqual(fn(['\u00e9'], ['e\u0301']), [[0, 1], [1, 0]]);
+      assert.deepEqual(fn(['\u00e9'], ['e\u0301'], true), fn(['x'], ['y'], true));
       // Array items are whole tokens, empty ones included.
       assert.deepEqual(fn(['ab'], ['ab'], true), { scoreMatrix: [[0, 1], [1, 0]], backtraceMatrix: [[0, 2], [1, 0]] });
       assert.deepEqual(fn(['', 'a'], ['']), [[0, 1, 2], [1, 0, 1]]);

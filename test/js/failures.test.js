@@ -50,7 +50,7 @@ const BAD_ELEMENTS = [
   ['a null element', [null]],
   ['an undefined element', ['a', undefined]],
   ['a string wrapper element', [new String('a')]],
-  ['the hole of a sparse array', ['a', , 'b']], // eslint-disable-line no-sparse-arrays
+  ['the hole of a sparse array', ['a', , 'b']],
   ['a trailing hole', new Array(2).fill('a', 0, 1)],
 ];
 
