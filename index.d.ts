@@ -149,3 +149,5 @@ export type SegmentEndRow = [hypIndex: number, refIndex: number, cost: number];
  */
 export declare function sorvikBeamSearch(input: SorvikBeamSearchInput): SegmentEndRow[];
 export declare function sorvikBeamSearch(input: SorvikBeamSearchInput, beamSize: number): SegmentEndRow[];
+
+export * from './types/align';

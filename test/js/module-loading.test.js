@@ -9,17 +9,20 @@ const path = require('node:path');
 const root = path.resolve(__dirname, '..', '..');
 const binaryPath = path.join(root, 'build', 'Release', 'sorvik_native.node');
 const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
+// The package entry adds the word aligner, written in JavaScript, after the
+// binary's three functions.
+const PACKAGE_EXPORT_NAMES = [...EXPORT_NAMES, 'align', 'prepareAlignmentInput', 'errorRates'];
 
-test('exports exactly the three functions, in order', async (t) => {
+test('exports exactly its functions, in order', async (t) => {
   const sources = [
-    ['package entry', () => require(root)],
-    ['built binary', () => require(binaryPath)],
+    ['package entry', () => require(root), PACKAGE_EXPORT_NAMES],
+    ['built binary', () => require(binaryPath), EXPORT_NAMES],
   ];
-  for (const [name, load] of sources) {
+  for (const [name, load, names] of sources) {
     await t.test(name, () => {
       const exports = load();
-      assert.deepEqual(Reflect.ownKeys(exports), EXPORT_NAMES);
-      for (const key of EXPORT_NAMES) {
+      assert.deepEqual(Reflect.ownKeys(exports), names);
+      for (const key of names) {
         assert.equal(typeof exports[key], 'function', key);
       }
     });
