@@ -2,6 +2,9 @@
 
 const binding = require('./lib/load-binding');
 const { guardMatrixFunction } = require('./lib/matrix-guard');
+const { align } = require('./lib/align');
+const { prepareAlignmentInput } = require('./lib/alignment-input');
+const { errorRates } = require('./lib/error-rates');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -10,4 +13,7 @@ module.exports = {
   ),
   computeSorvikDistanceMatrix: guardMatrixFunction('computeSorvikDistanceMatrix', binding.computeSorvikDistanceMatrix),
   sorvikBeamSearch: binding.sorvikBeamSearch,
+  align,
+  prepareAlignmentInput,
+  errorRates,
 };

@@ -1,28 +1,9 @@
 'use strict';
 
-// Loads the compiled module. Throws one Error that says how to build it when
-// the binary is missing.
+// Loads the compiled module: the local build if there is one, else the
+// prebuilt binary shipped for this platform. Throws one Error listing what
+// was tried, and why each failed, when none loads.
 
-const path = require('node:path');
+const { bindingCandidates, loadFirstBinding } = require('./binding-candidates');
 
-// SORVIK_NATIVE_BINARY points the package at another build of the module (the
-// sanitized one of scripts/sanitize.sh); by default it is the release build.
-const binaryPath =
-  process.env.SORVIK_NATIVE_BINARY || path.join(__dirname, '..', 'build', 'Release', 'sorvik_native.node');
-
-function loadBinding() {
-  try {
-    return require(binaryPath);
-  } catch (error) {
-    if (error && error.code === 'MODULE_NOT_FOUND') {
-      throw new Error(
-        `sorvik_native: the native module is not built (looked for ${binaryPath}). ` +
-          'Build it with "npm install" (or "npm run build") in the package folder; ' +
-          'this needs cmake and a C++17 compiler.',
-      );
-    }
-    throw error;
-  }
-}
-
-module.exports = loadBinding();
+module.exports = loadFirstBinding(bindingCandidates()).binding;

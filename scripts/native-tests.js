@@ -21,6 +21,18 @@ function run(command, args) {
   }
 }
 
-run('cmake', ['-S', root, '-B', buildDir, '-DSORVIK_NATIVE_TESTS=ON', ...process.argv.slice(2)]);
+// The host and the Node-API headers, for the test module that checks the call
+// guard inside Node itself.
+const nodeApiIncludes = [
+  require('node-api-headers').include_dir,
+  path.dirname(require.resolve('node-addon-api/package.json')),
+].join(';');
+
+run('cmake', [
+  '-S', root, '-B', buildDir, '-DSORVIK_NATIVE_TESTS=ON',
+  `-DSORVIK_NODE_EXECUTABLE=${process.execPath}`,
+  `-DSORVIK_NODE_API_INCLUDE_DIRS=${nodeApiIncludes}`,
+  ...process.argv.slice(2),
+]);
 run('cmake', ['--build', buildDir, '--parallel', jobs]);
 run('ctest', ['--test-dir', buildDir, '--output-on-failure', '--parallel', jobs]);

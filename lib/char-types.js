@@ -1,0 +1,41 @@
+'use strict';
+
+// The default character classifier of the word aligner. The beam search only
+// asks whether a type is 0 (never substituted) and whether two types are
+// equal (a substitution between equal types is cheaper).
+
+const DELIMITER_TYPE = 0;
+const VOWEL_TYPE = 1;
+const LETTER_TYPE = 2;
+const DIGIT_TYPE = 3;
+const OTHER_TYPE = 4;
+
+const VOWELS = new Set(['a', 'e', 'i', 'o', 'u', 'y']);
+const COMBINING_MARKS = /\p{M}/gu;
+const LETTER = /^\p{L}$/u;
+const DIGIT = /^\p{Nd}$/u;
+
+/**
+ * Type of one code point of a word: 1 for a, e, i, o, u and y in either
+ * case once accents are stripped (so "É" and "ÿ" are vowels), 2 for every
+ * other letter of any script, 3 for a decimal digit, 4 for anything else.
+ * The word delimiters get type 0 from the caller, not from here.
+ * @param {string} char one code point
+ * @returns {number}
+ */
+function defaultCharType(char) {
+  const base = char.normalize('NFD').replace(COMBINING_MARKS, '').toLowerCase();
+  if (VOWELS.has(base)) return VOWEL_TYPE;
+  if (LETTER.test(char)) return LETTER_TYPE;
+  if (DIGIT.test(char)) return DIGIT_TYPE;
+  return OTHER_TYPE;
+}
+
+module.exports = {
+  defaultCharType,
+  DELIMITER_TYPE,
+  VOWEL_TYPE,
+  LETTER_TYPE,
+  DIGIT_TYPE,
+  OTHER_TYPE,
+};

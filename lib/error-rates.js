@@ -1,0 +1,86 @@
+'use strict';
+
+// Word and character error rates of a hypothesis against a reference:
+// (S + D + I) / N, with N the length of the reference, counted on the
+// Levenshtein alignment of the two word arrays and of the two code-point
+// sequences.
+
+const binding = require('./load-binding');
+const { splitWords } = require('./words');
+const { MAX_DELIMITED_LENGTH } = require('./alignment-input');
+const { operationsOf, MATCH_BIT, SUBSTITUTE_BIT, DELETE_BIT, INSERT_BIT } = require('./optimal-paths');
+
+/**
+ * Counts the edits of one optimal alignment by walking the backtrace codes
+ * from [n][m] to [0][0]. Where a cell's code names several operations, the
+ * walk takes them in the order MATCH, SUBSTITUTE, DELETE, INSERT: the total
+ * S + D + I is the same for every optimal alignment, only its split between
+ * the three counts depends on this order.
+ */
+function countEdits(ref, hyp) {
+  const { backtraceMatrix } = binding.computeLevenshteinDistanceMatrix(ref, hyp, true);
+  const counts = { substitutions: 0, deletions: 0, insertions: 0 };
+  let i = backtraceMatrix.length - 1;
+  let j = backtraceMatrix[0].length - 1;
+  while (i > 0 || j > 0) {
+    const operations = operationsOf(backtraceMatrix[i][j]);
+    if (operations & MATCH_BIT) {
+      i -= 1;
+      j -= 1;
+    } else if (operations & SUBSTITUTE_BIT) {
+      counts.substitutions += 1;
+      i -= 1;
+      j -= 1;
+    } else if (operations & DELETE_BIT) {
+      counts.deletions += 1;
+      j -= 1;
+    } else if (operations & INSERT_BIT) {
+      counts.insertions += 1;
+      i -= 1;
+    }
+  }
+  return counts;
+}
+
+/**
+ * The rate is (S + D + I) / referenceLength. An empty reference has no
+ * length to divide by: the rate is then 0 when the hypothesis is empty too
+ * and Infinity when it is not (every hypothesis unit is an insertion).
+ */
+function rateOf(ref, hyp) {
+  const counts = countEdits(ref, hyp);
+  const errors = counts.substitutions + counts.deletions + counts.insertions;
+  const referenceLength = ref.length;
+  let rate;
+  if (referenceLength > 0) rate = errors / referenceLength;
+  else rate = errors === 0 ? 0 : Infinity;
+  return { rate, ...counts, referenceLength };
+}
+
+function checkLength(side, length) {
+  if (length > MAX_DELIMITED_LENGTH) {
+    throw new RangeError(
+      `the ${side} text is too long for error rates: ${length} code points, the limit is ${MAX_DELIMITED_LENGTH}; ` +
+        'split long documents, for example line by line, and add up the counts',
+    );
+  }
+}
+
+/**
+ * Word error rate over the white-space separated words, and character error
+ * rate over the code points of the words joined by single spaces (so runs of
+ * white space, and white space at either end, count as one space or none).
+ * @param {string} ref
+ * @param {string} hyp
+ */
+function errorRates(ref, hyp) {
+  const refWords = splitWords(ref).words.map((word) => word.text);
+  const hypWords = splitWords(hyp).words.map((word) => word.text);
+  const refChars = Array.from(refWords.join(' '));
+  const hypChars = Array.from(hypWords.join(' '));
+  checkLength('reference', refChars.length);
+  checkLength('hypothesis', hypChars.length);
+  return { wer: rateOf(refWords, hypWords), cer: rateOf(refChars, hypChars) };
+}
+
+module.exports = { errorRates };

@@ -1,0 +1,153 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const { main } = require('../../lib/cli/main');
+
+const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
+const ESCAPE = '\u001b[';
+
+function run(args, env = {}) {
+  const result = spawnSync(process.execPath, [CLI, ...args], {
+    encoding: 'utf8',
+    env: { ...process.env, NO_COLOR: '', ...env },
+  });
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// Runs the command in this process with stand-in streams.
+function runInProcess(args, { stdoutTTY = false, stderrTTY = false, env = {} } = {}) {
+  const stdout = { isTTY: stdoutTTY, columns: 80, text: '', write(text) { this.text += text; } };
+  const stderr = { isTTY: stderrTTY, text: '', write(text) { this.text += text; } };
+  const status = main(args, { stdout, stderr, env });
+  return { status, stdout: stdout.text, stderr: stderr.text };
+}
+
+let directory;
+test.before(() => {
+  directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-align-'));
+});
+test.after(() => fs.rmSync(directory, { recursive: true, force: true }));
+const file = (name, content) => {
+  const target = path.join(directory, name);
+  fs.writeFileSync(target, content);
+  return target;
+};
+
+test('prints the alignment and error rates of two texts, plainly when not a terminal', () => {
+  const { status, stdout, stderr } = run(['the cat sat on the mat', 'the bat sat on mat']);
+  assert.equal(status, 0, stderr);
+  assert.equal(
+    stdout,
+    [
+      'REF: the cat sat on the mat',
+      'HYP: the bat sat on *** mat',
+      '         S          D',
+      'WER 33.33% (S 1, D 1, I 0, N 6 words)  CER 22.73% (S 1, D 4, I 0, N 22 characters)',
+      '',
+    ].join('\n'),
+  );
+  assert.equal(stderr, '');
+  // the part of a split word after the first segment is marked
+  assert.match(run(['thank you', 'thankyou']).stdout, /^REF: thank you\nHYP: thank \+you\n {5}S {5}S\n/);
+});
+
+test('colours the segments on a terminal or with --color, and never with NO_COLOR or --no-color', () => {
+  const colourCases = [
+    { args: [], stdoutTTY: true, env: {}, coloured: true },
+    { args: [], stdoutTTY: true, env: { NO_COLOR: '1' }, coloured: false },
+    { args: [], stdoutTTY: false, env: {}, coloured: false },
+    { args: ['--color'], stdoutTTY: false, env: { NO_COLOR: '1' }, coloured: true },
+    { args: ['--no-color'], stdoutTTY: true, env: {}, coloured: false },
+  ];
+  for (const { args, stdoutTTY, env, coloured } of colourCases) {
+    const { status, stdout } = runInProcess([...args, 'hello world', 'hello there world'], { stdoutTTY, env });
+    assert.equal(status, 0);
+    assert.equal(stdout.includes(ESCAPE), coloured, JSON.stringify({ args, stdoutTTY, env }));
+    // with or without colour the markers are there
+    const plain = stdout.replace(/\u001b\[[0-9;]*m/g, '');
+    assert.match(plain, /^REF: hello \*\*\*\*\* world\nHYP: hello there world\n {11}I\n/);
+  }
+  const spawned = run(['--color', 'a b', 'a c']);
+  assert.ok(spawned.stdout.includes(`${ESCAPE}33mb${ESCAPE}0m`), spawned.stdout);
+});
+
+test('--json prints the segments and the error rates', () => {
+  const { status, stdout } = run(['--json', '--beam-size', '5', 'hello world', 'hello there world']);
+  assert.equal(status, 0);
+  const document = JSON.parse(stdout);
+  assert.equal(document.ref, 'hello world');
+  assert.deepEqual(document.segments.map((segment) => segment.type), ['match', 'insertion', 'match']);
+  assert.deepEqual(document.segments[1].hypWords, [{ index: 1, text: 'there', start: 6, end: 11 }]);
+  assert.equal(document.errorRates.wer.rate, 0.5);
+  assert.equal(document.errorRates.wer.insertions, 1);
+  // an empty reference with insertions has no finite rate: null in JSON
+  assert.equal(JSON.parse(run(['--json', '', 'a']).stdout).errorRates.wer.rate, null);
+});
+
+test('aligns the line pairs of two files and totals the error rates', () => {
+  const refFile = file('ref.txt', 'the cat sat\r\n\nhello world\n');
+  const hypFile = file('hyp.txt', '\uFEFFthe bat sat\nnew\nhello world');
+  const text = run(['--ref-file', refFile, '--hyp-file', hypFile]);
+  assert.equal(text.status, 0, text.stderr);
+  assert.deepEqual(text.stdout.match(/^line \d+$/gm), ['line 1', 'line 2', 'line 3']);
+  assert.match(text.stdout, /total over 3 line\(s\)\nWER 40\.00% \(S 1, D 0, I 1, N 5 words\)/);
+  const json = JSON.parse(run(['--json', '--ref-file', refFile, '--hyp-file', hypFile]).stdout);
+  assert.deepEqual(json.pairs.map((pair) => [pair.ref, pair.hyp]), [
+    ['the cat sat', 'the bat sat'],
+    ['', 'new'],
+    ['hello world', 'hello world'],
+  ]);
+  assert.deepEqual(json.pairs[1].segments.map((segment) => segment.type), ['insertion']);
+  assert.deepEqual(json.errorRates.wer, { rate: 0.4, substitutions: 1, deletions: 0, insertions: 1, referenceLength: 5 });
+});
+
+test('shows a progress bar on a terminal stderr when there are many pairs', () => {
+  const lines = Array.from({ length: 25 }, (_, index) => `word ${index}`).join('\n');
+  const refFile = file('many-ref.txt', lines);
+  const hypFile = file('many-hyp.txt', lines);
+  const onTerminal = runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: true });
+  assert.equal(onTerminal.status, 0);
+  assert.match(onTerminal.stderr, /\r\[#{30}\] 25\/25 \(100%\)/);
+  assert.match(onTerminal.stderr, /\r\u001b\[K$/); // cleared at the end
+  const piped = runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: false });
+  assert.equal(piped.stderr, '');
+  const few = runInProcess(['--ref-file', file('few.txt', 'a\nb'), '--hyp-file', file('few2.txt', 'a\nb')], { stderrTTY: true });
+  assert.equal(few.stderr, '');
+});
+
+test('reports bad command lines and unusable inputs with a message and a non-zero status', () => {
+  const good = file('good.txt', 'a\nb\n');
+  const cases = [
+    { args: ['only one'], status: 2, message: /expected a reference text and a hypothesis text, got 1/ },
+    { args: ['a', 'b', 'c'], status: 2, message: /got 3/ },
+    { args: ['--frobnicate', 'a', 'b'], status: 2, message: /Unknown option '--frobnicate'/ },
+    { args: ['--beam-size', 'ten', 'a', 'b'], status: 2, message: /--beam-size must be a whole number/ },
+    { args: ['--beam-size', '0', 'a', 'b'], status: 2, message: /--beam-size must be a whole number/ },
+    { args: ['--color', '--no-color', 'a', 'b'], status: 2, message: /exclude each other/ },
+    { args: ['--ref-file', good], status: 2, message: /give both/ },
+    { args: ['--ref-file', good, '--hyp-file', good, 'x'], status: 2, message: /not both/ },
+    { args: ['--ref-file', path.join(directory, 'absent.txt'), '--hyp-file', good], status: 1, message: /cannot read the reference file ".*absent\.txt": no such file/ },
+    { args: ['--ref-file', good, '--hyp-file', directory], status: 1, message: /cannot read the hypothesis file .*: it is a directory/ },
+    { args: ['--ref-file', good, '--hyp-file', file('latin1.txt', Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a, 0x62]))], status: 1, message: /not valid UTF-8/ },
+    { args: ['--ref-file', good, '--hyp-file', file('three.txt', 'a\nb\nc\n')], status: 1, message: /do not pair up: .* has 2 line\(s\), .* has 3/ },
+    { args: ['--ref-file', file('long.txt', `a\n${'word '.repeat(400)}\n`), '--hyp-file', good], status: 1, message: /^sorvik-align: line 2: the reference text is too long/, printed: /^line 1\n/ },
+  ];
+  for (const { args, status, message, printed = /^$/ } of cases) {
+    const result = run(args);
+    assert.equal(result.status, status, `${JSON.stringify(args)}: ${result.stderr}`);
+    assert.match(result.stderr, message);
+    // what came before a failing line stays printed; nothing else is
+    assert.match(result.stdout, printed);
+    assert.equal(result.stderr.includes('    at '), false, 'no stack trace');
+    if (status === 2) assert.match(result.stderr, /Try "sorvik-align --help"/);
+  }
+  const help = run(['--help', 'ignored']);
+  assert.equal(help.status, 0);
+  assert.match(help.stdout, /^Usage:\n {2}sorvik-align \[options\] "reference text" "hypothesis text"/);
+});

@@ -1,0 +1,65 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+
+const { errorRates } = require('../../lib/error-rates');
+
+const counts = (rates) => [rates.substitutions, rates.deletions, rates.insertions, rates.referenceLength];
+
+test('errorRates counts word and character edits against the reference length', () => {
+  const cases = [
+    // [ref, hyp, word S D I N, character S D I N]
+    ['the cat sat on the mat', 'the bat sat on mat', [1, 1, 0, 6], [1, 4, 0, 22]],
+    ['hello world', 'hello there world', [0, 0, 1, 2], [0, 0, 6, 11]],
+    ['a b c', 'a b c', [0, 0, 0, 3], [0, 0, 0, 5]],
+    ['a b c', 'x y z', [3, 0, 0, 3], [3, 0, 0, 5]],
+    // white space runs and ends count as one space or none
+    ['  a \t b ', 'a b', [0, 0, 0, 2], [0, 0, 0, 3]],
+    // a merge of two words: one substitution and one deletion of words, one
+    // deletion (the space) of characters
+    ['thank you', 'thankyou', [1, 1, 0, 2], [0, 1, 0, 9]],
+    // code points, not UTF-16 units: one character outside the BMP differs
+    ['𝔸𝔹 mир', '𝔸𝔸 mир', [1, 0, 0, 2], [1, 0, 0, 6]],
+    ['é', 'e\u0301', [1, 0, 0, 1], [1, 0, 1, 1]],
+  ];
+  for (const [ref, hyp, words, chars] of cases) {
+    const { wer, cer } = errorRates(ref, hyp);
+    assert.deepEqual(counts(wer), words, `words of ${ref} / ${hyp}`);
+    assert.deepEqual(counts(cer), chars, `characters of ${ref} / ${hyp}`);
+    assert.equal(wer.rate, (words[0] + words[1] + words[2]) / words[3]);
+    assert.equal(cer.rate, (chars[0] + chars[1] + chars[2]) / chars[3]);
+  }
+});
+
+test('errorRates breaks ties in the order match, substitution, deletion, insertion', () => {
+  // Each case is a tie in the last cell; the other choice would give the
+  // counts in the comment.
+  // "a b" / "b c": substitute "b" by "c" before inserting "c" (0 1 1)
+  assert.deepEqual(counts(errorRates('a b', 'b c').wer), [2, 0, 0, 2]);
+  // "b c" / "a b": substitute "c" by "b" before deleting "c" (0 1 1)
+  assert.deepEqual(counts(errorRates('b c', 'a b').wer), [2, 0, 0, 2]);
+  // "a" / "b a": match "a" before inserting "a", which would leave a
+  // substitution of "a" by "b" (1 0 1)
+  assert.deepEqual(counts(errorRates('a', 'b a').wer), [0, 0, 1, 1]);
+  // "a b" / "b": match "b" before deleting it (1 1 0)
+  assert.deepEqual(counts(errorRates('a b', 'b').wer), [0, 1, 0, 2]);
+});
+
+test('errorRates with an empty side', () => {
+  const bothEmpty = errorRates('', ' ');
+  assert.deepEqual([bothEmpty.wer.rate, ...counts(bothEmpty.wer)], [0, 0, 0, 0, 0]);
+  assert.deepEqual([bothEmpty.cer.rate, ...counts(bothEmpty.cer)], [0, 0, 0, 0, 0]);
+  const noReference = errorRates('', 'a bc');
+  assert.deepEqual([noReference.wer.rate, ...counts(noReference.wer)], [Infinity, 0, 0, 2, 0]);
+  assert.deepEqual([noReference.cer.rate, ...counts(noReference.cer)], [Infinity, 0, 0, 4, 0]);
+  const noHypothesis = errorRates('a bc', '');
+  assert.deepEqual([noHypothesis.wer.rate, ...counts(noHypothesis.wer)], [1, 0, 2, 0, 2]);
+  assert.deepEqual([noHypothesis.cer.rate, ...counts(noHypothesis.cer)], [1, 0, 4, 0, 4]);
+});
+
+test('errorRates refuses texts beyond the length limit', () => {
+  assert.throws(() => errorRates('a '.repeat(1001), 'a'), { name: 'RangeError', message: /reference text is too long/ });
+  assert.throws(() => errorRates('a', 'ab'.repeat(1001)), { name: 'RangeError', message: /hypothesis text is too long/ });
+  assert.throws(() => errorRates('a', 1), TypeError);
+});

@@ -1,0 +1,66 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '..', '..');
+const binaryPath = path.join(root, 'build', 'Release', 'sorvik_native.node');
+const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
+// The package entry adds the word aligner, written in JavaScript, after the
+// binary's three functions.
+const PACKAGE_EXPORT_NAMES = [...EXPORT_NAMES, 'align', 'prepareAlignmentInput', 'errorRates'];
+
+test('exports exactly its functions, in order', async (t) => {
+  const sources = [
+    ['package entry', () => require(root), PACKAGE_EXPORT_NAMES],
+    ['built binary', () => require(binaryPath), EXPORT_NAMES],
+  ];
+  for (const [name, load, names] of sources) {
+    await t.test(name, () => {
+      const exports = load();
+      assert.deepEqual(Reflect.ownKeys(exports), names);
+      for (const key of names) {
+        assert.equal(typeof exports[key], 'function', key);
+      }
+    });
+  }
+});
+
+test('the binary sets its functions as ordinary properties', () => {
+  const raw = require(binaryPath);
+  for (const key of EXPORT_NAMES) {
+    const descriptor = Object.getOwnPropertyDescriptor(raw, key);
+    assert.equal(descriptor.writable, true, key);
+    assert.equal(descriptor.enumerable, true, key);
+    assert.equal(descriptor.configurable, true, key);
+    // Created without a name of its own.
+    assert.equal(raw[key].name, '', key);
+  }
+  // The package entry hands back the very functions of the binary.
+  const entry = require(root);
+  for (const key of EXPORT_NAMES) {
+    assert.equal(entry[key], raw[key], key);
+  }
+});
+
+test('the package entry says how to build a missing binary', (t) => {
+  // A copy of the package's JavaScript files without any build folder.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-unbuilt-'));
+  t.after(() => fs.rmSync(copy, { recursive: true, force: true }));
+  fs.copyFileSync(path.join(root, 'index.js'), path.join(copy, 'index.js'));
+  fs.copyFileSync(path.join(root, 'package.json'), path.join(copy, 'package.json'));
+  fs.cpSync(path.join(root, 'lib'), path.join(copy, 'lib'), { recursive: true });
+
+  assert.throws(
+    () => require(copy),
+    (error) => {
+      assert.ok(error instanceof Error);
+      assert.match(error.message, /npm install/);
+      assert.match(error.message, /not built/);
+      return true;
+    },
+  );
+});

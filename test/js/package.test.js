@@ -1,0 +1,197 @@
+'use strict';
+
+// Packs the package with npm pack, installs the tarball into empty projects
+// in a temporary folder and uses it from there, as a user would: once built
+// from the tarball's sources, and once (on linux-x64) with cmake and the
+// compilers out of reach, so that only the bundled prebuilt binary can work.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFile, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { promisify } = require('node:util');
+
+const run = promisify(execFile);
+const root = path.join(__dirname, '..', '..');
+const sorvikNative = require('../..');
+
+// The npm command-line script of the npm running the tests, so that npm can
+// be started by node alone when PATH holds nothing else.
+function npmCli() {
+  const fromEnv = process.env.npm_execpath;
+  if (fromEnv && /npm-cli\.js$/.test(fromEnv)) return fromEnv;
+  const onPath = execFileSync('sh', ['-c', 'command -v npm'], { encoding: 'utf8' }).trim();
+  return fs.realpathSync(onPath);
+}
+
+// The caller's environment without the npm_* variables of an enclosing npm
+// run, which would point the inner npm at this checkout, and without a
+// SORVIK_NATIVE_BINARY that would make the installed copies load another
+// binary than their own.
+function cleanEnv(extra) {
+  const env = {};
+  for (const [key, value] of Object.entries(process.env)) {
+    if (!/^npm_/i.test(key) && key !== 'SORVIK_NATIVE_BINARY') env[key] = value;
+  }
+  return Object.assign(env, extra);
+}
+
+// A bin folder holding only node and sh: no cmake, make, ninja or compiler.
+function strippedPath(dir) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.symlinkSync(process.execPath, path.join(bin, 'node'));
+  fs.symlinkSync(fs.realpathSync('/bin/sh'), path.join(bin, 'sh'));
+  return bin;
+}
+
+// Every position a backtrace node: no surcharges.
+const ALL_POSITIONS = [];
+for (let h = -1; h <= 7; h += 1) {
+  for (let r = -1; r <= 3; r += 1) ALL_POSITIONS.push([h, r]);
+}
+
+const BEAM_INPUT = {
+  ref: '<ab>',
+  hyp: '<ab><cd>',
+  refMaxIndex: 3,
+  hypMaxIndex: 7,
+  refCharTypes: [0, 1, 1, 0],
+  hypCharTypes: [0, 1, 1, 0, 0, 1, 1, 0],
+  refIndexMap: [-1, 0, 1, -1],
+  hypIndexMap: [-1, 0, 1, -1, -1, 2, 3, -1],
+  backtraceNodeSet: ALL_POSITIONS,
+  unambiguousMatches: [[3, 3]],
+};
+
+// Calls all three functions and reports each result, or the message of what
+// it threw, so that the installed copy can be compared with this checkout.
+function useAll(m, input) {
+  const attempt = (f) => {
+    try {
+      return { value: f() };
+    } catch (error) {
+      return { error: error.message };
+    }
+  };
+  return {
+    levenshtein: attempt(() => m.computeLevenshteinDistanceMatrix('kitten', 'sitting')),
+    sorvik: attempt(() => m.computeSorvikDistanceMatrix('a<b', ['a', 'b'], true)),
+    beam: attempt(() => m.sorvikBeamSearch(input, 10)),
+  };
+}
+
+const CONSUMERS = {
+  'use.cjs': `const m = require('sorvik_native');
+const useAll = ${useAll.toString()};
+console.log(JSON.stringify(useAll(m, ${JSON.stringify(BEAM_INPUT)})));
+`,
+  'use.mjs': `import * as m from 'sorvik_native';
+import { computeSorvikDistanceMatrix } from 'sorvik_native';
+if (computeSorvikDistanceMatrix !== m.default.computeSorvikDistanceMatrix) throw new Error('named and default exports differ');
+const useAll = ${useAll.toString()};
+console.log(JSON.stringify(useAll(m, ${JSON.stringify(BEAM_INPUT)})));
+`,
+};
+
+async function installInto(projectDir, tarball, env) {
+  fs.mkdirSync(projectDir);
+  fs.writeFileSync(
+    path.join(projectDir, 'package.json'),
+    JSON.stringify({ name: 'consumer', version: '1.0.0', private: true }),
+  );
+  for (const [name, source] of Object.entries(CONSUMERS)) {
+    fs.writeFileSync(path.join(projectDir, name), source);
+  }
+  const args = [npmCli(), 'install', tarball, '--no-audit', '--no-fund', '--foreground-scripts', '--prefer-offline'];
+  const { stdout, stderr } = await run(process.execPath, args, {
+    cwd: projectDir,
+    env,
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  return stdout + stderr;
+}
+
+async function useFrom(projectDir, env) {
+  const results = [];
+  for (const name of Object.keys(CONSUMERS)) {
+    const { stdout } = await run(process.execPath, [name], { cwd: projectDir, env });
+    results.push(JSON.parse(stdout));
+  }
+  return results;
+}
+
+test('the packed tarball installs into an empty project and works there', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-pack-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+  const packOutput = execFileSync(
+    process.execPath,
+    [npmCli(), 'pack', '--json', '--pack-destination', dir],
+    { cwd: root, env: cleanEnv(), encoding: 'utf8' },
+  );
+  const [packed] = JSON.parse(packOutput);
+  const tarball = path.join(dir, packed.filename);
+  const files = packed.files.map((f) => f.path);
+  t.diagnostic(`tarball ${packed.filename}: ${packed.size} bytes packed, ${packed.unpackedSize} unpacked, ${files.length} files`);
+
+  await t.test('holds what a user needs and nothing else', () => {
+    const prebuilt = `prebuilds/${process.platform}-${process.arch}/sorvik_native.node`;
+    for (const needed of [
+      'package.json', 'README.md', 'LICENSE', 'CMakeLists.txt', 'index.js', 'index.mjs',
+      'index.d.ts', 'index.d.mts', 'lib/load-binding.js', 'scripts/install.js',
+      'binding/module.cpp', 'matrix/distance_matrix.cpp', prebuilt,
+      'bin/sorvik-align.js', 'lib/align.js', 'types/align.d.ts',
+    ]) {
+      assert.ok(files.includes(needed), `${needed} missing from the tarball`);
+    }
+    const unwanted = files.filter((f) => /^(test|bench|build|node_modules|\.ci)\//.test(f) || f === 'scripts/native-tests.js');
+    assert.deepEqual(unwanted, []);
+    assert.ok(!fs.existsSync(path.join(root, 'prebuilds')), 'postpack leaves no prebuilds/ in the checkout');
+  });
+
+  const expected = useAll(sorvikNative, BEAM_INPUT);
+  assert.deepEqual(expected.sorvik.value.scoreMatrix, [
+    [0, 1, 2, 3],
+    [1, 0, 1, 2],
+    [2, 1, 2, 1],
+  ]);
+  // The word pair closes at no cost; the extra hypothesis word costs 1+2+2+1.
+  assert.deepEqual(expected.beam.value, [
+    [3, 3, 0],
+    [7, 3, 6],
+  ]);
+
+  const fromSource = path.join(dir, 'from-source');
+  const sourceEnv = cleanEnv({ SORVIK_NATIVE_BUILD_FROM_SOURCE: '1' });
+  const prebuilt = path.join(dir, 'prebuilt');
+  const canUsePrebuilt = process.platform === 'linux' && process.arch === 'x64';
+  const bareEnv = canUsePrebuilt ? cleanEnv({ PATH: strippedPath(dir) }) : null;
+  // Both installs at once: they share nothing but the npm cache.
+  const [sourceLog, prebuiltLog] = await Promise.all([
+    installInto(fromSource, tarball, sourceEnv),
+    canUsePrebuilt ? installInto(prebuilt, tarball, bareEnv) : null,
+  ]);
+
+  await t.test('built from the tarball sources, it gives the results of this checkout', async () => {
+    assert.match(sourceLog, /sorvik_native: building from source/);
+    const installed = path.join(fromSource, 'node_modules', 'sorvik_native');
+    assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'sorvik_native.node')));
+    for (const result of await useFrom(fromSource, sourceEnv)) {
+      assert.deepEqual(result, expected);
+    }
+  });
+
+  await t.test('without cmake or a compiler, the prebuilt binary is used', { skip: !canUsePrebuilt && 'prebuilt binary is for linux-x64' }, async () => {
+    await assert.rejects(run('cmake', ['--version'], { env: bareEnv }), { code: 'ENOENT' });
+    await assert.rejects(run('c++', ['--version'], { env: bareEnv }), { code: 'ENOENT' });
+    assert.match(prebuiltLog, /sorvik_native: using the prebuilt binary for linux-x64/);
+    const installed = path.join(prebuilt, 'node_modules', 'sorvik_native');
+    assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
+    for (const result of await useFrom(prebuilt, bareEnv)) {
+      assert.deepEqual(result, expected);
+    }
+  });
+});

@@ -1,0 +1,102 @@
+// Type declarations of the word aligner, the error rates and the input
+// preparation for the beam search.
+
+import type { SorvikBeamSearchInput } from '../index';
+
+/** A word of one of the texts; offsets count code points of the original text. */
+export interface AlignedWord {
+  /** The word's number in its text, from 0. */
+  index: number;
+  text: string;
+  /** Code-point offset of the word's first character. */
+  start: number;
+  /** Code-point offset just after the word's last character. */
+  end: number;
+}
+
+/** The characters of one text that a segment covers, from its first to its last. */
+export interface SegmentSpan {
+  start: number;
+  end: number;
+  /** The original text from `start` to `end`, white space between words included. */
+  text: string;
+}
+
+/**
+ * One aligned segment. A word split across segments (as "thankyou" against
+ * "thank you") appears in the word lists of each; the spans tell which part
+ * each segment covers.
+ */
+export interface AlignmentSegment {
+  /**
+   * `insertion` when no reference character is covered, `deletion` when no
+   * hypothesis character is, otherwise `match` at cost 0 and `substitution`
+   * above it.
+   */
+  type: 'match' | 'substitution' | 'insertion' | 'deletion';
+  /** The beam-search cost of the segment, a whole number. */
+  cost: number;
+  refWords: AlignedWord[];
+  hypWords: AlignedWord[];
+  /** `null` for an insertion. */
+  refSpan: SegmentSpan | null;
+  /** `null` for a deletion. */
+  hypSpan: SegmentSpan | null;
+}
+
+export interface AlignmentInputOptions {
+  /**
+   * Character type of a code point of a word, a 32-bit integer; 0 makes it
+   * untyped (never substituted). The default gives 1 to vowels (a, e, i, o,
+   * u, y, accents stripped), 2 to other letters, 3 to decimal digits and 4
+   * to the rest. The word delimiters always have type 0.
+   */
+  charType?: (char: string) => number;
+}
+
+export interface AlignOptions extends AlignmentInputOptions {
+  /** Beam size of the search, a whole number from 1; 100 by default. */
+  beamSize?: number;
+}
+
+/**
+ * Aligns the words of `hyp` with those of `ref`. Texts are split on Unicode
+ * white space. Each delimited text ("<" + word + ">" per word) may hold at
+ * most 2000 code points; a longer text throws a RangeError (align long
+ * documents line by line).
+ */
+export declare function align(ref: string, hyp: string, options?: AlignOptions): AlignmentSegment[];
+
+/**
+ * The argument object of `sorvikBeamSearch` for two plain texts: delimited
+ * texts, character types, index maps to code-point offsets of the originals,
+ * the positions on at least one optimal path of the sorvik distance matrix
+ * and the unambiguous word-end matches. Same length limit as `align`.
+ */
+export declare function prepareAlignmentInput(
+  ref: string,
+  hyp: string,
+  options?: AlignmentInputOptions,
+): SorvikBeamSearchInput & {
+  backtraceNodeSet: [hypIndex: number, refIndex: number][];
+  unambiguousMatches: [hypIndex: number, refIndex: number][];
+};
+
+/** Edit counts of one optimal Levenshtein alignment and the resulting rate. */
+export interface ErrorRate {
+  /**
+   * (substitutions + deletions + insertions) / referenceLength; with an
+   * empty reference 0 when the hypothesis is empty too, Infinity otherwise.
+   */
+  rate: number;
+  substitutions: number;
+  deletions: number;
+  insertions: number;
+  referenceLength: number;
+}
+
+/**
+ * Word error rate over the white-space separated words and character error
+ * rate over the code points of the words joined by single spaces.
+ */
+export declare function errorRates(ref: string, hyp: string): { wer: ErrorRate; cer: ErrorRate };
