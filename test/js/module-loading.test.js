@@ -39,10 +39,15 @@ test('the binary sets its functions as ordinary properties', () => {
     // Created without a name of its own.
     assert.equal(raw[key].name, '', key);
   }
-  // The package entry hands back the very functions of the binary.
+  // The package entry hands back the binary's beam search itself; its two
+  // matrix functions are the binary's behind the heap-limit guard
+  // (lib/matrix-guard.js), which matrix-guard.test.js holds to the binary's
+  // exact results and errors.
   const entry = require(root);
-  for (const key of EXPORT_NAMES) {
-    assert.equal(entry[key], raw[key], key);
+  assert.equal(entry.sorvikBeamSearch, raw.sorvikBeamSearch);
+  for (const key of EXPORT_NAMES.slice(0, 2)) {
+    assert.notEqual(entry[key], raw[key], key);
+    assert.equal(entry[key].name, key);
   }
 });
 
