@@ -44,8 +44,14 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
     } catch (const NodeApiFailure& f) {
         throw_new(env, f.what(), is_type_error_status(f.status()));
     } catch (const Napi::Error& e) {
+        // Thrown with the raw call: ThrowAsJavaScriptException answers a
+        // failed throw (the environment is being torn down) by building and
+        // throwing yet another error, which must not leave this function.
         if (!exception_pending(env)) {
-            e.ThrowAsJavaScriptException();
+            try {
+                napi_throw(env, e.Value());
+            } catch (...) {
+            }
         }
     } catch (const std::exception& e) {
         throw_new(env, e.what(), false);
