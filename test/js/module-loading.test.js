@@ -7,7 +7,9 @@ const os = require('node:os');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
-const binaryPath = path.join(root, 'build', 'Release', 'sorvik_native.node');
+// The binary the package entry loads: SORVIK_NATIVE_BINARY when set (the
+// sanitized run), else the release build.
+const binaryPath = process.env.SORVIK_NATIVE_BINARY || path.join(root, 'build', 'Release', 'sorvik_native.node');
 const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
 // The package entry adds the word aligner, written in JavaScript, after the
 // binary's three functions.
@@ -58,6 +60,12 @@ test('the package entry says how to build a missing binary', (t) => {
   fs.copyFileSync(path.join(root, 'index.js'), path.join(copy, 'index.js'));
   fs.copyFileSync(path.join(root, 'package.json'), path.join(copy, 'package.json'));
   fs.cpSync(path.join(root, 'lib'), path.join(copy, 'lib'), { recursive: true });
+  // A binary named by SORVIK_NATIVE_BINARY would load in place of the missing build.
+  const named = process.env.SORVIK_NATIVE_BINARY;
+  delete process.env.SORVIK_NATIVE_BINARY;
+  t.after(() => {
+    if (named !== undefined) process.env.SORVIK_NATIVE_BINARY = named;
+  });
 
   assert.throws(
     () => require(copy),
