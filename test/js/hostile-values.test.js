@@ -70,6 +70,9 @@ test('matrix arguments that change, hide or fake their elements', () => {
     ['string wrapper', () => [new String('ab'), 'ab'], { error: 'Error', message: 'An array was expected' }], // eslint-disable-line no-new-wrappers
     ['symbol element', () => [[Symbol('a')], 'a'], { error: 'TypeError', message: 'A string was expected' }],
     ['lone surrogates', () => ['\ud800x\udc00', '\ufffdx\ufffd'], ['\ufffdx\ufffd', '\ufffdx\ufffd']],
+    // Calls of the module from inside its own argument reading.
+    ['getter calls the module', () => [withGetter(['a', 'b'], 0, () => sorvikMatrix(['x', 'y'], 'yx', true)), 'ab'], ['ab', 'ab']],
+    ['getter calls the module, which fails', () => [withGetter(['a'], 0, () => levenshtein([1], 'a')), 'a'], { error: 'TypeError', message: 'A string was expected' }],
   ];
   for (const fn of [levenshtein, sorvikMatrix]) {
     for (const [name, makeArgs, expected] of cases) {
@@ -120,6 +123,7 @@ test('beam-search inputs that are proxies, frozen, sparse or changed while read'
     ['int array of length 2^32 - 1', withInput(() => { const a = []; a.length = 2 ** 32 - 1; return { hypIndexMap: a }; }), { error: ['Error', 'TypeError'] }],
     ['pair of strings', withInput(() => ({ unambiguousMatches: [['0', '1']] })), { error: 'TypeError' }],
     ['proxy as the pair list', withInput((p) => ({ backtraceNodeSet: new Proxy(p.backtraceNodeSet, {}) })), { value: expected }],
+    ['a getter runs a beam search of its own', withInput((p) => ({ hypIndexMap: withGetter(p.hypIndexMap, 0, () => sorvik.sorvikBeamSearch(plain(), 2)) })), { value: expected }],
     ['a getter replaces a later property', () => {
       const input = plain();
       const hyp = input.hyp;
