@@ -91,4 +91,4 @@ function guardMatrixFunction(name, native) {
   return guarded;
 }
 
-module.exports = { guardMatrixFunction, cellLimit, codePointCount };
+module.exports = { guardMatrixFunction, cellLimit };
