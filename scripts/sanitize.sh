@@ -30,7 +30,15 @@ npx cmake-js compile --CDSANITIZE=ON -O build/sanitize --parallel "$jobs"
 binary="$root/build/sanitize/Release/sorvik_native.node"
 
 echo "== sanitized native unit tests (build/sanitize-native)"
-cmake -S "$root" -B build/sanitize-native -DSORVIK_NATIVE_TESTS=ON -DSANITIZE=ON
+# The tests that need a host run the sanitized call-guard test module in a
+# Node that preloads the runtimes, through a small wrapper.
+mkdir -p build/sanitize-native
+node_wrapper="$root/build/sanitize-native/node-sanitized"
+printf '#!/bin/sh\nLD_PRELOAD="%s %s" exec "%s" "$@"\n' "$libasan" "$libubsan" "$(command -v node)" >"$node_wrapper"
+chmod +x "$node_wrapper"
+node_api_includes="$(node -p "require('node-api-headers').include_dir + ';' + require('path').dirname(require.resolve('node-addon-api/package.json'))")"
+cmake -S "$root" -B build/sanitize-native -DSORVIK_NATIVE_TESTS=ON -DSANITIZE=ON \
+  -DSORVIK_NODE_EXECUTABLE="$node_wrapper" -DSORVIK_NODE_API_INCLUDE_DIRS="$node_api_includes"
 cmake --build build/sanitize-native --parallel "$jobs"
 ctest --test-dir build/sanitize-native --output-on-failure --parallel "$jobs"
 
