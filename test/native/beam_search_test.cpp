@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,61 @@ TEST(BeamSearch, RefusesCharTypesShorterThanTheText) {
     AlignmentInput in = make_input("<a>", "<a>");
     in.hyp_char_types.pop_back();
     EXPECT_THROW(beam_search(in, 10), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace sorvik
+
+namespace sorvik {
+namespace {
+
+// A reference of `words` random words and a hypothesis with substituted
+// letters and dropped and extra words; an unambiguous match at the end of
+// every `commit_every`-th word that is kept unchanged (0: none).
+AlignmentInput document(int words, int commit_every, unsigned seed) {
+    std::uint32_t state = seed;
+    auto next = [&state](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::string ref;
+    std::string hyp;
+    test::InputOptions o;
+    int unchanged = 0;
+    for (int w = 0; w < words; ++w) {
+        std::string word;
+        for (std::uint32_t n = 2 + next(5); n > 0; --n) word += static_cast<char>('a' + next(6));
+        ref += "<" + word + ">";
+        const std::uint32_t roll = next(100);
+        if (roll < 5) continue;
+        if (roll < 10) hyp += "<ba>";
+        bool changed = false;
+        for (char& c : word) {
+            if (next(100) < 8) {
+                c = static_cast<char>('a' + next(6));
+                changed = true;
+            }
+        }
+        hyp += "<" + word + ">";
+        if (commit_every > 0 && !changed && ++unchanged % commit_every == 0) {
+            o.unambiguous_matches.emplace_back(static_cast<int>(hyp.size()) - 1, static_cast<int>(ref.size()) - 1);
+        }
+    }
+    o.second_type = U"ae";
+    return test::make_input(ref, hyp, o);
+}
+
+TEST(BeamSearch, ForgettingUnreachableCostsChangesNoResult) {
+    for (const int commit_every : {0, 7}) {
+        const AlignmentInput in = document(150, commit_every, 42u + static_cast<unsigned>(commit_every));
+        for (const std::int32_t beam_size : {3, 20}) {
+            const Ends remembered = beam_search(in, beam_size, SIZE_MAX);
+            ASSERT_GT(remembered.size(), 100u);
+            EXPECT_EQ(beam_search(in, beam_size, 1), remembered) << commit_every << ", " << beam_size;
+            EXPECT_EQ(beam_search(in, beam_size, 64), remembered) << commit_every << ", " << beam_size;
+            EXPECT_EQ(beam_search(in, beam_size), remembered) << commit_every << ", " << beam_size;
+        }
+    }
 }
 
 }  // namespace
