@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +60,29 @@ TEST(PairKeySet, GrowsPastItsReservationWithoutLosingMembers) {
         }
     }
     EXPECT_FALSE(set.contains(make_pair_key(-2, -2)));
+}
+
+TEST(PairKeySet, DenseBlocksNegativeAndExtremeIndices) {
+    PairKeySet set;
+    // Every pair of a square that straddles 0, and pairs far apart.
+    for (int h = -9; h < 40; ++h) {
+        for (int r = -9; r < 40; ++r) {
+            if ((h + r) % 3 != 0) set.insert(make_pair_key(h, r));
+        }
+    }
+    const std::int32_t extremes[] = {INT32_MIN, INT32_MIN + 7, -8, 7, 8, INT32_MAX - 7, INT32_MAX};
+    for (const std::int32_t h : extremes) set.insert(make_pair_key(h, INT32_MAX));
+    for (int h = -12; h < 43; ++h) {
+        for (int r = -12; r < 43; ++r) {
+            const bool inside = h >= -9 && h < 40 && r >= -9 && r < 40 && (h + r) % 3 != 0;
+            EXPECT_EQ(set.contains(make_pair_key(h, r)), inside) << h << ", " << r;
+        }
+    }
+    for (const std::int32_t h : extremes) {
+        EXPECT_TRUE(set.contains(make_pair_key(h, INT32_MAX))) << h;
+        EXPECT_FALSE(set.contains(make_pair_key(h, INT32_MAX - 1))) << h;
+        EXPECT_EQ(set.contains(make_pair_key(INT32_MAX, h)), h == INT32_MAX) << h;
+    }
 }
 
 TEST(MappedPrefix, CountsEntriesOfZeroOrMore) {
