@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t INITIAL_PATHS = 128;
 constexpr std::size_t INITIAL_BEST_COSTS = 4096;
-constexpr std::size_t DEFAULT_FORGET_AFTER = std::size_t{1} << 15;
+constexpr std::size_t DEFAULT_FORGET_AFTER = std::size_t{1} << 12;
 
 // x before y in final_order: lower projected cost, then lower path_id.
 bool finishes_before(const Path& x, const Path& y) noexcept {

@@ -2,7 +2,8 @@
 // Time per character of sorvikBeamSearch on document-sized texts.
 //
 // Each case runs in its own process so that its peak resident memory can be
-// reported; the time covers the whole call, reading the input object included.
+// reported; the time is the median of several whole calls, reading the input
+// object included (building it in JavaScript is not).
 // Usage: node bench/beam.js            all sizes and beam sizes
 //        node bench/beam.js 10000 100  one case
 'use strict';
@@ -99,12 +100,19 @@ function makeDocument(length, seed) {
 function runCase(size, beamSize) {
   const { sorvikBeamSearch } = require('..');
   const input = makeDocument(size, size);
-  const repetitions = Math.max(1, Math.round(200000 / size));
-  sorvikBeamSearch(input, beamSize); // warm-up
+  // The median of several timed calls, so that a busy machine disturbs the
+  // figures less; the first call only warms up.
+  const repetitions = Math.max(3, Math.round(100000 / size));
+  sorvikBeamSearch(input, beamSize);
   let rows = 0;
-  const start = process.hrtime.bigint();
-  for (let i = 0; i < repetitions; i++) rows = sorvikBeamSearch(input, beamSize).length;
-  const seconds = Number(process.hrtime.bigint() - start) / 1e9 / repetitions;
+  const times = [];
+  for (let i = 0; i < repetitions; i++) {
+    const start = process.hrtime.bigint();
+    rows = sorvikBeamSearch(input, beamSize).length;
+    times.push(Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  times.sort((a, b) => a - b);
+  const seconds = times[Math.floor(times.length / 2)];
   const result = {
     size,
     beamSize,
