@@ -371,7 +371,12 @@ function randomCase(seed) {
   const backtraceNodeSet = allPairs(refLength, hypLength).filter(
     ([h, r]) => Math.abs(h - r) <= band && random() < 0.9,
   );
-  const unambiguousMatches = allPairs(refLength, hypLength).filter(() => random() < 0.05);
+  // Commits happen at word ends that close at zero cost.
+  const refChars = [...ref];
+  const hypChars = [...hyp];
+  const unambiguousMatches = allPairs(refLength, hypLength).filter(
+    ([h, r]) => random() < (hypChars[h] === '>' && refChars[r] === '>' ? 0.5 : 0.02),
+  );
   const types = new Map();
   return {
     beamSize: pick([1, 2, 3, 5, 8, 100]),
@@ -388,15 +393,57 @@ function randomCase(seed) {
   };
 }
 
+// Words of two letters only, so that many walks tie and merge, with gaps in
+// the backtrace nodes and an unambiguous match at most word ends, so that
+// the search commits often: this exercises the forgetting of admitted costs
+// at each commit.
+function randomTwoLetterCase(seed) {
+  let state = (seed * 2654435761) >>> 0;
+  const random = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let x = state;
+    x = Math.imul(x ^ (x >>> 15), x | 1);
+    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
+    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
+  };
+  const words = () => {
+    const list = [];
+    for (let w = 1 + Math.floor(random() * 3); w > 0; w--) {
+      let word = '';
+      for (let n = 1 + Math.floor(random() * 2); n > 0; n--) word += random() < 0.5 ? 'a' : 'b';
+      list.push(`<${word}>`);
+    }
+    return list.join('');
+  };
+  const ref = words();
+  const hyp = words();
+  const refChars = [...ref];
+  const hypChars = [...hyp];
+  const pairs = allPairs(refChars.length, hypChars.length);
+  return {
+    beamSize: 100,
+    input: makeInput(ref, hyp, {
+      backtraceNodeSet: pairs.filter(() => random() < 0.7),
+      unambiguousMatches: pairs.filter(([h, r]) => hypChars[h] === '>' && refChars[r] === '>' && random() < 0.7),
+    }),
+  };
+}
+
 test('agrees with a plain model of the search on random inputs', () => {
-  let nonEmpty = 0;
-  for (let seed = 1; seed <= 400; seed++) {
-    const { input, beamSize } = randomCase(seed);
-    const expected = referenceBeamSearch(input, beamSize);
-    assert.deepEqual(sorvikBeamSearch(input, beamSize), expected, `seed ${seed}, beam size ${beamSize}`);
-    if (beamSize === 100) assert.deepEqual(sorvikBeamSearch(input), expected, `default, seed ${seed}`);
-    if (expected.length > 0) nonEmpty++;
+  const families = [
+    [randomCase, 400],
+    [randomTwoLetterCase, 800],
+  ];
+  for (const [generate, count] of families) {
+    let nonEmpty = 0;
+    for (let seed = 1; seed <= count; seed++) {
+      const { input, beamSize } = generate(seed);
+      const expected = referenceBeamSearch(input, beamSize);
+      assert.deepEqual(sorvikBeamSearch(input, beamSize), expected, `${generate.name} ${seed}, beam size ${beamSize}`);
+      if (beamSize === 100) assert.deepEqual(sorvikBeamSearch(input), expected, `default, ${generate.name} ${seed}`);
+      if (expected.length > 0) nonEmpty++;
+    }
+    // The generators must mostly produce alignable inputs to test anything.
+    assert.ok(nonEmpty > count / 2, `${generate.name}: only ${nonEmpty} non-empty results`);
   }
-  // The generator must mostly produce alignable inputs to test anything.
-  assert.ok(nonEmpty > 200, `only ${nonEmpty} non-empty results`);
 });
