@@ -111,6 +111,22 @@ function escape(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
 
+test('a whole document', () => {
+  // 25,000 identical words: every word matches at zero cost, so even a beam
+  // of one path closes each at its ">". The result holds one end per word,
+  // and the history shared by 100,000 steps is released without recursion.
+  const words = 25000;
+  const text = '<ab>'.repeat(words);
+  const diagonal = [];
+  for (let i = -1; i < text.length; i++) diagonal.push([i, i]);
+  const rows = sorvikBeamSearch(makeInput(text, text, { backtraceNodeSet: diagonal }), 1);
+  assert.equal(rows.length, words);
+  for (let w = 0; w < words; w++) {
+    const end = 4 * w + 3;
+    if (rows[w][0] !== end || rows[w][1] !== end || rows[w][2] !== 0) assert.fail(`row ${w}: ${rows[w]}`);
+  }
+});
+
 test('beam size argument', async (t) => {
   const input = makeInput('<ab><cd>', '<ab><xd>');
   const expected = [[3, 3, 0], [7, 7, 2]];
@@ -194,6 +210,7 @@ test('reading the input object', async (t) => {
   });
 
   await t.test('failure kinds', () => {
+    assertThrowsKind(() => sorvikBeamSearch(), TypeError, undefined, 'no argument');
     const cases = [
       ['undefined argument', undefined, TypeError],
       ['null argument', null, TypeError],
