@@ -1,11 +1,13 @@
 #include "beam_search.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
+#include <string>
 
 #include "path.hpp"
+#include "u64_hash_map.hpp"
 
 namespace sorvik {
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::size_t INITIAL_PATHS = 128;
 constexpr std::size_t INITIAL_BEST_COSTS = 4096;
+constexpr std::size_t DEFAULT_FORGET_AFTER = std::size_t{1} << 12;
 
 // x before y in final_order: lower projected cost, then lower path_id.
 bool finishes_before(const Path& x, const Path& y) noexcept {
@@ -36,6 +39,17 @@ bool ranks_before(const Ranked& x, const Ranked& y) noexcept {
     return x.path_id < y.path_id;
 }
 
+// The lowest projected cost admitted for an identity, and the index sum of
+// the positions it stands for.
+struct AdmittedCost {
+    double cost;
+    std::int32_t index_sum;
+};
+
+std::int32_t index_sum(const Path& p) noexcept {
+    return p.ref_idx + p.hyp_idx;
+}
+
 // The children of one iteration, one per identity: the cheapest met, the
 // first met among equal costs.
 class Candidates {
@@ -48,13 +62,13 @@ public:
     }
 
     void offer(std::uint64_t identity, double cost, Path&& child) {
-        const auto [it, added] = slot_of_.try_emplace(identity, paths_.size());
+        const auto [slot, added] = slot_of_.try_emplace(identity, static_cast<std::uint32_t>(paths_.size()));
         if (added) {
             paths_.push_back(std::move(child));
             costs_.push_back(cost);
-        } else if (cost < costs_[it->second]) {
-            paths_[it->second] = std::move(child);
-            costs_[it->second] = cost;
+        } else if (cost < costs_[*slot]) {
+            paths_[*slot] = std::move(child);
+            costs_[*slot] = cost;
         }
     }
 
@@ -65,11 +79,14 @@ public:
             ranked_.push_back(Ranked{normalized_cost(paths_[i]), paths_[i].path_id, i});
         }
         const std::size_t kept = std::min(beam_size, ranked_.size());
-        std::partial_sort(ranked_.begin(), ranked_.begin() + static_cast<std::ptrdiff_t>(kept), ranked_.end(),
-                          ranks_before);
+        const auto kept_end = ranked_.begin() + static_cast<std::ptrdiff_t>(kept);
+        if (kept < ranked_.size()) {
+            std::nth_element(ranked_.begin(), kept_end, ranked_.end(), ranks_before);
+        }
+        std::sort(ranked_.begin(), kept_end, ranks_before);
         beam.clear();
-        for (std::size_t i = 0; i < kept; ++i) {
-            beam.push_back(std::move(paths_[ranked_[i].index]));
+        for (auto it = ranked_.begin(); it != kept_end; ++it) {
+            beam.push_back(std::move(paths_[it->index]));
         }
         paths_.clear();
     }
@@ -77,13 +94,17 @@ public:
 private:
     std::vector<Path> paths_;
     std::vector<double> costs_;  // projected_cost of paths_[i]
-    std::unordered_map<std::uint64_t, std::size_t> slot_of_;
+    U64HashMap<std::uint32_t> slot_of_;
     std::vector<Ranked> ranked_;
 };
 
 }  // namespace
 
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size) {
+    return beam_search(input, beam_size, DEFAULT_FORGET_AFTER);
+}
+
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after) {
     // The cut to beam_size is made even of an empty beam, so a negative size
     // fails whatever the input; it is refused before any work.
     if (beam_size < 0) {
@@ -95,10 +116,8 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     std::vector<Path> beam;
     beam.reserve(INITIAL_PATHS);
     beam.push_back(start_path(input));
-    // The lowest projected cost admitted per identity, across iterations
-    // until the next commit.
-    std::unordered_map<std::uint64_t, double> best_cost;
-    best_cost.reserve(INITIAL_BEST_COSTS);
+    U64HashMap<AdmittedCost> best_cost(INITIAL_BEST_COSTS);
+    std::size_t forget_at = forget_after;
     // Only the first finished path in final_order can win, and final_order
     // is strict, so keeping it alone is keeping the whole list.
     std::optional<Path> winner;
@@ -120,12 +139,12 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
             for (Path& child : children) {
                 const std::uint64_t identity = identity_hash(child);
                 const double cost = projected_cost(child);
-                const auto [it, added] = best_cost.try_emplace(identity, cost);
+                const auto [admitted, added] = best_cost.try_emplace(identity, AdmittedCost{cost, index_sum(child)});
                 if (!added) {
-                    if (cost > it->second) {
+                    if (cost > admitted->cost) {
                         continue;
                     }
-                    it->second = cost;
+                    admitted->cost = cost;
                 }
                 candidates.offer(identity, cost, std::move(child));
             }
@@ -134,6 +153,12 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         if (!beam.empty() && beam.front().at_unambiguous_match) {
             beam.resize(1);
             best_cost.clear();
+        }
+        if (best_cost.size() > forget_at && !beam.empty()) {
+            std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+            for (const Path& p : beam) lowest = std::min(lowest, index_sum(p));
+            best_cost.retain([lowest](const AdmittedCost& a) { return a.index_sum > lowest; });
+            forget_at = std::max(forget_after, 2 * best_cost.size());
         }
     }
     return winner ? winner->segment_ends.to_vector() : std::vector<SegmentEnd>{};

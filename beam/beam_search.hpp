@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,5 +17,13 @@ namespace sorvik {
 // leads its iteration on an unambiguous match. Throws std::invalid_argument
 // for a negative beam size, whatever the input.
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size);
+
+// The lowest admitted cost per identity is kept until the next commit. So
+// that it does not grow with the whole text when commits are rare, once it
+// holds more than `forget_after` entries (and then twice what survived the
+// last such pass) it forgets the identities at index sums that no later path
+// can have: every child has a larger sum than the paths of the beam. Only a
+// 64-bit collision of identity hashes could tell the difference.
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after);
 
 }  // namespace sorvik

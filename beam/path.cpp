@@ -1,5 +1,7 @@
 #include "path.hpp"
 
+#include <array>
+
 namespace sorvik {
 
 namespace {
@@ -154,15 +156,42 @@ void settle_segment(Path& q, std::int32_t hyp_index, std::int32_t ref_index) {
     q.pending_cost = 0;
 }
 
-std::uint64_t identity_hash(const Path& p) noexcept {
-    constexpr std::uint64_t FNV_PRIME = 0x100000001b3ULL;
-    std::uint64_t x = 0x14650fb0739d0383ULL;
-    for (const std::int32_t field : {p.hyp_idx, p.ref_idx, p.closed_hyp_idx, p.closed_ref_idx}) {
-        const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(field));
-        for (int byte = 0; byte < 8; ++byte) {
-            x = (x ^ ((bits >> (8 * byte)) & 0xFF)) * FNV_PRIME;
-        }
+namespace {
+
+constexpr std::uint64_t FNV_PRIME = 0x100000001b3ULL;
+
+// FNV_PRIME to the powers 0 to 8: hashing k zero bytes multiplies by
+// FNV_PRIME^k, since x XOR 0 is x.
+constexpr std::array<std::uint64_t, 9> fnv_prime_powers() {
+    std::array<std::uint64_t, 9> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * FNV_PRIME;
+    return powers;
+}
+constexpr std::array<std::uint64_t, 9> FNV_PRIME_POWERS = fnv_prime_powers();
+
+// Hashes the eight bytes of `field` widened to 64 bits, least significant
+// first. Positions are small and non-negative, so their high bytes are zero
+// and are taken all at once.
+std::uint64_t fnv_field(std::uint64_t x, std::int32_t field) noexcept {
+    auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(field));
+    if (field < 0) {
+        for (int byte = 0; byte < 8; ++byte, bits >>= 8) x = (x ^ (bits & 0xFF)) * FNV_PRIME;
+        return x;
     }
+    std::size_t bytes = 0;
+    for (; bits != 0; ++bytes, bits >>= 8) x = (x ^ (bits & 0xFF)) * FNV_PRIME;
+    return x * FNV_PRIME_POWERS[8 - bytes];
+}
+
+}  // namespace
+
+std::uint64_t identity_hash(const Path& p) noexcept {
+    std::uint64_t x = 0x14650fb0739d0383ULL;
+    x = fnv_field(x, p.hyp_idx);
+    x = fnv_field(x, p.ref_idx);
+    x = fnv_field(x, p.closed_hyp_idx);
+    x = fnv_field(x, p.closed_ref_idx);
     return x;
 }
 

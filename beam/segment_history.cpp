@@ -4,53 +4,51 @@
 
 namespace sorvik {
 
-SegmentHistory::SegmentHistory(SegmentHistory&& other) noexcept
-    : head_(std::move(other.head_)), size_(std::exchange(other.size_, 0)) {}
+SegmentHistory::SegmentHistory(const SegmentHistory& other) noexcept : head_(other.head_) {
+    if (head_ != nullptr) ++head_->references;
+}
 
-SegmentHistory& SegmentHistory::operator=(const SegmentHistory& other) {
-    if (this != &other) {
-        SegmentHistory copy(other);
-        *this = std::move(copy);
-    }
+SegmentHistory::SegmentHistory(SegmentHistory&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
+
+SegmentHistory& SegmentHistory::operator=(const SegmentHistory& other) noexcept {
+    if (other.head_ != nullptr) ++other.head_->references;  // first, in case both share the head
+    release(std::exchange(head_, other.head_));
     return *this;
 }
 
 SegmentHistory& SegmentHistory::operator=(SegmentHistory&& other) noexcept {
     if (this != &other) {
-        release();
-        head_ = std::move(other.head_);
-        size_ = std::exchange(other.size_, 0);
+        release(std::exchange(head_, std::exchange(other.head_, nullptr)));
     }
     return *this;
 }
 
 SegmentHistory::~SegmentHistory() {
-    release();
+    release(head_);
 }
 
 void SegmentHistory::push_back(const SegmentEnd& end) {
-    head_ = std::make_shared<Node>(Node{end, std::move(head_)});
-    ++size_;
+    // The new node takes over this history's reference to the old head.
+    head_ = new Node{end, head_, size() + 1, 1};
 }
 
 std::vector<SegmentEnd> SegmentHistory::to_vector() const {
-    std::vector<SegmentEnd> ends(size_);
-    std::size_t i = size_;
-    for (const Node* node = head_.get(); node != nullptr; node = node->previous.get()) {
+    std::vector<SegmentEnd> ends(size());
+    std::size_t i = ends.size();
+    for (const Node* node = head_; node != nullptr; node = node->previous) {
         ends[--i] = node->end;
     }
     return ends;
 }
 
-void SegmentHistory::release() noexcept {
-    std::shared_ptr<Node> node = std::move(head_);
-    size_ = 0;
-    // A node held only here is detached from its predecessor before it is
-    // freed, so freeing it frees nothing else; the first node that another
-    // history shares ends the walk and stays alive for that history.
-    while (node && node.use_count() == 1) {
-        std::shared_ptr<Node> previous = std::move(node->previous);
-        node = std::move(previous);
+void SegmentHistory::release(Node* node) noexcept {
+    // Drops one reference to `node`; a node left without references is
+    // freed and its reference to its predecessor dropped in turn. The first
+    // node that another history still shares ends the walk.
+    while (node != nullptr && --node->references == 0) {
+        Node* const previous = node->previous;
+        delete node;
+        node = previous;
     }
 }
 

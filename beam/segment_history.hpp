@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 #include "segment_end.hpp"
@@ -14,22 +14,25 @@ namespace sorvik {
 // appending to one copy makes a new head and leaves every other copy as it
 // was, so the copies behave as independent values.
 //
-// Releasing a history frees, one node after the other, the nodes that no
-// other history still shares, instead of letting each node's destructor
+// The nodes are reference counted by hand rather than through
+// std::shared_ptr: a search copies and drops histories for every path it
+// considers, all on one thread, and the atomic counts of shared_ptr were a
+// large part of its time. Releasing a history frees, one after the other,
+// the nodes that no other history still shares, instead of letting each node
 // release the next one recursively: a history of a whole document would
 // otherwise exhaust the stack.
 class SegmentHistory {
 public:
     SegmentHistory() = default;
-    SegmentHistory(const SegmentHistory&) = default;
+    SegmentHistory(const SegmentHistory& other) noexcept;
     SegmentHistory(SegmentHistory&& other) noexcept;
-    SegmentHistory& operator=(const SegmentHistory& other);
+    SegmentHistory& operator=(const SegmentHistory& other) noexcept;
     SegmentHistory& operator=(SegmentHistory&& other) noexcept;
     ~SegmentHistory();
 
     void push_back(const SegmentEnd& end);
-    bool empty() const noexcept { return size_ == 0; }
-    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return head_ == nullptr; }
+    std::size_t size() const noexcept { return head_ == nullptr ? 0 : head_->length; }
     // The newest end; the history must not be empty.
     const SegmentEnd& back() const noexcept { return head_->end; }
     // All ends, oldest first.
@@ -38,13 +41,14 @@ public:
 private:
     struct Node {
         SegmentEnd end;
-        std::shared_ptr<Node> previous;
+        Node* previous;      // owns one reference, or null
+        std::size_t length;  // ends from here to the oldest
+        std::uint32_t references;
     };
 
-    void release() noexcept;
+    static void release(Node* node) noexcept;
 
-    std::shared_ptr<Node> head_;
-    std::size_t size_ = 0;
+    Node* head_ = nullptr;  // owns one reference, or null
 };
 
 }  // namespace sorvik

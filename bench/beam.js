@@ -1,0 +1,159 @@
+#!/usr/bin/env node
+// Time per character of sorvikBeamSearch on document-sized texts.
+//
+// Each case runs in its own process so that its peak resident memory can be
+// reported; the time is the median of several whole calls, reading the input
+// object included (building it in JavaScript is not).
+// Usage: node bench/beam.js            all sizes and beam sizes
+//        node bench/beam.js 10000 100  one case
+'use strict';
+
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+
+const SIZES = [1000, 10000, 100000];
+const BEAM_SIZES = [10, 100];
+
+// A small deterministic generator (mulberry32).
+function generator(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let x = state;
+    x = Math.imul(x ^ (x >>> 15), x | 1);
+    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
+    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// A reference of about `length` code points made of "<word>" segments, and a
+// hypothesis made from it with letter substitutions and word deletions and
+// insertions, as a recogniser's output would differ from a transcript. The
+// caller's preparation is imitated: types 0 for "<" and ">", 1 for
+// consonants and 2 for vowels; letters mapped, delimiters not; backtrace nodes
+// in a band of 5 around the true correspondence of the two texts; an
+// unambiguous match at the end of every 40th unchanged word.
+function makeDocument(length, seed) {
+  const random = generator(seed);
+  const letters = 'abcdefghijklmnopqrstuvwxyz';
+  const word = () => {
+    let w = '';
+    for (let n = 2 + Math.floor(random() * 6); n > 0; n--) w += letters[Math.floor(random() * 26)];
+    return w;
+  };
+  const ref = [];
+  const hyp = [];
+  const correspondence = []; // per hypothesis position, the matching reference position
+  const unambiguousMatches = [];
+  let unchangedWords = 0;
+  while (ref.length < length) {
+    const w = `<${word()}>`;
+    const start = ref.length;
+    ref.push(...w);
+    const roll = random();
+    if (roll < 0.04) continue; // deleted word
+    if (roll < 0.08) {
+      for (const c of `<${word()}>`) {
+        hyp.push(c);
+        correspondence.push(start - 1);
+      }
+    }
+    let changed = false;
+    for (let i = 0; i < w.length; i++) {
+      let c = w[i];
+      if (c !== '<' && c !== '>' && random() < 0.05) {
+        c = letters[Math.floor(random() * 26)];
+        changed = true;
+      }
+      hyp.push(c);
+      correspondence.push(start + i);
+    }
+    if (!changed && ++unchangedWords % 40 === 0) unambiguousMatches.push([hyp.length - 1, ref.length - 1]);
+  }
+  const type = (c) => (c === '<' || c === '>' ? 0 : 'aeiou'.includes(c) ? 2 : 1);
+  const map = (chars) => {
+    let next = 0;
+    return chars.map((c) => (c === '<' || c === '>' ? -1 : next++));
+  };
+  const backtraceNodeSet = new Set();
+  backtraceNodeSet.add([-1, -1]);
+  for (let h = -1; h < hyp.length; h++) {
+    const r = h < 0 ? -1 : correspondence[h];
+    for (let d = -2; d <= 2; d++) {
+      if (r + d >= -1 && r + d < ref.length) backtraceNodeSet.add([h, r + d]);
+    }
+  }
+  return {
+    ref: ref.join(''),
+    hyp: hyp.join(''),
+    refMaxIndex: ref.length - 1,
+    hypMaxIndex: hyp.length - 1,
+    refCharTypes: ref.map(type),
+    hypCharTypes: hyp.map(type),
+    refIndexMap: map(ref),
+    hypIndexMap: map(hyp),
+    backtraceNodeSet,
+    unambiguousMatches,
+  };
+}
+
+function runCase(size, beamSize) {
+  const { sorvikBeamSearch } = require('..');
+  const input = makeDocument(size, size);
+  // The median of several timed calls, so that a busy machine disturbs the
+  // figures less; the first call only warms up.
+  const repetitions = Math.max(3, Math.round(100000 / size));
+  sorvikBeamSearch(input, beamSize);
+  let rows = 0;
+  const times = [];
+  for (let i = 0; i < repetitions; i++) {
+    const start = process.hrtime.bigint();
+    rows = sorvikBeamSearch(input, beamSize).length;
+    times.push(Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  times.sort((a, b) => a - b);
+  const seconds = times[Math.floor(times.length / 2)];
+  const result = {
+    size,
+    beamSize,
+    refLength: input.refMaxIndex + 1,
+    hypLength: input.hypMaxIndex + 1,
+    pairs: input.backtraceNodeSet.size,
+    rows,
+    seconds,
+    microsPerChar: (seconds * 1e6) / (input.refMaxIndex + 1),
+    peakRssMb: process.resourceUsage().maxRSS / 1024,
+  };
+  process.stdout.write(JSON.stringify(result));
+}
+
+function main() {
+  const [size, beamSize] = process.argv.slice(2).map(Number);
+  if (size) {
+    runCase(size, beamSize || 100);
+    return;
+  }
+  console.log('sorvikBeamSearch: time per reference character (whole call, input reading included)');
+  for (const beam of BEAM_SIZES) {
+    const perChar = {};
+    for (const n of SIZES) {
+      const child = spawnSync(process.execPath, [__filename, String(n), String(beam)], { encoding: 'utf8' });
+      if (child.status !== 0) {
+        console.error(child.stderr);
+        process.exit(1);
+      }
+      const r = JSON.parse(child.stdout);
+      perChar[n] = r.microsPerChar;
+      console.log(
+        `  beam ${String(beam).padStart(3)}  ${String(r.refLength).padStart(6)} chars ` +
+          `(${r.pairs} backtrace pairs, ${r.rows} rows): ${r.microsPerChar.toFixed(2)} us/char, ` +
+          `${(r.seconds * 1000).toFixed(1)} ms, peak RSS ${r.peakRssMb.toFixed(0)} MB`,
+      );
+    }
+    console.log(`  beam ${String(beam).padStart(3)}  100000 vs 1000 ratio: ${(perChar[100000] / perChar[1000]).toFixed(2)}`);
+  }
+}
+
+if (require.main === module) main();
+
+module.exports = { makeDocument };
