@@ -93,7 +93,9 @@ TEST(PathExpand, OnlyInBoundsSuccessors) {
     const std::vector<Path> only_ref = expand(end_of_hyp);
     ASSERT_EQ(only_ref.size(), 1u);
     EXPECT_EQ(only_ref[0].path_id % 146527u, 2u);
-    const Path end_of_ref = walk(start_path(make_input("a", "ab")), "d");
+    // Paths point at their input without owning it: it must outlive them.
+    const AlignmentInput longer_hyp = make_input("a", "ab");
+    const Path end_of_ref = walk(start_path(longer_hyp), "d");
     const std::vector<Path> only_hyp = expand(end_of_ref);
     ASSERT_EQ(only_hyp.size(), 1u);
     EXPECT_EQ(only_hyp[0].path_id % 146527u, 1u);
