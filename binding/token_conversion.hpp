@@ -2,6 +2,7 @@
 
 #include <node_api.h>
 
+#include "../matrix/token_ids.hpp"
 #include "../matrix/token_sequence.hpp"
 
 namespace sorvik::binding {
@@ -14,5 +15,12 @@ namespace sorvik::binding {
 // neither, and "string expected" (a TypeError) for an element that is no
 // string; an element getter's own exception passes through unchanged.
 TokenSequence to_token_sequence(napi_env env, napi_value value);
+
+// The ids of the tokens of `ref` and then of `hyp` (see TokenInterner), read
+// as to_token_sequence reads them, with the same failures in the same order,
+// but without making a string per token: a string's code points become ids
+// straight from its UTF-8 text, and an array element's text is read into one
+// reused buffer.
+TokenIds to_token_ids(napi_env env, napi_value ref, napi_value hyp);
 
 }  // namespace sorvik::binding

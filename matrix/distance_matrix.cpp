@@ -24,10 +24,6 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
     : tokens_(tokens), model_(model), backtrace_(backtrace) {
     check_size(rows(), cols());
     previous_.assign(cols(), 0);
-    ref_delimiter_.reserve(tokens.ref.size());
-    for (std::int32_t id : tokens.ref) {
-        ref_delimiter_.push_back(tokens.delimiter_by_id[static_cast<std::size_t>(id)]);
-    }
     for (unsigned mask = 0; mask < 16; ++mask) {
         code_by_mask_[mask] = op_combination_index().code_of_mask(mask);
     }
@@ -58,9 +54,9 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
     const bool sorvik = model_ == CostModel::SORVIK;
     const std::int32_t differ_cost = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
-    const bool h_delimiter = tokens_.delimiter_by_id[static_cast<std::size_t>(h)] != 0;
+    const bool h_delimiter = tokens_.hyp_delimiter[i - 1] != 0;
     const std::int32_t* ref = tokens_.ref.data();
-    const std::uint8_t* ref_delim = ref_delimiter_.data();
+    const std::uint8_t* ref_delim = tokens_.ref_delimiter.data();
 
     std::int32_t left = static_cast<std::int32_t>(i);
     score[0] = left;
