@@ -4,6 +4,7 @@
 #include "../matrix/distance_matrix.hpp"
 #include "call_guard.hpp"
 #include "entry_points.hpp"
+#include "environment_data.hpp"
 #include "matrix_to_js.hpp"
 #include "token_conversion.hpp"
 
@@ -20,13 +21,15 @@ namespace {
 napi_value distance_matrix_call(const Napi::CallbackInfo& info, const char* cost_model) {
     const napi_env env = info.Env();
     return guarded_call(env, [&]() -> napi_value {
-        const TokenIds tokens = to_token_ids(env, info[0], info[1]);
+        EnvironmentData& data = environment_data(env);
+        const ScratchBuffer scratch(env, data);
+        const TokenIds tokens = to_token_ids(env, info[0], info[1], data, scratch);
         bool backtrace = false;
         if (info.Length() >= 3) {
             check(env, napi_get_value_bool(env, info[2], &backtrace));
         }
         DistanceRowFiller filler(tokens, cost_model_from_name(cost_model), backtrace);
-        const JsMatrices matrices = distance_matrices_to_js(env, filler);
+        const JsMatrices matrices = distance_matrices_to_js(env, data, scratch, filler);
         if (!backtrace) {
             return matrices.score;
         }

@@ -5,6 +5,7 @@
 
 #include "node_api_failure.hpp"
 #include "row_appender.hpp"
+#include "token_reader.hpp"
 
 namespace sorvik::binding {
 
@@ -19,6 +20,7 @@ void delete_reference(napi_env env, napi_ref ref) noexcept {
 void finalize_environment_data(napi_env env, void* data, void* /*hint*/) noexcept {
     auto* owned = static_cast<EnvironmentData*>(data);
     delete_reference(env, owned->row_appender);
+    delete_reference(env, owned->token_reader);
     delete_reference(env, owned->scratch);
     delete owned;
 }
@@ -27,12 +29,14 @@ void finalize_environment_data(napi_env env, void* data, void* /*hint*/) noexcep
 
 void install_environment_data(napi_env env) {
     auto data = std::make_unique<EnvironmentData>();
-    const napi_value appender = compile_row_appender(env);
-    check(env, napi_create_reference(env, appender, 1, &data->row_appender));
-    const napi_status set = napi_set_instance_data(env, data.get(), finalize_environment_data, nullptr);
-    if (set != napi_ok) {
+    try {
+        check(env, napi_create_reference(env, compile_row_appender(env), 1, &data->row_appender));
+        check(env, napi_create_reference(env, compile_token_reader(env), 1, &data->token_reader));
+        check(env, napi_set_instance_data(env, data.get(), finalize_environment_data, nullptr));
+    } catch (...) {
         delete_reference(env, data->row_appender);
-        check(env, set);
+        delete_reference(env, data->token_reader);
+        throw;
     }
     data.release();
 }

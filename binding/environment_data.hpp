@@ -8,13 +8,15 @@
 namespace sorvik::binding {
 
 // What the module keeps for each environment (main thread or worker) that
-// registers it: the compiled row appender and the scratch buffer through
-// which matrix rows reach JavaScript. It is the environment's instance data,
-// created at registration and freed by the instance-data finalizer when the
-// environment ends.
+// registers it: the two compiled helpers and the scratch buffer through which
+// token ids and matrix rows cross between JavaScript and native code. It is
+// the environment's instance data, created at registration and freed by the
+// instance-data finalizer when the environment ends.
 struct EnvironmentData {
     // The function compiled by compile_row_appender (row_appender.hpp).
     napi_ref row_appender = nullptr;
+    // The function compiled by compile_token_reader (token_reader.hpp).
+    napi_ref token_reader = nullptr;
     // A reused Int32Array over an ArrayBuffer that is never detached, made at
     // the first matrix call; its cells stay where they are for its lifetime.
     napi_ref scratch = nullptr;

@@ -3,6 +3,8 @@
 #include <node_api.h>
 
 #include "../matrix/distance_matrix.hpp"
+#include "environment_data.hpp"
+#include "scratch_buffer.hpp"
 
 namespace sorvik::binding {
 
@@ -15,10 +17,11 @@ struct JsMatrices {
 
 // Runs `filler` to the end and hands its rows to JavaScript as they are made.
 // Rows are computed a chunk at a time (about 64K cells, both matrices side by
-// side) into the environment's scratch Int32Array and turned into row arrays
-// by the row appender, so that native memory stays at one chunk and no
+// side) into `scratch` (or a larger buffer of this call when a chunk of one
+// row does not fit) and turned into row arrays by the row appender, so that native memory stays at one chunk and no
 // per-cell handle outlives its chunk. Each row array gets its final length
 // and is filled by index; every element is the cell's value as a number.
-JsMatrices distance_matrices_to_js(napi_env env, DistanceRowFiller& filler);
+JsMatrices distance_matrices_to_js(napi_env env, const EnvironmentData& data, const ScratchBuffer& scratch,
+                                   DistanceRowFiller& filler);
 
 }  // namespace sorvik::binding

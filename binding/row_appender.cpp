@@ -6,56 +6,17 @@ namespace sorvik::binding {
 
 namespace {
 
-// Rows are made by copying a zero-filled template row of the right length and
-// storing by index: the copy gives a dense array of small integers at once,
-// which is cheaper than growing a row or creating it holey. The copy is
-// Array.prototype.slice, which builds its result through the species
-// constructor; when Array.prototype.constructor or Array[Symbol.species] is
-// no longer the original (checked through property descriptors, which run no
-// user code), rows are created with the original Array constructor instead.
+// Each row is created with its final length by the Array constructor taken at
+// compile time and filled by index from the cells, so it ends with no holes
+// and only small-integer elements. (Copying a zero-filled template row with
+// Array.prototype.slice is no faster, and slice would build its result
+// through a species constructor that user code can replace.)
 constexpr const char ROW_APPENDER_SOURCE[] = R"js(
 (function () {
   'use strict';
   const ArrayConstructor = Array;
-  const arrayPrototype = ArrayConstructor.prototype;
-  const slice = arrayPrototype.slice;
-  const apply = Reflect.apply;
-  const describe = Object.getOwnPropertyDescriptor;
-  const speciesKey = Symbol.species;
-  const speciesGetter = describe(ArrayConstructor, speciesKey).get;
-  const noArguments = [];
-  let template = [];
 
-  function sliceMakesPlainArrays() {
-    const constructor = describe(arrayPrototype, 'constructor');
-    if (constructor === undefined || constructor.value !== ArrayConstructor) {
-      return false;
-    }
-    const species = describe(ArrayConstructor, speciesKey);
-    return species !== undefined && species.get === speciesGetter;
-  }
-
-  function zeroRow(cols) {
-    const row = [];
-    for (let j = 0; j < cols; j++) {
-      row[j] = 0;
-    }
-    return row;
-  }
-
-  function copiedRows(out, first, count, cols, cells, offset) {
-    const source = template;
-    let k = offset;
-    for (let r = 0; r < count; r++) {
-      const row = apply(slice, source, noArguments);
-      for (let j = 0; j < cols; j++) {
-        row[j] = cells[k++];
-      }
-      out[first + r] = row;
-    }
-  }
-
-  function createdRows(out, first, count, cols, cells, offset) {
+  function appendRows(out, first, count, cols, cells, offset) {
     let k = offset;
     for (let r = 0; r < count; r++) {
       const row = new ArrayConstructor(cols);
@@ -67,16 +28,9 @@ constexpr const char ROW_APPENDER_SOURCE[] = R"js(
   }
 
   return function append(score, codes, first, count, cols, cells) {
-    let rows = createdRows;
-    if (sliceMakesPlainArrays()) {
-      if (template.length !== cols) {
-        template = zeroRow(cols);
-      }
-      rows = copiedRows;
-    }
-    rows(score, first, count, cols, cells, 0);
+    appendRows(score, first, count, cols, cells, 0);
     if (codes !== undefined) {
-      rows(codes, first, count, cols, cells, count * cols);
+      appendRows(codes, first, count, cols, cells, count * cols);
     }
   };
 })()

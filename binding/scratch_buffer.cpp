@@ -26,10 +26,14 @@ napi_value new_int32_array(napi_env env, std::size_t length, std::int32_t** cell
 
 }  // namespace
 
-ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data, std::size_t length) : data_(data) {
-    if (length > REUSED_LENGTH || data.scratch_in_use) {
-        array_ = new_int32_array(env, length, &cells_);
-        length_ = length;
+ScratchBuffer::ScratchBuffer(napi_env env, std::size_t length) : length_(length) {
+    array_ = new_int32_array(env, length, &cells_);
+}
+
+ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
+    if (data.scratch_in_use) {
+        length_ = REUSED_LENGTH;
+        array_ = new_int32_array(env, length_, &cells_);
         return;
     }
     if (data.scratch == nullptr) {
@@ -43,12 +47,12 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data, std::size_t le
     cells_ = data.scratch_cells;
     length_ = data.scratch_length;
     data.scratch_in_use = true;
-    holds_reused_ = true;
+    data_ = &data;
 }
 
 ScratchBuffer::~ScratchBuffer() {
-    if (holds_reused_) {
-        data_.scratch_in_use = false;
+    if (data_ != nullptr) {
+        data_->scratch_in_use = false;
     }
 }
 

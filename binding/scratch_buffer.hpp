@@ -9,17 +9,20 @@
 
 namespace sorvik::binding {
 
-// An Int32Array of at least the requested length for the rest of one call.
-// The environment's reused buffer is taken when it is large enough and no
-// other call holds it; otherwise (a nested call, a very long row) a fresh
-// buffer is made for this call alone. The reused one is handed back when the
-// lease ends.
+// An Int32Array that one call writes into and hands to JavaScript. The
+// environment's reused buffer is leased when no other call holds it, and
+// handed back when the lease ends; a nested call, or a row too long for it,
+// gets a fresh buffer for that call alone.
 class ScratchBuffer {
 public:
     // The length of the environment's reused buffer, in cells.
     static constexpr std::size_t REUSED_LENGTH = 64 * 1024;
 
-    ScratchBuffer(napi_env env, EnvironmentData& data, std::size_t length);
+    // Leases the environment's reused buffer, or makes a fresh one of the
+    // same length when another call holds it.
+    ScratchBuffer(napi_env env, EnvironmentData& data);
+    // A fresh buffer of `length` cells for this call alone.
+    ScratchBuffer(napi_env env, std::size_t length);
     ~ScratchBuffer();
     ScratchBuffer(const ScratchBuffer&) = delete;
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
@@ -29,8 +32,7 @@ public:
     std::size_t length() const noexcept { return length_; }
 
 private:
-    EnvironmentData& data_;
-    bool holds_reused_ = false;
+    EnvironmentData* data_ = nullptr;
     napi_value array_ = nullptr;
     std::int32_t* cells_ = nullptr;
     std::size_t length_ = 0;

@@ -1,0 +1,124 @@
+'use strict';
+
+// Distance matrices, module against pure JavaScript, for square inputs of
+// 10, 100, 1000 and 3000 tokens (a string and an array of words), both cost
+// models, with and without backtrace:
+//   a: the module's call, end to end;
+//   b: the pure-JavaScript DP of lib/js-distance-matrix.js (same arrays);
+//   c: the floor, JavaScript building the same arrays from a ready Int32Array.
+// Each figure is the median, over several samples, of the time per matrix
+// cell of a batch of back-to-back calls after warm-up, garbage collection
+// included. Usage: node bench/distance-matrix.js [--sizes 10,100]
+
+const assert = require('node:assert');
+const native = require('..');
+const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
+
+const sizesArgument = process.argv.indexOf('--sizes');
+const SIZES =
+  sizesArgument > 0 ? process.argv[sizesArgument + 1].split(',').map(Number) : [10, 100, 1000, 3000];
+
+// A deterministic generator, so every run measures the same inputs.
+function generator(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+}
+
+// A reference of n tokens and a hypothesis made from it by random edits, as an
+// aligner sees them: mostly matching, with the delimiters among the tokens.
+function inputs(n, kind) {
+  const random = generator(n * 7 + (kind === 'words' ? 1 : 0));
+  const letters = 'abcdefghijklmnopqrstuvwxyz<> é';
+  const vocabulary = Array.from({ length: 300 }, (_, k) => `w${k.toString(36)}${'xyz'[k % 3]}`);
+  vocabulary.push('<', '>');
+  const pick = () =>
+    kind === 'words'
+      ? vocabulary[Math.floor(random() * vocabulary.length)]
+      : letters[Math.floor(random() * letters.length)];
+  const ref = Array.from({ length: n }, pick);
+  const hyp = ref.map((token) => (random() < 0.2 ? pick() : token));
+  return kind === 'words' ? { ref, hyp } : { ref: ref.join(''), hyp: hyp.join('') };
+}
+
+function flat(matrix) {
+  const cells = new Int32Array(matrix.length * matrix[0].length);
+  let k = 0;
+  for (const row of matrix) {
+    for (const value of row) cells[k++] = value;
+  }
+  return cells;
+}
+
+// Warm-up runs for a fixed time (at least one call), long enough for the
+// optimising compiler to have taken the small cases.
+function plan(cells) {
+  if (cells >= 5e6) return { warmupMs: 0, samples: 3, batch: 1 };
+  if (cells >= 5e5) return { warmupMs: 100, samples: 7, batch: 2 };
+  return { warmupMs: 150, samples: 11, batch: Math.ceil(1e6 / cells) };
+}
+
+function nsPerCell(call, cells) {
+  const { warmupMs, samples, batch } = plan(cells);
+  const warmupEnd = process.hrtime.bigint() + BigInt(warmupMs * 1e6);
+  do call();
+  while (process.hrtime.bigint() < warmupEnd);
+  const times = [];
+  let keep = null;
+  for (let s = 0; s < samples; s++) {
+    const start = process.hrtime.bigint();
+    for (let k = 0; k < batch; k++) keep = call();
+    times.push(Number(process.hrtime.bigint() - start) / batch / cells);
+  }
+  if (keep === null) throw new Error('nothing measured');
+  times.sort((x, y) => x - y);
+  return times[Math.floor(times.length / 2)];
+}
+
+const rows = [];
+for (const n of SIZES) {
+  for (const kind of ['chars', 'words']) {
+    const { ref, hyp } = inputs(n, kind);
+    for (const model of ['levenshtein', 'sorvik']) {
+      const fn = model === 'sorvik' ? native.computeSorvikDistanceMatrix : native.computeLevenshteinDistanceMatrix;
+      for (const backtrace of [false, true]) {
+        const expected = fn(ref, hyp, backtrace);
+        assert.deepStrictEqual(distanceMatrix(ref, hyp, model === 'sorvik', backtrace), expected);
+        const score = backtrace ? expected.scoreMatrix : expected;
+        const height = score.length;
+        const width = score[0].length;
+        const cells = height * width;
+        const scoreCells = flat(score);
+        const codeCells = backtrace ? flat(expected.backtraceMatrix) : null;
+        const a = nsPerCell(() => fn(ref, hyp, backtrace), cells);
+        const b = nsPerCell(() => distanceMatrix(ref, hyp, model === 'sorvik', backtrace), cells);
+        const c = nsPerCell(
+          backtrace
+            ? () => ({
+                scoreMatrix: rowsFromCells(scoreCells, height, width),
+                backtraceMatrix: rowsFromCells(codeCells, height, width),
+              })
+            : () => rowsFromCells(scoreCells, height, width),
+          cells,
+        );
+        rows.push({ n, kind, model, backtrace, a, b, c });
+        console.log(
+          [
+            `${n}`.padStart(5),
+            kind.padEnd(6),
+            model.padEnd(12),
+            (backtrace ? 'backtrace' : 'score').padEnd(10),
+            a.toFixed(2).padStart(8),
+            b.toFixed(2).padStart(8),
+            c.toFixed(2).padStart(8),
+            (a / b).toFixed(2).padStart(6),
+            (a / c).toFixed(2).padStart(6),
+          ].join(' '),
+        );
+      }
+    }
+  }
+}
+console.log('\ncolumns: n, input, model, matrices, ns/cell of a (module), b (pure JS DP), c (floor), a/b, a/c');

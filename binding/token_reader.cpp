@@ -1,0 +1,149 @@
+#include "token_reader.hpp"
+
+#include "node_api_failure.hpp"
+
+namespace sorvik::binding {
+
+namespace {
+
+// The string methods it needs are captured as bound functions when it is
+// compiled (calls of those are as fast as method calls once optimised);
+// interned tokens are keys of a dictionary without prototype, made by literal
+// syntax. The first interned id is FIRST_INTERNED_ID of token_ids.cpp.
+constexpr const char TOKEN_READER_SOURCE[] = R"js(
+(function () {
+  'use strict';
+  const Int32ArrayConstructor = Int32Array;
+  const call = Function.prototype.call;
+  const codeUnit = call.bind(String.prototype.charCodeAt);
+  const substring = call.bind(String.prototype.slice);
+  const checkWellFormed = String.prototype.isWellFormed;
+  const isWellFormed = checkWellFormed === undefined ? undefined : call.bind(checkWellFormed);
+  const FIRST_INTERNED_ID = 0x01000000;
+  const LAST_INTERNED_ID = 0x7fffffff;
+
+  function isHigh(unit) {
+    return unit >= 0xd800 && unit < 0xdc00;
+  }
+
+  function isLow(unit) {
+    return unit >= 0xdc00 && unit < 0xe000;
+  }
+
+  // The bytes of the UTF-8 form of a code point packed into an int32, the
+  // lead byte highest.
+  function packed(codePoint) {
+    if (codePoint < 0x80) {
+      return codePoint;
+    }
+    const last = 0x80 | (codePoint & 0x3f);
+    if (codePoint < 0x800) {
+      return ((0xc0 | (codePoint >> 6)) << 8) | last;
+    }
+    const middle = 0x80 | ((codePoint >> 6) & 0x3f);
+    if (codePoint < 0x10000) {
+      return ((0xe0 | (codePoint >> 12)) << 16) | (middle << 8) | last;
+    }
+    return ((0xf0 | (codePoint >> 18)) << 24) | ((0x80 | ((codePoint >> 12) & 0x3f)) << 16) | (middle << 8) | last;
+  }
+
+  // The text with each lone surrogate replaced by U+FFFD: two strings have
+  // the same UTF-8 form exactly when these are equal.
+  function wellFormed(text) {
+    if (isWellFormed !== undefined && isWellFormed(text)) {
+      return text;
+    }
+    let result = '';
+    let start = 0;
+    for (let k = 0; k < text.length; k++) {
+      const unit = codeUnit(text, k);
+      if (unit < 0xd800 || unit >= 0xe000) {
+        continue;
+      }
+      if (isHigh(unit) && k + 1 < text.length && isLow(codeUnit(text, k + 1))) {
+        k++;
+        continue;
+      }
+      result += substring(text, start, k) + '\ufffd';
+      start = k + 1;
+    }
+    return start === 0 ? text : result + substring(text, start);
+  }
+
+  return function read(ref, hyp, cells) {
+    const words = { __proto__: null };
+    let nextId = FIRST_INTERNED_ID;
+    const ids = [0, 0];
+
+    function tokenId(token) {
+      const length = token.length;
+      if (length === 1) {
+        const unit = codeUnit(token, 0);
+        return packed(unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
+      }
+      if (length === 2) {
+        const high = codeUnit(token, 0);
+        const low = codeUnit(token, 1);
+        if (isHigh(high) && isLow(low)) {
+          return packed(0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+        }
+      }
+      const key = wellFormed(token);
+      let id = words[key];
+      if (id === undefined) {
+        if (nextId > LAST_INTERNED_ID) {
+          throw new RangeError('too many distinct tokens');
+        }
+        id = nextId++;
+        words[key] = id;
+      }
+      return id;
+    }
+
+    function append(array) {
+      let count = 0;
+      for (let k = 0; k < array.length; k++) {
+        const token = array[k];
+        if (typeof token !== 'string') {
+          return [token];
+        }
+        ids[ids.length] = tokenId(token);
+        count++;
+      }
+      return count;
+    }
+
+    if (ref !== undefined) {
+      const count = append(ref);
+      if (typeof count !== 'number') {
+        return count;
+      }
+      ids[0] = count;
+    }
+    if (hyp !== undefined) {
+      const count = append(hyp);
+      if (typeof count !== 'number') {
+        return count;
+      }
+      ids[1] = count;
+    }
+    const out = ids.length <= cells.length ? cells : new Int32ArrayConstructor(ids.length);
+    for (let k = 0; k < ids.length; k++) {
+      out[k] = ids[k];
+    }
+    return out === cells ? undefined : out;
+  };
+})()
+)js";
+
+}  // namespace
+
+napi_value compile_token_reader(napi_env env) {
+    napi_value source = nullptr;
+    check(env, napi_create_string_utf8(env, TOKEN_READER_SOURCE, sizeof(TOKEN_READER_SOURCE) - 1, &source));
+    napi_value reader = nullptr;
+    check(env, napi_run_script(env, source, &reader));
+    return reader;
+}
+
+}  // namespace sorvik::binding
