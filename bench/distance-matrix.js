@@ -52,16 +52,21 @@ function flat(matrix) {
   return cells;
 }
 
-// Warm-up runs for a fixed time (at least one call), long enough for the
-// optimising compiler to have taken the small cases.
+// Each variant starts from a collected heap (when run with --expose-gc, as
+// bench/run.js does) and warms up for a fixed time (at least one call), long
+// enough for the optimising compiler to have taken the small cases; then the
+// samples are taken back to back, so the garbage collector works as it does
+// under sustained calls.
 function plan(cells) {
   if (cells >= 5e6) return { warmupMs: 0, samples: 3, batch: 1 };
-  if (cells >= 5e5) return { warmupMs: 100, samples: 7, batch: 2 };
-  return { warmupMs: 150, samples: 11, batch: Math.ceil(1e6 / cells) };
+  if (cells >= 5e5) return { warmupMs: 150, samples: 11, batch: 3 };
+  return { warmupMs: 150, samples: 11, batch: Math.ceil(5e5 / cells) };
 }
 
+// Median ns per cell of `call`.
 function nsPerCell(call, cells) {
   const { warmupMs, samples, batch } = plan(cells);
+  if (typeof global.gc === 'function') global.gc();
   const warmupEnd = process.hrtime.bigint() + BigInt(warmupMs * 1e6);
   do call();
   while (process.hrtime.bigint() < warmupEnd);
@@ -73,8 +78,7 @@ function nsPerCell(call, cells) {
     times.push(Number(process.hrtime.bigint() - start) / batch / cells);
   }
   if (keep === null) throw new Error('nothing measured');
-  times.sort((x, y) => x - y);
-  return times[Math.floor(times.length / 2)];
+  return times.sort((x, y) => x - y)[Math.floor(times.length / 2)];
 }
 
 const rows = [];

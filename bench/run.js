@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Runs every benchmark file of this folder (each *.js file here but this one),
 // one after another, each in its own Node.js process so that one benchmark's
-// compiled code and heap do not colour the next. Arguments are passed on.
+// compiled code and heap do not colour the next; --expose-gc lets a benchmark
+// start each measurement from a collected heap. Arguments are passed on.
 'use strict';
 
 const { spawnSync } = require('node:child_process');
@@ -16,7 +17,7 @@ const files = fs
 let failed = 0;
 for (const name of files) {
   console.log(`\n## ${name}\n`);
-  const result = spawnSync(process.execPath, [path.join(__dirname, name), ...process.argv.slice(2)], {
+  const result = spawnSync(process.execPath, ['--expose-gc', path.join(__dirname, name), ...process.argv.slice(2)], {
     stdio: 'inherit',
   });
   if (result.status !== 0) {
