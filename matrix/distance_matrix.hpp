@@ -42,10 +42,13 @@ public:
 
 private:
     const TokenIds& tokens_;
-    CostModel model_;
     bool backtrace_;
     std::size_t next_ = 0;
     std::vector<std::int32_t> previous_;
+    // Cost of substituting each reference token by a different hypothesis
+    // token that is no delimiter, and by one that is.
+    std::vector<std::int32_t> substitution_cost_;
+    std::vector<std::int32_t> delimiter_cost_;
     std::int32_t code_by_mask_[16] = {};
     // Codes of the border cells: [0][0], the rest of row 0, the rest of column 0.
     std::int32_t origin_code_ = 0;
