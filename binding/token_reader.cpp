@@ -6,10 +6,10 @@ namespace sorvik::binding {
 
 namespace {
 
-// The string methods it needs are captured as bound functions when it is
-// compiled (calls of those are as fast as method calls once optimised);
-// interned tokens are keys of a dictionary without prototype, made by literal
-// syntax. The first interned id is FIRST_INTERNED_ID of token_ids.cpp.
+// The built-in methods it needs are captured as bound functions when it is
+// compiled (once optimised, calls of those are as fast as method calls), and
+// the constructors it needs are captured too. The first interned id is
+// FIRST_INTERNED_ID of token_ids.cpp.
 constexpr const char TOKEN_READER_SOURCE[] = R"js(
 (function () {
   'use strict';
@@ -19,6 +19,9 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
   const substring = call.bind(String.prototype.slice);
   const checkWellFormed = String.prototype.isWellFormed;
   const isWellFormed = checkWellFormed === undefined ? undefined : call.bind(checkWellFormed);
+  const MapConstructor = Map;
+  const mapGet = call.bind(Map.prototype.get);
+  const mapSet = call.bind(Map.prototype.set);
   const FIRST_INTERNED_ID = 0x01000000;
   const LAST_INTERNED_ID = 0x7fffffff;
 
@@ -71,7 +74,7 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
   }
 
   return function read(ref, hyp, cells) {
-    const words = { __proto__: null };
+    const words = new MapConstructor();
     let nextId = FIRST_INTERNED_ID;
     const ids = [0, 0];
 
@@ -89,13 +92,13 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
         }
       }
       const key = wellFormed(token);
-      let id = words[key];
+      let id = mapGet(words, key);
       if (id === undefined) {
         if (nextId > LAST_INTERNED_ID) {
           throw new RangeError('too many distinct tokens');
         }
         id = nextId++;
-        words[key] = id;
+        mapSet(words, key, id);
       }
       return id;
     }

@@ -149,6 +149,8 @@ test('the same results in a worker, with built-ins patched after loading', async
     String.prototype.codePointAt = broken;
     String.prototype.slice = broken;
     String.prototype.isWellFormed = broken;
+    Map.prototype.get = broken;
+    Map.prototype.set = broken;
     Object.defineProperty(Array, Symbol.species, { get: broken });
     Object.defineProperty(Array.prototype, 'constructor', { get: broken });
     globalThis.Int32Array = broken;
