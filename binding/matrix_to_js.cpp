@@ -32,10 +32,10 @@ JsMatrices distance_matrices_to_js(napi_env env, const EnvironmentData& data, co
     const ScratchBuffer& buffer = larger ? *larger : scratch;
 
     JsMatrices result;
-    check(env, napi_create_array(env, &result.score));
+    check(env, napi_create_array_with_length(env, rows, &result.score));
     napi_value codes = nullptr;
     if (planes == 2) {
-        check(env, napi_create_array(env, &result.backtrace));
+        check(env, napi_create_array_with_length(env, rows, &result.backtrace));
         codes = result.backtrace;
     } else {
         check(env, napi_get_undefined(env, &codes));

@@ -20,8 +20,10 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
   const checkWellFormed = String.prototype.isWellFormed;
   const isWellFormed = checkWellFormed === undefined ? undefined : call.bind(checkWellFormed);
   const MapConstructor = Map;
+  const RangeErrorConstructor = RangeError;
   const mapGet = call.bind(Map.prototype.get);
   const mapSet = call.bind(Map.prototype.set);
+  const mapSize = call.bind(Object.getOwnPropertyDescriptor(Map.prototype, 'size').get);
   const FIRST_INTERNED_ID = 0x01000000;
   const LAST_INTERNED_ID = 0x7fffffff;
 
@@ -73,58 +75,60 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
     return start === 0 ? text : result + substring(text, start);
   }
 
+  // The id of one array element; `words` maps the texts interned in this
+  // call to their ids.
+  function tokenId(token, words) {
+    const length = token.length;
+    if (length === 1) {
+      const unit = codeUnit(token, 0);
+      return packed(unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
+    }
+    if (length === 2) {
+      const high = codeUnit(token, 0);
+      const low = codeUnit(token, 1);
+      if (isHigh(high) && isLow(low)) {
+        return packed(0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+      }
+    }
+    const key = wellFormed(token);
+    let id = mapGet(words, key);
+    if (id === undefined) {
+      id = FIRST_INTERNED_ID + mapSize(words);
+      if (id > LAST_INTERNED_ID) {
+        throw new RangeErrorConstructor('too many distinct tokens');
+      }
+      mapSet(words, key, id);
+    }
+    return id;
+  }
+
+  // Appends the ids of the elements of `array` to `ids` and returns their
+  // count, or [element] for the first element that is no string.
+  function append(array, ids, words) {
+    let count = 0;
+    for (let k = 0; k < array.length; k++) {
+      const token = array[k];
+      if (typeof token !== 'string') {
+        return [token];
+      }
+      ids[ids.length] = tokenId(token, words);
+      count++;
+    }
+    return count;
+  }
+
   return function read(ref, hyp, cells) {
     const words = new MapConstructor();
-    let nextId = FIRST_INTERNED_ID;
     const ids = [0, 0];
-
-    function tokenId(token) {
-      const length = token.length;
-      if (length === 1) {
-        const unit = codeUnit(token, 0);
-        return packed(unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
-      }
-      if (length === 2) {
-        const high = codeUnit(token, 0);
-        const low = codeUnit(token, 1);
-        if (isHigh(high) && isLow(low)) {
-          return packed(0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
-        }
-      }
-      const key = wellFormed(token);
-      let id = mapGet(words, key);
-      if (id === undefined) {
-        if (nextId > LAST_INTERNED_ID) {
-          throw new RangeError('too many distinct tokens');
-        }
-        id = nextId++;
-        mapSet(words, key, id);
-      }
-      return id;
-    }
-
-    function append(array) {
-      let count = 0;
-      for (let k = 0; k < array.length; k++) {
-        const token = array[k];
-        if (typeof token !== 'string') {
-          return [token];
-        }
-        ids[ids.length] = tokenId(token);
-        count++;
-      }
-      return count;
-    }
-
     if (ref !== undefined) {
-      const count = append(ref);
+      const count = append(ref, ids, words);
       if (typeof count !== 'number') {
         return count;
       }
       ids[0] = count;
     }
     if (hyp !== undefined) {
-      const count = append(hyp);
+      const count = append(hyp, ids, words);
       if (typeof count !== 'number') {
         return count;
       }
