@@ -69,10 +69,12 @@ void read_array_ids(napi_env env, const EnvironmentData& data, const ScratchBuff
     check(env, napi_get_reference_value(env, data.token_reader, &reader));
     napi_value undefined = nullptr;
     check(env, napi_get_undefined(env, &undefined));
+    napi_value capacity = nullptr;
+    check(env, napi_create_uint32(env, static_cast<std::uint32_t>(scratch.length()), &capacity));
     const napi_value arguments[] = {ref == nullptr ? undefined : ref, hyp == nullptr ? undefined : hyp,
-                                    scratch.array()};
+                                    scratch.array(), capacity};
     napi_value outcome = nullptr;
-    check(env, napi_call_function(env, undefined, reader, 3, arguments, &outcome));
+    check(env, napi_call_function(env, undefined, reader, 4, arguments, &outcome));
 
     const std::int32_t* cells = scratch.cells();
     std::size_t length = scratch.length();

@@ -102,8 +102,11 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
     return id;
   }
 
-  // Appends the ids of the elements of `array` to `ids` and returns their
-  // count, or [element] for the first element that is no string.
+  // Appends the ids of the elements of `array` to ids.cells from ids.used
+  // on, moving to a new Int32Array twice the size when it is full, and
+  // returns their count, or [element] for the first element that is no
+  // string. Typed-array cells are never looked up on a prototype, so no
+  // property of Array.prototype can come between an id and its cell.
   function append(array, ids, words) {
     let count = 0;
     for (let k = 0; k < array.length; k++) {
@@ -111,34 +114,40 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
       if (typeof token !== 'string') {
         return [token];
       }
-      ids[ids.length] = tokenId(token, words);
+      if (ids.used === ids.capacity) {
+        const larger = new Int32ArrayConstructor(ids.capacity * 2);
+        for (let c = 0; c < ids.used; c++) {
+          larger[c] = ids.cells[c];
+        }
+        ids.cells = larger;
+        ids.capacity *= 2;
+      }
+      ids.cells[ids.used++] = tokenId(token, words);
       count++;
     }
     return count;
   }
 
-  return function read(ref, hyp, cells) {
+  return function read(ref, hyp, cells, capacity) {
     const words = new MapConstructor();
-    const ids = [0, 0];
+    const ids = { __proto__: null, cells, capacity, used: 2 };
+    let refCount = 0;
+    let hypCount = 0;
     if (ref !== undefined) {
-      const count = append(ref, ids, words);
-      if (typeof count !== 'number') {
-        return count;
+      refCount = append(ref, ids, words);
+      if (typeof refCount !== 'number') {
+        return refCount;
       }
-      ids[0] = count;
     }
     if (hyp !== undefined) {
-      const count = append(hyp, ids, words);
-      if (typeof count !== 'number') {
-        return count;
+      hypCount = append(hyp, ids, words);
+      if (typeof hypCount !== 'number') {
+        return hypCount;
       }
-      ids[1] = count;
     }
-    const out = ids.length <= cells.length ? cells : new Int32ArrayConstructor(ids.length);
-    for (let k = 0; k < ids.length; k++) {
-      out[k] = ids[k];
-    }
-    return out === cells ? undefined : out;
+    ids.cells[0] = refCount;
+    ids.cells[1] = hypCount;
+    return ids.cells === cells ? undefined : ids.cells;
   };
 })()
 )js";

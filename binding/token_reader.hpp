@@ -7,7 +7,7 @@ namespace sorvik::binding {
 // Compiles, from a constant source, the JavaScript function that turns the
 // array arguments of a matrix call into token ids in one pass:
 //
-//   read(ref, hyp, cells)
+//   read(ref, hyp, cells, capacity)
 //
 // `ref` and `hyp` are each an array or undefined (skipped). Each array is read
 // as to_token_sequence reads one: its length is read again before every

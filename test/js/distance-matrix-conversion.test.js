@@ -151,6 +151,7 @@ test('the same results in a worker, with built-ins patched after loading', async
     String.prototype.isWellFormed = broken;
     Map.prototype.get = broken;
     Map.prototype.set = broken;
+    Object.defineProperty(Object.getPrototypeOf(Int32Array.prototype), 'length', { get: broken });
     Object.defineProperty(Array, Symbol.species, { get: broken });
     Object.defineProperty(Array.prototype, 'constructor', { get: broken });
     globalThis.Int32Array = broken;
