@@ -126,3 +126,28 @@ for (const n of SIZES) {
   }
 }
 console.log('\ncolumns: n, input, model, matrices, ns/cell of a (module), b (pure JS DP), c (floor), a/b, a/c');
+
+// The largest ratio of the rows each target concerns.
+const TARGETS = [
+  { n: 1000, backtrace: false, ratio: 'a/c', limit: 1.3 },
+  { n: 1000, backtrace: false, ratio: 'a/b', limit: 0.9 },
+  { n: 1000, backtrace: true, ratio: 'a/b', limit: 1.0 },
+  { n: 1000, backtrace: true, ratio: 'a/c', limit: 1.6 },
+  { n: 3000, backtrace: false, ratio: 'a/b', limit: 1.0 },
+  { n: 3000, backtrace: true, ratio: 'a/b', limit: 1.0 },
+  { n: 100, ratio: 'a/b', limit: 0.8 },
+  { n: 10, ratio: 'a/b', limit: 2.5 },
+];
+console.log('\ntargets (worst row of each):');
+for (const target of TARGETS) {
+  const concerned = rows.filter(
+    (row) => row.n === target.n && (target.backtrace === undefined || row.backtrace === target.backtrace),
+  );
+  if (concerned.length === 0) continue;
+  const worst = Math.max(...concerned.map((row) => (target.ratio === 'a/b' ? row.a / row.b : row.a / row.c)));
+  const matrices = target.backtrace === undefined ? 'all' : target.backtrace ? 'backtrace' : 'score';
+  console.log(
+    `  ${String(target.n).padStart(4)} ${matrices.padEnd(9)} ${target.ratio} <= ${target.limit.toFixed(1)}: ` +
+      `worst ${worst.toFixed(2)} ${worst <= target.limit ? 'met' : 'MISSED'}`,
+  );
+}

@@ -130,7 +130,7 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
 
   return function read(ref, hyp, cells, capacity) {
     const words = new MapConstructor();
-    const ids = { __proto__: null, cells, capacity, used: 2 };
+    const ids = { cells, capacity, used: 2 };
     let refCount = 0;
     let hypCount = 0;
     if (ref !== undefined) {
