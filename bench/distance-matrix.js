@@ -8,9 +8,14 @@
 //   c: the floor, JavaScript building the same arrays from a ready Int32Array.
 // Each figure is the median, over several samples, of the time per matrix
 // cell of a batch of back-to-back calls after warm-up, garbage collection
-// included. Usage: node bench/distance-matrix.js [--sizes 10,100]
+// included. Every configuration runs in its own process (so the JavaScript
+// DP is compiled for that input kind alone and no heap is left over from the
+// previous configuration), in rounds that measure a, b and c in turn, so that
+// a change of the machine's load touches all three alike.
+// Usage: node bench/distance-matrix.js [--sizes 10,100]
 
 const assert = require('node:assert');
+const { spawnSync } = require('node:child_process');
 const native = require('..');
 const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
 
@@ -52,20 +57,18 @@ function flat(matrix) {
   return cells;
 }
 
-// Each variant starts from a collected heap (when run with --expose-gc, as
-// bench/run.js does) and warms up for a fixed time (at least one call), long
-// enough for the optimising compiler to have taken the small cases; then the
-// samples are taken back to back, so the garbage collector works as it does
-// under sustained calls.
+// Each variant starts each round from a collected heap (when run with
+// --expose-gc, as bench/run.js does) and warms up for a fixed time (at least
+// one call), long enough for the optimising compiler to have taken the small
+// cases; then its samples are taken back to back, so the garbage collector
+// works as it does under sustained calls.
 function plan(cells) {
-  if (cells >= 5e6) return { warmupMs: 0, samples: 3, batch: 1 };
-  if (cells >= 5e5) return { warmupMs: 150, samples: 11, batch: 3 };
-  return { warmupMs: 150, samples: 11, batch: Math.ceil(5e5 / cells) };
+  if (cells >= 5e6) return { rounds: 1, warmupMs: 0, samples: 3, batch: 1 };
+  if (cells >= 5e5) return { rounds: 3, warmupMs: 100, samples: 5, batch: 3 };
+  return { rounds: 3, warmupMs: 100, samples: 5, batch: Math.ceil(5e5 / cells) };
 }
 
-// Median ns per cell of `call`.
-function nsPerCell(call, cells) {
-  const { warmupMs, samples, batch } = plan(cells);
+function samplesOf(call, cells, { warmupMs, samples, batch }) {
   if (typeof global.gc === 'function') global.gc();
   const warmupEnd = process.hrtime.bigint() + BigInt(warmupMs * 1e6);
   do call();
@@ -78,35 +81,68 @@ function nsPerCell(call, cells) {
     times.push(Number(process.hrtime.bigint() - start) / batch / cells);
   }
   if (keep === null) throw new Error('nothing measured');
-  return times.sort((x, y) => x - y)[Math.floor(times.length / 2)];
+  return times;
+}
+
+// Median ns per cell of each of `calls`, over all rounds.
+function nsPerCell(calls, cells) {
+  const settings = plan(cells);
+  const times = calls.map(() => []);
+  for (let round = 0; round < settings.rounds; round++) {
+    for (let k = 0; k < calls.length; k++) {
+      const v = (round + k) % calls.length;
+      times[v].push(...samplesOf(calls[v], cells, settings));
+    }
+  }
+  return times.map((list) => list.sort((x, y) => x - y)[Math.floor(list.length / 2)]);
+}
+
+// Measures one configuration in this process and prints its figures as JSON.
+function measureConfiguration({ n, kind, model, backtrace }) {
+  const { ref, hyp } = inputs(n, kind);
+  const fn = model === 'sorvik' ? native.computeSorvikDistanceMatrix : native.computeLevenshteinDistanceMatrix;
+  const expected = fn(ref, hyp, backtrace);
+  assert.deepStrictEqual(distanceMatrix(ref, hyp, model === 'sorvik', backtrace), expected);
+  const score = backtrace ? expected.scoreMatrix : expected;
+  const height = score.length;
+  const width = score[0].length;
+  const scoreCells = flat(score);
+  const codeCells = backtrace ? flat(expected.backtraceMatrix) : null;
+  const [a, b, c] = nsPerCell(
+    [
+      () => fn(ref, hyp, backtrace),
+      () => distanceMatrix(ref, hyp, model === 'sorvik', backtrace),
+      backtrace
+        ? () => ({
+            scoreMatrix: rowsFromCells(scoreCells, height, width),
+            backtraceMatrix: rowsFromCells(codeCells, height, width),
+          })
+        : () => rowsFromCells(scoreCells, height, width),
+    ],
+    height * width,
+  );
+  process.stdout.write(JSON.stringify({ a, b, c }));
+}
+
+const childArgument = process.argv.indexOf('--configuration');
+if (childArgument > 0) {
+  measureConfiguration(JSON.parse(process.argv[childArgument + 1]));
+  process.exit(0);
 }
 
 const rows = [];
 for (const n of SIZES) {
   for (const kind of ['chars', 'words']) {
-    const { ref, hyp } = inputs(n, kind);
     for (const model of ['levenshtein', 'sorvik']) {
-      const fn = model === 'sorvik' ? native.computeSorvikDistanceMatrix : native.computeLevenshteinDistanceMatrix;
       for (const backtrace of [false, true]) {
-        const expected = fn(ref, hyp, backtrace);
-        assert.deepStrictEqual(distanceMatrix(ref, hyp, model === 'sorvik', backtrace), expected);
-        const score = backtrace ? expected.scoreMatrix : expected;
-        const height = score.length;
-        const width = score[0].length;
-        const cells = height * width;
-        const scoreCells = flat(score);
-        const codeCells = backtrace ? flat(expected.backtraceMatrix) : null;
-        const a = nsPerCell(() => fn(ref, hyp, backtrace), cells);
-        const b = nsPerCell(() => distanceMatrix(ref, hyp, model === 'sorvik', backtrace), cells);
-        const c = nsPerCell(
-          backtrace
-            ? () => ({
-                scoreMatrix: rowsFromCells(scoreCells, height, width),
-                backtraceMatrix: rowsFromCells(codeCells, height, width),
-              })
-            : () => rowsFromCells(scoreCells, height, width),
-          cells,
+        const configuration = { n, kind, model, backtrace };
+        const run = spawnSync(
+          process.execPath,
+          ['--expose-gc', __filename, '--configuration', JSON.stringify(configuration)],
+          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] },
         );
+        if (run.status !== 0) throw new Error(`configuration ${JSON.stringify(configuration)} failed`);
+        const { a, b, c } = JSON.parse(run.stdout);
         rows.push({ n, kind, model, backtrace, a, b, c });
         console.log(
           [
