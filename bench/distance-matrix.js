@@ -63,7 +63,7 @@ function flat(matrix) {
 // cases; then its samples are taken back to back, so the garbage collector
 // works as it does under sustained calls.
 function plan(cells) {
-  if (cells >= 5e6) return { rounds: 1, warmupMs: 0, samples: 3, batch: 1 };
+  if (cells >= 5e6) return { rounds: 3, warmupMs: 0, samples: 2, batch: 1 };
   if (cells >= 5e5) return { rounds: 3, warmupMs: 100, samples: 5, batch: 3 };
   return { rounds: 3, warmupMs: 100, samples: 5, batch: Math.ceil(5e5 / cells) };
 }
