@@ -4,6 +4,7 @@
 #include <napi.h>
 
 #include "entry_points.hpp"
+#include "environment_data.hpp"
 
 namespace sorvik::binding {
 
@@ -30,8 +31,10 @@ constexpr Export EXPORTS[] = {
 // Each function is created without a name and bound to a record pointing at
 // its entry point, which a finalizer frees when the function is collected;
 // it is then set on exports by ordinary assignment. A failure stops here and
-// is thrown into the loading code.
+// is thrown into the loading code. The environment's own data (see
+// environment_data.hpp) is installed first.
 static Napi::Object init_module(Napi::Env env, Napi::Object exports) {
+    sorvik::binding::install_environment_data(env);
     for (const sorvik::binding::Export& e : sorvik::binding::EXPORTS) {
         exports.Set(e.name, Napi::Function::New(env, e.entry));
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "op_combination.hpp"
+#include "vector_clones.hpp"
 
 namespace sorvik {
 
@@ -18,16 +19,101 @@ void check_size(std::size_t rows, std::size_t cols) {
     }
 }
 
+// A row is made in passes, so that only one of them carries a dependency from
+// cell to cell and the others can use vector instructions. In the first two,
+// score[j] holds the cell minus j, which turns "the smaller of the cell and
+// its left neighbour plus one" into a running minimum.
+
+// score[1..m] = the better of the insertion and the diagonal step, minus j.
+SORVIK_VECTOR_CLONES void insertion_or_diagonal(std::int32_t* __restrict score, const std::int32_t* __restrict up,
+                                                const std::int32_t* __restrict ref,
+                                                const std::int32_t* __restrict differ_cost, std::int32_t h,
+                                                std::size_t m) {
+    for (std::size_t j = 1; j <= m; ++j) {
+        const std::int32_t s = ref[j - 1] == h ? 0 : differ_cost[j - 1];
+        score[j] = std::min(up[j] + 1, up[j - 1] + s) - static_cast<std::int32_t>(j);
+    }
+}
+
+// Running minimum of score[0..m] (the deletion from the left neighbour), then
+// j added back. Long rows run four interleaved minima over quarters of the
+// row, each quarter then lowered by the minima before it.
+SORVIK_VECTOR_CLONES void add_deletions(std::int32_t* __restrict score, std::size_t m) {
+    const std::size_t n = m + 1;
+    const std::size_t q = n / 4;
+    if (q < 16) {
+        std::int32_t run = score[0];
+        for (std::size_t j = 1; j < n; ++j) {
+            run = std::min(run, score[j]);
+            score[j] = run + static_cast<std::int32_t>(j);
+        }
+        return;
+    }
+    std::int32_t r0 = score[0];
+    std::int32_t r1 = score[q];
+    std::int32_t r2 = score[2 * q];
+    std::int32_t r3 = score[3 * q];
+    for (std::size_t k = 1; k < q; ++k) {
+        r0 = std::min(r0, score[k]);
+        score[k] = r0;
+        r1 = std::min(r1, score[q + k]);
+        score[q + k] = r1;
+        r2 = std::min(r2, score[2 * q + k]);
+        score[2 * q + k] = r2;
+        r3 = std::min(r3, score[3 * q + k]);
+        score[3 * q + k] = r3;
+    }
+    for (std::size_t k = 4 * q; k < n; ++k) {
+        r3 = std::min(r3, score[k]);
+        score[k] = r3;
+    }
+    const std::int32_t before_second = r0;
+    const std::int32_t before_third = std::min(before_second, r1);
+    const std::int32_t before_fourth = std::min(before_third, r2);
+    for (std::size_t k = 0; k < q; ++k) {
+        score[k] += static_cast<std::int32_t>(k);
+    }
+    for (std::size_t k = q; k < 2 * q; ++k) {
+        score[k] = std::min(score[k], before_second) + static_cast<std::int32_t>(k);
+    }
+    for (std::size_t k = 2 * q; k < 3 * q; ++k) {
+        score[k] = std::min(score[k], before_third) + static_cast<std::int32_t>(k);
+    }
+    for (std::size_t k = 3 * q; k < n; ++k) {
+        score[k] = std::min(score[k], before_fourth) + static_cast<std::int32_t>(k);
+    }
+}
+
+// codes[1..m] = the code of the operations whose candidates reach score[j].
+SORVIK_VECTOR_CLONES void backtrace_codes(std::int32_t* __restrict codes, const std::int32_t* __restrict score,
+                                          const std::int32_t* __restrict up, const std::int32_t* __restrict ref,
+                                          const std::int32_t* __restrict differ_cost, std::int32_t h, std::size_t m,
+                                          const std::int32_t* __restrict code_by_mask) {
+    for (std::size_t j = 1; j <= m; ++j) {
+        const bool same = ref[j - 1] == h;
+        const std::int32_t best = score[j];
+        const unsigned diagonal_best = up[j - 1] + (same ? 0 : differ_cost[j - 1]) == best;
+        const unsigned mask = ((diagonal_best & unsigned(same)) << MATCH) | (unsigned(up[j] + 1 == best) << INSERT) |
+                              (unsigned(score[j - 1] + 1 == best) << DELETE) |
+                              ((diagonal_best & unsigned(!same)) << SUBSTITUTE);
+        codes[j] = code_by_mask[mask];
+    }
+}
+
 }  // namespace
 
 DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace)
-    : tokens_(tokens), model_(model), backtrace_(backtrace) {
+    : tokens_(tokens), backtrace_(backtrace) {
     check_size(rows(), cols());
     previous_.assign(cols(), 0);
-    ref_delimiter_.reserve(tokens.ref.size());
-    for (std::int32_t id : tokens.ref) {
-        ref_delimiter_.push_back(tokens.delimiter_by_id[static_cast<std::size_t>(id)]);
+    const bool sorvik = model == CostModel::SORVIK;
+    const std::int32_t differ = sorvik ? 2 : 1;
+    const std::int32_t delimiter_extra = sorvik ? 1 : 0;
+    substitution_cost_.reserve(tokens.ref.size());
+    for (std::uint8_t delimiter : tokens.ref_delimiter) {
+        substitution_cost_.push_back(differ + (delimiter != 0 ? delimiter_extra : 0));
     }
+    delimiter_cost_.assign(tokens.ref.size(), differ + delimiter_extra);
     for (unsigned mask = 0; mask < 16; ++mask) {
         code_by_mask_[mask] = op_combination_index().code_of_mask(mask);
     }
@@ -55,43 +141,18 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
 
     const std::int32_t* up_row = previous_.data();
     const std::int32_t h = tokens_.hyp[i - 1];
-    const bool sorvik = model_ == CostModel::SORVIK;
-    const std::int32_t differ_cost = sorvik ? 2 : 1;
-    const std::int32_t delimiter_extra = sorvik ? 1 : 0;
-    const bool h_delimiter = tokens_.delimiter_by_id[static_cast<std::size_t>(h)] != 0;
     const std::int32_t* ref = tokens_.ref.data();
-    const std::uint8_t* ref_delim = ref_delimiter_.data();
+    // The substitution cost against each reference token when the tokens
+    // differ: every one is the delimiter cost when h is a delimiter.
+    const std::int32_t* differ_cost =
+        tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_.data() : substitution_cost_.data();
 
-    std::int32_t left = static_cast<std::int32_t>(i);
-    score[0] = left;
+    score[0] = static_cast<std::int32_t>(i);
+    insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
+    add_deletions(score, m);
     if (backtrace_) {
         codes[0] = first_column_code_;
-        for (std::size_t j = 1; j <= m; ++j) {
-            const bool same = ref[j - 1] == h;
-            const std::int32_t s =
-                same ? 0 : differ_cost + ((h_delimiter || ref_delim[j - 1]) ? delimiter_extra : 0);
-            const std::int32_t up = up_row[j] + 1;
-            const std::int32_t from_left = left + 1;
-            const std::int32_t diagonal = up_row[j - 1] + s;
-            const std::int32_t best = std::min(std::min(up, from_left), diagonal);
-            const unsigned diag_best = diagonal == best;
-            const unsigned mask = ((diag_best & same) << MATCH) | (unsigned(up == best) << INSERT) |
-                                  (unsigned(from_left == best) << DELETE) |
-                                  ((diag_best & !same) << SUBSTITUTE);
-            score[j] = best;
-            codes[j] = code_by_mask_[mask];
-            left = best;
-        }
-    } else {
-        for (std::size_t j = 1; j <= m; ++j) {
-            const bool same = ref[j - 1] == h;
-            const std::int32_t s =
-                same ? 0 : differ_cost + ((h_delimiter || ref_delim[j - 1]) ? delimiter_extra : 0);
-            const std::int32_t best =
-                std::min(std::min(up_row[j] + 1, left + 1), up_row[j - 1] + s);
-            score[j] = best;
-            left = best;
-        }
+        backtrace_codes(codes, score, up_row, ref, differ_cost, h, m, code_by_mask_);
     }
     std::copy(score, score + m + 1, previous_.begin());
 }

@@ -33,6 +33,7 @@ public:
 
     std::size_t rows() const noexcept { return tokens_.hyp.size() + 1; }
     std::size_t cols() const noexcept { return tokens_.ref.size() + 1; }
+    bool backtrace() const noexcept { return backtrace_; }
 
     // Writes the next row (row 0 first) into `score` (cols() cells) and, when
     // the filler was made with backtrace, into `codes` (cols() cells; ignored
@@ -41,12 +42,13 @@ public:
 
 private:
     const TokenIds& tokens_;
-    CostModel model_;
     bool backtrace_;
     std::size_t next_ = 0;
     std::vector<std::int32_t> previous_;
-    // Per reference token: 1 when it is a delimiter.
-    std::vector<std::uint8_t> ref_delimiter_;
+    // Cost of substituting each reference token by a different hypothesis
+    // token that is no delimiter, and by one that is.
+    std::vector<std::int32_t> substitution_cost_;
+    std::vector<std::int32_t> delimiter_cost_;
     std::int32_t code_by_mask_[16] = {};
     // Codes of the border cells: [0][0], the rest of row 0, the rest of column 0.
     std::int32_t origin_code_ = 0;

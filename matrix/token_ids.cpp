@@ -1,51 +1,106 @@
 #include "token_ids.hpp"
 
+#include <array>
 #include <stdexcept>
-#include <string_view>
-#include <unordered_map>
 
 #include "delimiter_set.hpp"
+#include "split_code_points.hpp"
 
 namespace sorvik {
 
 namespace {
 
-class Interner {
-public:
-    explicit Interner(TokenIds& out) : out_(out) {}
+// Packed code points use the byte values as they stand, lead byte highest:
+// one byte 0x00-0x7F, two bytes 0xC000-0xDFFF, three 0xE00000-0xEFFFFF, four
+// 0xF0000000-0xF7FFFFFF (negative as int32). Interned tokens start above every
+// three-byte value and stay below the four-byte ones.
+constexpr std::uint32_t FIRST_INTERNED_ID = 0x01000000u;
+constexpr std::uint32_t LAST_INTERNED_ID = 0x7FFFFFFFu;
 
-    std::vector<std::int32_t> intern(const TokenSequence& tokens) {
-        std::vector<std::int32_t> ids;
-        ids.reserve(tokens.size());
-        for (const std::string& token : tokens) {
-            const auto [slot, added] = ids_.try_emplace(std::string_view(token), next_id());
-            if (added) {
-                out_.delimiter_by_id.push_back(is_delimiter(token) ? 1 : 0);
-            }
-            ids.push_back(slot->second);
-        }
-        return ids;
+std::int32_t packed_code_point(const unsigned char* bytes, int length) noexcept {
+    std::uint32_t packed = 0;
+    for (int k = 0; k < length; ++k) {
+        packed = (packed << 8) | bytes[k];
     }
+    return static_cast<std::int32_t>(packed);
+}
 
-private:
-    std::int32_t next_id() const {
-        if (out_.delimiter_by_id.size() >= static_cast<std::size_t>(INT32_MAX)) {
-            throw std::length_error("too many distinct tokens");
+// is_delimiter of every one-byte token, looked up once: the matrix needs the
+// flag of every code point of a text.
+const std::array<std::uint8_t, 128>& one_byte_delimiters() {
+    static const std::array<std::uint8_t, 128> table = [] {
+        std::array<std::uint8_t, 128> flags{};
+        for (unsigned b = 0; b < flags.size(); ++b) {
+            const char byte = static_cast<char>(b);
+            flags[b] = is_delimiter(std::string_view(&byte, 1)) ? 1 : 0;
         }
-        return static_cast<std::int32_t>(out_.delimiter_by_id.size());
-    }
-
-    TokenIds& out_;
-    std::unordered_map<std::string_view, std::int32_t> ids_;
-};
+        return flags;
+    }();
+    return table;
+}
 
 }  // namespace
 
+std::int32_t TokenInterner::id_of(std::string_view token) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(token.data());
+    if (!token.empty() && static_cast<std::size_t>(utf8_sequence_length(bytes[0])) == token.size()) {
+        return packed_code_point(bytes, static_cast<int>(token.size()));
+    }
+    const std::size_t next = FIRST_INTERNED_ID + interned_.size();
+    if (next > LAST_INTERNED_ID) {
+        throw std::length_error("too many distinct tokens");
+    }
+    return interned_.try_emplace(std::string(token), static_cast<std::int32_t>(next)).first->second;
+}
+
+void TokenInterner::append_code_points(std::string_view text, std::vector<std::int32_t>& ids) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    while (p < size) {
+        const unsigned char lead = bytes[p];
+        if (lead < 0x80) {
+            ids.push_back(lead);
+            ++p;
+            continue;
+        }
+        const int length = utf8_sequence_length(lead);
+        if (length == 0) {
+            throw std::runtime_error("Invalid UTF-8 sequence");
+        }
+        if (p + static_cast<std::size_t>(length) > size) {
+            throw std::runtime_error("Truncated UTF-8 sequence");
+        }
+        ids.push_back(packed_code_point(bytes + p, length));
+        p += static_cast<std::size_t>(length);
+    }
+}
+
+bool TokenInterner::is_delimiter_id(std::int32_t id) noexcept {
+    return id >= 0 && id < 0x80 && one_byte_delimiters()[static_cast<std::size_t>(id)] != 0;
+}
+
+std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids) {
+    std::vector<std::uint8_t> flags(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        flags[k] = TokenInterner::is_delimiter_id(ids[k]) ? 1 : 0;
+    }
+    return flags;
+}
+
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {
+    TokenInterner interner;
     TokenIds result;
-    Interner interner(result);
-    result.ref = interner.intern(ref);
-    result.hyp = interner.intern(hyp);
+    result.ref.reserve(ref.size());
+    for (const std::string& token : ref) {
+        result.ref.push_back(interner.id_of(token));
+    }
+    result.hyp.reserve(hyp.size());
+    for (const std::string& token : hyp) {
+        result.hyp.push_back(interner.id_of(token));
+    }
+    result.ref_delimiter = delimiter_flags(result.ref);
+    result.hyp_delimiter = delimiter_flags(result.hyp);
     return result;
 }
 

@@ -1,21 +1,52 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "token_sequence.hpp"
 
 namespace sorvik {
 
-// Both token sequences of one matrix computation with every distinct token
-// replaced by a small integer id, so that the matrix loop compares integers
-// instead of byte strings. Equal tokens get equal ids across both sequences.
+// Both token sequences of one matrix computation with every token replaced by
+// an integer id, so that the matrix loop compares integers instead of byte
+// strings. Equal tokens get equal ids across both sequences, different tokens
+// different ids.
 struct TokenIds {
     std::vector<std::int32_t> ref;
     std::vector<std::int32_t> hyp;
-    // is_delimiter of each id's token, indexed by id.
-    std::vector<std::uint8_t> delimiter_by_id;
+    // is_delimiter of the token at each position.
+    std::vector<std::uint8_t> ref_delimiter;
+    std::vector<std::uint8_t> hyp_delimiter;
 };
+
+// Gives ids to the tokens of one computation. A token that is exactly one
+// encoded code point (its lead byte announces its whole length) gets its
+// bytes packed into an integer, without any table; every other token (empty,
+// or several code points) gets the next id of a range that no packed code
+// point can reach. So the code points of a text and whole-string tokens of the
+// same bytes share ids, and a text can be split without making a string per
+// code point.
+class TokenInterner {
+public:
+    // The id of one whole token.
+    std::int32_t id_of(std::string_view token);
+
+    // Appends the ids of the code points of UTF-8 `text` to `ids`, split as
+    // split_code_points does, with the same errors.
+    static void append_code_points(std::string_view text, std::vector<std::int32_t>& ids);
+
+    // True when the token of `id` is a delimiter.
+    static bool is_delimiter_id(std::int32_t id) noexcept;
+
+private:
+    std::unordered_map<std::string, std::int32_t> interned_;
+};
+
+// The delimiter flag of each id of `ids`.
+std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids);
 
 // Interns the tokens of `ref` and `hyp`. Linear in the total token bytes.
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp);

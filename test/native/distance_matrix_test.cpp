@@ -215,9 +215,11 @@ TEST(InternTokens, EqualTokensShareIdsAcrossBothSequences) {
     for (std::size_t x = 0; x < distinct.size(); ++x) {
         for (std::size_t y = x + 1; y < distinct.size(); ++y) EXPECT_NE(distinct[x], distinct[y]);
     }
-    ASSERT_EQ(ids.delimiter_by_id.size(), 4u);
+    ASSERT_EQ(ids.ref_delimiter.size(), 4u);
+    ASSERT_EQ(ids.hyp_delimiter.size(), 4u);
     for (std::size_t k = 0; k < ids.ref.size(); ++k) {
-        EXPECT_EQ(ids.delimiter_by_id[static_cast<std::size_t>(ids.ref[k])], k == 1 ? 1 : 0);
+        EXPECT_EQ(ids.ref_delimiter[k], k == 1 ? 1 : 0);
+        EXPECT_EQ(ids.hyp_delimiter[k], k == 0 ? 1 : 0);
     }
 }
 

@@ -1,0 +1,226 @@
+'use strict';
+
+// The matrices the module hands to JavaScript, checked against a plain
+// reference DP on random inputs: strings and arrays of strings, both cost
+// models, with and without backtrace, empty sides and a row longer than any
+// chunk; the shape of the arrays (genuine arrays without holes, plain
+// numbers) in the main thread and in a worker; results unchanged by built-ins
+// patched after loading; and a nested call made from a getter during a call.
+
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { test } = require('node:test');
+const { Worker } = require('node:worker_threads');
+
+const native = require('../..');
+const { referenceDistanceMatrix } = require('./reference-distance-matrix');
+
+const MODULE_PATH = path.join(__dirname, '..', '..');
+const FUNCTIONS = {
+  levenshtein: native.computeLevenshteinDistanceMatrix,
+  sorvik: native.computeSorvikDistanceMatrix,
+};
+
+function generator(seed) {
+  let state = seed >>> 0;
+  return (limit) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return Math.floor((state / 2 ** 32) * limit);
+  };
+}
+
+// Characters that exercise each part of the token rules: delimiters, one- to
+// four-byte code points, and lone surrogates (which read as U+FFFD, so a lone
+// surrogate equals any other one and U+FFFD itself).
+const CHARACTERS = ['a', 'b', 'c', '<', '>', ' ', 'é', '€', '😀', '\ufffd', '\ud800', '\udc00'];
+const WORDS = ['', 'a', 'ab', 'abc', '<', '>', '<<', '< ', 'é', '€', '😀', 'x😀', '\ufffd', '\ud800', '\udc00', 'a\ud800', 'a\udfff', 'a\ufffd', '__proto__', '7'];
+
+function randomValue(random, kind, length) {
+  if (kind === 'string') {
+    let text = '';
+    for (let k = 0; k < length; k++) text += CHARACTERS[random(CHARACTERS.length)];
+    return text;
+  }
+  return Array.from({ length }, () => WORDS[random(WORDS.length)]);
+}
+
+// Every case: [ref kind, hyp kind, ref length, hyp length].
+const SHAPES = [
+  ['string', 'string', 0, 0],
+  ['string', 'string', 5, 0],
+  ['string', 'string', 0, 4],
+  ['array', 'array', 0, 3],
+  ['string', 'string', 12, 9],
+  ['array', 'array', 11, 13],
+  ['string', 'array', 10, 8],
+  ['array', 'string', 7, 12],
+  ['string', 'string', 300, 260],
+  ['array', 'array', 250, 270],
+];
+
+function randomCases(seed) {
+  const random = generator(seed);
+  const cases = [];
+  for (const [refKind, hypKind, m, n] of SHAPES) {
+    for (let repeat = 0; repeat < 3; repeat++) {
+      cases.push({ ref: randomValue(random, refKind, m), hyp: randomValue(random, hypKind, n) });
+    }
+  }
+  return cases;
+}
+
+// Every difference from a genuine array of rows, each a genuine array of
+// plain integers with no holes, of the expected size.
+function shapeProblems(matrix, rows, cols) {
+  const problems = [];
+  if (!Array.isArray(matrix) || matrix.length !== rows || Object.keys(matrix).length !== rows) {
+    return [`outer array is not ${rows} rows`];
+  }
+  matrix.forEach((row, i) => {
+    if (!Array.isArray(row) || row.length !== cols || Object.keys(row).length !== cols) {
+      problems.push(`row ${i} is not a full array of ${cols} cells`);
+    } else if (!row.every((cell) => typeof cell === 'number' && Number.isInteger(cell))) {
+      problems.push(`row ${i} holds a value that is no integer number`);
+    }
+  });
+  return problems;
+}
+
+function checkCall(ref, hyp, model, backtrace) {
+  const actual = FUNCTIONS[model](ref, hyp, backtrace);
+  const expected = referenceDistanceMatrix(ref, hyp, model, backtrace);
+  assert.deepEqual(actual, expected);
+  const score = backtrace ? actual.scoreMatrix : actual;
+  const rows = score.length;
+  const cols = score[0].length;
+  assert.deepEqual(shapeProblems(score, rows, cols), []);
+  if (backtrace) {
+    assert.deepEqual(Object.keys(actual), ['scoreMatrix', 'backtraceMatrix']);
+    assert.deepEqual(shapeProblems(actual.backtraceMatrix, rows, cols), []);
+  }
+}
+
+test('random inputs give the reference matrices, rows as genuine arrays of numbers', () => {
+  for (const { ref, hyp } of randomCases(17)) {
+    for (const model of ['levenshtein', 'sorvik']) {
+      for (const backtrace of [false, true]) {
+        checkCall(ref, hyp, model, backtrace);
+      }
+    }
+  }
+});
+
+test('a row longer than the reused buffer, and many rows of one cell', () => {
+  const random = generator(5);
+  const wide = randomValue(random, 'string', 70000);
+  checkCall(wide, 'ab<', 'sorvik', true);
+  checkCall(Array.from(wide.slice(0, 66000)), ['a'], 'levenshtein', false);
+  checkCall('', randomValue(random, 'string', 70000), 'levenshtein', true);
+});
+
+test('the same results in a worker, with built-ins patched after loading', async () => {
+  const cases = randomCases(23).filter((_, k) => k % 2 === 0);
+  const script = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const native = require(workerData.modulePath);
+    const run = () => {
+      const results = [];
+      for (const { ref, hyp } of workerData.cases) {
+        results[results.length] = [
+          native.computeLevenshteinDistanceMatrix(ref, hyp),
+          native.computeSorvikDistanceMatrix(ref, hyp, true),
+        ];
+      }
+      return results;
+    };
+    const plain = run();
+    const broken = () => { throw new Error('patched built-in called'); };
+    Array.prototype.push = broken;
+    Array.prototype.slice = broken;
+    Array.prototype.fill = broken;
+    Array.from = broken;
+    Array.of = broken;
+    JSON.parse = broken;
+    JSON.stringify = broken;
+    Reflect.apply = broken;
+    Function.prototype.call = broken;
+    Function.prototype.apply = broken;
+    String.prototype.charCodeAt = broken;
+    String.prototype.codePointAt = broken;
+    String.prototype.slice = broken;
+    String.prototype.isWellFormed = broken;
+    Map.prototype.get = broken;
+    Map.prototype.set = broken;
+    Object.defineProperty(Object.getPrototypeOf(Int32Array.prototype), 'length', { get: broken });
+    Object.defineProperty(Array, Symbol.species, { get: broken });
+    Object.defineProperty(Array.prototype, 'constructor', { get: broken });
+    globalThis.Int32Array = broken;
+    globalThis.Array = broken;
+    globalThis.Map = broken;
+    globalThis.Object = broken;
+    const patched = run();
+    parentPort.postMessage({ plain, patched });
+  `;
+  const { plain, patched } = await new Promise((resolve, reject) => {
+    const worker = new Worker(script, { eval: true, workerData: { modulePath: MODULE_PATH, cases } });
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  });
+  cases.forEach(({ ref, hyp }, k) => {
+    const expected = [referenceDistanceMatrix(ref, hyp, 'levenshtein', false), referenceDistanceMatrix(ref, hyp, 'sorvik', true)];
+    assert.deepEqual(plain[k], expected);
+    assert.deepEqual(patched[k], expected);
+    const rows = expected[0].length;
+    const cols = expected[0][0].length;
+    assert.deepEqual(shapeProblems(plain[k][0], rows, cols), []);
+    assert.deepEqual(shapeProblems(patched[k][1].backtraceMatrix, rows, cols), []);
+  });
+});
+
+test('a call made by a getter during a call gives both callers their own results', () => {
+  const inner = [];
+  const ref = ['a', 'b', '<', 'c'];
+  Object.defineProperty(ref, 2, {
+    get() {
+      inner.push(native.computeLevenshteinDistanceMatrix('xy<z', ['x', 'z'], true));
+      inner.push(native.computeSorvikDistanceMatrix(['w', '>'], 'w>>'));
+      return '<';
+    },
+  });
+  const outer = native.computeSorvikDistanceMatrix(ref, ['a', 'c', 'b'], true);
+  assert.deepEqual(outer, referenceDistanceMatrix(['a', 'b', '<', 'c'], ['a', 'c', 'b'], 'sorvik', true));
+  assert.deepEqual(inner, [
+    referenceDistanceMatrix('xy<z', ['x', 'z'], 'levenshtein', true),
+    referenceDistanceMatrix(['w', '>'], 'w>>', 'sorvik', false),
+  ]);
+});
+
+test('array arguments fail as before: element order, argument order, host messages', () => {
+  const throwing = ['a'];
+  Object.defineProperty(throwing, 1, {
+    get() {
+      throw new RangeError('from getter');
+    },
+  });
+  const shortening = ['a', 'b', 'c'];
+  Object.defineProperty(shortening, 0, {
+    get() {
+      shortening.length = 2;
+      return 'a';
+    },
+  });
+  const cases = [
+    { args: [], error: Error, message: 'An array was expected' },
+    { args: ['a', 5], error: Error, message: 'An array was expected' },
+    { args: [new Proxy([], {}), 'a'], error: Error, message: 'An array was expected' },
+    { args: [['a', 1], 'b'], error: TypeError, message: 'A string was expected' },
+    { args: [[, 'a'], 'b'], error: TypeError, message: 'A string was expected' },
+    { args: ['a', ['b', null]], error: TypeError, message: 'A string was expected' },
+    { args: [throwing, 5], error: RangeError, message: 'from getter' },
+    { args: [['a', 2], throwing], error: TypeError, message: 'A string was expected' },
+  ];
+  for (const { args, error, message } of cases) {
+    assert.throws(() => native.computeSorvikDistanceMatrix(...args), (e) => e.constructor === error && e.message === message);
+  }
+  assert.deepEqual(native.computeLevenshteinDistanceMatrix(shortening, 'ab'), referenceDistanceMatrix(['a', 'b'], 'ab', 'levenshtein', false));
+});
