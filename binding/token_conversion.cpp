@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "../matrix/split_code_points.hpp"
 #include "js_values.hpp"
 
 namespace sorvik::binding {
