@@ -10,7 +10,7 @@ namespace sorvik::binding {
 //   read(ref, hyp, cells, capacity)
 //
 // `ref` and `hyp` are each an array or undefined (skipped). Each array is read
-// as to_token_sequence reads one: its length is read again before every
+// as a token sequence: its length is read again before every
 // element, every element is read by an ordinary property get, and each must
 // be a string. Every element gets the id TokenInterner would give the UTF-8
 // text of that string (a single code point its packed bytes, any other token

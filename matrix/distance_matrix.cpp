@@ -114,10 +114,17 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
         substitution_cost_.push_back(differ + (delimiter != 0 ? delimiter_extra : 0));
     }
     delimiter_cost_.assign(tokens.ref.size(), differ + delimiter_extra);
-    for (unsigned mask = 0; mask < 16; ++mask) {
-        code_by_mask_[mask] = op_combination_index().code_of_mask(mask);
-    }
     if (backtrace_) {
+        // Every operation set an inner cell can hold (any non-empty set without
+        // both MATCH and SUBSTITUTE) is resolved here, before any cell is
+        // filled, so that a set missing from the index fails the call with
+        // "Invalid op combination" instead of leaving a bad code in the loop.
+        constexpr unsigned match_and_substitute = (1u << MATCH) | (1u << SUBSTITUTE);
+        for (unsigned mask = 1; mask < 16; ++mask) {
+            if ((mask & match_and_substitute) != match_and_substitute) {
+                code_by_mask_[mask] = op_combination_code_of_mask(mask);
+            }
+        }
         origin_code_ = op_combination_code({MATCH});
         first_row_code_ = op_combination_code({DELETE});
         first_column_code_ = op_combination_code({INSERT});
