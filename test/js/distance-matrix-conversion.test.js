@@ -135,30 +135,36 @@ test('the same results in a worker, with built-ins patched after loading', async
     };
     const plain = run();
     const broken = () => { throw new Error('patched built-in called'); };
-    Array.prototype.push = broken;
-    Array.prototype.slice = broken;
-    Array.prototype.fill = broken;
-    Array.from = broken;
-    Array.of = broken;
-    JSON.parse = broken;
-    JSON.stringify = broken;
-    Reflect.apply = broken;
-    Function.prototype.call = broken;
-    Function.prototype.apply = broken;
-    String.prototype.charCodeAt = broken;
-    String.prototype.codePointAt = broken;
-    String.prototype.slice = broken;
-    String.prototype.isWellFormed = broken;
-    Map.prototype.get = broken;
-    Map.prototype.set = broken;
-    Object.defineProperty(Object.getPrototypeOf(Int32Array.prototype), 'length', { get: broken });
-    Object.defineProperty(Array, Symbol.species, { get: broken });
-    Object.defineProperty(Array.prototype, 'constructor', { get: broken });
-    globalThis.Int32Array = broken;
-    globalThis.Array = broken;
-    globalThis.Map = broken;
-    globalThis.Object = broken;
-    const patched = run();
+    // Every built-in below is replaced for the second run only, then put back
+    // before the results are posted: Node's own messaging code uses some of
+    // them, and the test is about the module's calls, not about Node's.
+    const { defineProperty, getOwnPropertyDescriptor } = Reflect;
+    const typedArrayPrototype = Object.getPrototypeOf(Int32Array.prototype);
+    const replaced = [
+      [Array.prototype, 'push'], [Array.prototype, 'slice'], [Array.prototype, 'fill'],
+      [Array, 'from'], [Array, 'of'], [JSON, 'parse'], [JSON, 'stringify'], [Reflect, 'apply'],
+      [Function.prototype, 'call'], [Function.prototype, 'apply'],
+      [String.prototype, 'charCodeAt'], [String.prototype, 'codePointAt'], [String.prototype, 'slice'],
+      [String.prototype, 'isWellFormed'], [Map.prototype, 'get'], [Map.prototype, 'set'],
+      [typedArrayPrototype, 'length', 'getter'], [Array, Symbol.species, 'getter'],
+      [Array.prototype, 'constructor', 'getter'],
+      [globalThis, 'Int32Array'], [globalThis, 'Array'], [globalThis, 'Map'], [globalThis, 'Object'],
+    ];
+    const saved = replaced.map(([target, key]) => getOwnPropertyDescriptor(target, key));
+    for (const [target, key, kind] of replaced) {
+      defineProperty(target, key, kind === 'getter'
+        ? { get: broken, configurable: true }
+        : { value: broken, writable: true, configurable: true });
+    }
+    let patched;
+    try {
+      patched = run();
+    } finally {
+      replaced.forEach(([target, key], k) => {
+        if (saved[k] === undefined) delete target[key];
+        else defineProperty(target, key, saved[k]);
+      });
+    }
     parentPort.postMessage({ plain, patched });
   `;
   const { plain, patched } = await new Promise((resolve, reject) => {
