@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { sorvikBeamSearch } = require('../..');
 const { makeInput, allPairs } = require('./beam-search-fixtures');
 const { referenceBeamSearch } = require('./beam-search-reference');
+const { seededRandom } = require('./fixtures/seeded-random');
 
 const REF_MISMATCH = 'Ref length mismatch: expected ref_max_idx = ref.size() - 1';
 const HYP_MISMATCH = 'Hyp length mismatch: expected hyp_max_idx = hyp.size() - 1';
@@ -360,14 +361,7 @@ test('pair sets', async (t) => {
 // A small deterministic generator of word-delimited texts with edits, types,
 // partial index maps, banded backtrace nodes and a few unambiguous matches.
 function randomCase(seed) {
-  let state = seed >>> 0;
-  const random = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let x = state;
-    x = Math.imul(x ^ (x >>> 15), x | 1);
-    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
-    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
-  };
+  const random = seededRandom(seed);
   const pick = (items) => items[Math.floor(random() * items.length)];
   const letters = 'abcxé\u{1F600}';
   const words = [];
@@ -415,14 +409,7 @@ function randomCase(seed) {
 // the search commits often: this exercises the forgetting of admitted costs
 // at each commit.
 function randomTwoLetterCase(seed) {
-  let state = (seed * 2654435761) >>> 0;
-  const random = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let x = state;
-    x = Math.imul(x ^ (x >>> 15), x | 1);
-    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
-    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
-  };
+  const random = seededRandom(seed * 2654435761);
   const words = () => {
     const list = [];
     for (let w = 1 + Math.floor(random() * 3); w > 0; w--) {
