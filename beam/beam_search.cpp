@@ -116,7 +116,19 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     std::vector<Path> beam;
     beam.reserve(INITIAL_PATHS);
     beam.push_back(start_path(input));
-    U64HashMap<AdmittedCost> best_cost(INITIAL_BEST_COSTS);
+    // Room for 4096 admitted identities, or for as many as the search can
+    // meet when that is fewer: no more than the children it can make (three
+    // per beam path per iteration, one iteration per character of both texts
+    // plus one), and no more than the distinct pairs of a position and a last
+    // close. A short alignment then does not pay for clearing a large table.
+    const std::size_t positions = (input.ref.size() + 1) * (input.hyp.size() + 1);
+    const std::size_t iterations = input.ref.size() + input.hyp.size() + 1;
+    std::size_t expected_identities = INITIAL_BEST_COSTS;
+    expected_identities = std::min(expected_identities, 3 * std::max<std::size_t>(kept, 1) * iterations);
+    if (positions < INITIAL_BEST_COSTS) {
+        expected_identities = std::min(expected_identities, positions * positions);
+    }
+    U64HashMap<AdmittedCost> best_cost(expected_identities);
     std::size_t forget_at = forget_after;
     // Only the first finished path in final_order can win, and final_order
     // is strict, so keeping it alone is keeping the whole list.
