@@ -36,6 +36,14 @@ std::int32_t int32_value(napi_env env, napi_value value) {
     return result;
 }
 
+napi_value run_own_script(napi_env env, std::string_view source) {
+    napi_value text = nullptr;
+    check(env, napi_create_string_utf8(env, source.data(), source.size(), &text));
+    napi_value result = nullptr;
+    check(env, napi_run_script(env, text, &result));
+    return result;
+}
+
 HandleScope::HandleScope(napi_env env) : env_(env) {
     check(env, napi_open_handle_scope(env, &scope_));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "node_api_failure.hpp"
 
@@ -20,6 +21,10 @@ std::uint32_t array_length(napi_env env, napi_value value);
 napi_value element(napi_env env, napi_value object, std::uint32_t index);
 napi_value named_property(napi_env env, napi_value object, const char* name);
 std::int32_t int32_value(napi_env env, napi_value value);
+
+// Runs a script of the module's own (a constant source, never user input) in
+// the environment and returns its completion value.
+napi_value run_own_script(napi_env env, std::string_view source);
 
 // Opens a handle scope and closes it on every exit path, exceptions included.
 class HandleScope {

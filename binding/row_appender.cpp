@@ -1,6 +1,6 @@
 #include "row_appender.hpp"
 
-#include "node_api_failure.hpp"
+#include "js_values.hpp"
 
 namespace sorvik::binding {
 
@@ -91,11 +91,7 @@ constexpr const char ROW_APPENDER_SOURCE[] = R"js(
 }  // namespace
 
 napi_value compile_row_appender(napi_env env) {
-    napi_value source = nullptr;
-    check(env, napi_create_string_utf8(env, ROW_APPENDER_SOURCE, sizeof(ROW_APPENDER_SOURCE) - 1, &source));
-    napi_value appender = nullptr;
-    check(env, napi_run_script(env, source, &appender));
-    return appender;
+    return run_own_script(env, std::string_view(ROW_APPENDER_SOURCE, sizeof(ROW_APPENDER_SOURCE) - 1));
 }
 
 }  // namespace sorvik::binding

@@ -1,6 +1,6 @@
 #include "token_reader.hpp"
 
-#include "node_api_failure.hpp"
+#include "js_values.hpp"
 
 namespace sorvik::binding {
 
@@ -155,11 +155,7 @@ constexpr const char TOKEN_READER_SOURCE[] = R"js(
 }  // namespace
 
 napi_value compile_token_reader(napi_env env) {
-    napi_value source = nullptr;
-    check(env, napi_create_string_utf8(env, TOKEN_READER_SOURCE, sizeof(TOKEN_READER_SOURCE) - 1, &source));
-    napi_value reader = nullptr;
-    check(env, napi_run_script(env, source, &reader));
-    return reader;
+    return run_own_script(env, std::string_view(TOKEN_READER_SOURCE, sizeof(TOKEN_READER_SOURCE) - 1));
 }
 
 }  // namespace sorvik::binding
