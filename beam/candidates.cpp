@@ -4,12 +4,6 @@
 
 namespace sorvik {
 
-bool Candidates::ranks_before(const Ranked& x, const Ranked& y) noexcept {
-    if (x.normalized < y.normalized) return true;
-    if (y.normalized < x.normalized) return false;
-    return x.path_id < y.path_id;
-}
-
 void Candidates::reset(std::size_t expected) {
     paths_.clear();
     costs_.clear();
@@ -37,10 +31,12 @@ void Candidates::rank_into(std::vector<Path>& beam, std::size_t beam_size) {
     // selecting them first and sorting them alone gives the same beam.
     const std::size_t kept = std::min(beam_size, ranked_.size());
     const auto kept_end = ranked_.begin() + static_cast<std::ptrdiff_t>(kept);
+    // A lambda, so that the algorithms inline the comparison.
+    const auto before = [](const Ranked& x, const Ranked& y) { return ranks_before(x, y); };
     if (kept < ranked_.size()) {
-        std::nth_element(ranked_.begin(), kept_end, ranked_.end(), ranks_before);
+        std::nth_element(ranked_.begin(), kept_end, ranked_.end(), before);
     }
-    std::sort(ranked_.begin(), kept_end, ranks_before);
+    std::sort(ranked_.begin(), kept_end, before);
     beam.clear();
     for (auto it = ranked_.begin(); it != kept_end; ++it) {
         beam.push_back(std::move(paths_[it->index]));

@@ -33,7 +33,11 @@ private:
         std::uint32_t index;
     };
 
-    static bool ranks_before(const Ranked& x, const Ranked& y) noexcept;
+    static bool ranks_before(const Ranked& x, const Ranked& y) noexcept {
+        if (x.normalized < y.normalized) return true;
+        if (y.normalized < x.normalized) return false;
+        return x.path_id < y.path_id;
+    }
 
     std::vector<Path> paths_;
     std::vector<double> costs_;  // projected_cost of paths_[i]
