@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "candidates.hpp"
 #include "path.hpp"
 #include "u64_hash_map.hpp"
 
@@ -26,19 +27,6 @@ bool finishes_before(const Path& x, const Path& y) noexcept {
     return x.path_id < y.path_id;
 }
 
-// A candidate of the iteration with its beam_order key computed once.
-struct Ranked {
-    double normalized;
-    std::uint64_t path_id;
-    std::uint32_t index;
-};
-
-bool ranks_before(const Ranked& x, const Ranked& y) noexcept {
-    if (x.normalized < y.normalized) return true;
-    if (y.normalized < x.normalized) return false;
-    return x.path_id < y.path_id;
-}
-
 // The lowest projected cost admitted for an identity, and the index sum of
 // the positions it stands for.
 struct AdmittedCost {
@@ -49,54 +37,6 @@ struct AdmittedCost {
 std::int32_t index_sum(const Path& p) noexcept {
     return p.ref_idx + p.hyp_idx;
 }
-
-// The children of one iteration, one per identity: the cheapest met, the
-// first met among equal costs.
-class Candidates {
-public:
-    void reset(std::size_t expected) {
-        paths_.clear();
-        costs_.clear();
-        slot_of_.clear();
-        slot_of_.reserve(expected);
-    }
-
-    void offer(std::uint64_t identity, double cost, Path&& child) {
-        const auto [slot, added] = slot_of_.try_emplace(identity, static_cast<std::uint32_t>(paths_.size()));
-        if (added) {
-            paths_.push_back(std::move(child));
-            costs_.push_back(cost);
-        } else if (cost < costs_[*slot]) {
-            paths_[*slot] = std::move(child);
-            costs_[*slot] = cost;
-        }
-    }
-
-    // Replaces `beam` with the first `beam_size` candidates in beam_order.
-    void rank_into(std::vector<Path>& beam, std::size_t beam_size) {
-        ranked_.clear();
-        for (std::uint32_t i = 0; i < paths_.size(); ++i) {
-            ranked_.push_back(Ranked{normalized_cost(paths_[i]), paths_[i].path_id, i});
-        }
-        const std::size_t kept = std::min(beam_size, ranked_.size());
-        const auto kept_end = ranked_.begin() + static_cast<std::ptrdiff_t>(kept);
-        if (kept < ranked_.size()) {
-            std::nth_element(ranked_.begin(), kept_end, ranked_.end(), ranks_before);
-        }
-        std::sort(ranked_.begin(), kept_end, ranks_before);
-        beam.clear();
-        for (auto it = ranked_.begin(); it != kept_end; ++it) {
-            beam.push_back(std::move(paths_[it->index]));
-        }
-        paths_.clear();
-    }
-
-private:
-    std::vector<Path> paths_;
-    std::vector<double> costs_;  // projected_cost of paths_[i]
-    U64HashMap<std::uint32_t> slot_of_;
-    std::vector<Ranked> ranked_;
-};
 
 }  // namespace
 

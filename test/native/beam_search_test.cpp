@@ -96,6 +96,25 @@ TEST(BeamSearch, CommitsToALeadingUnambiguousMatch) {
     EXPECT_EQ(beam_search(make_input("<a>", "<a><a>", o), 100), cheaper_second);
 }
 
+TEST(BeamSearch, AFinishedPathCutFromItsIterationNeverFinishes) {
+    // ref "<a><a>", hyp "<a><b>", and (3, 2) the only backtrace node, so
+    // inserting b from there costs 2 and every other typed step one more.
+    // With two paths kept, the first words match and, in the sixth
+    // iteration, the diagonal path finishes at (5, 5) with a/b substituted
+    // for 3 (cost 6, 6/13 per character). But two paths that inserted "<b"
+    // rank before it at 4/10, so it is cut and never counted as finished.
+    // Their descendants reach the end only by deleting "<a>" to (5, 5),
+    // closed there for 9: the identity of the cut path, admitted at 6, so
+    // that child is dropped. Nothing finishes.
+    InputOptions o;
+    o.every_position_backtrace_node = false;
+    o.backtrace_nodes = {{3, 2}};
+    const AlignmentInput in = make_input("<a><a>", "<a><b>", o);
+    EXPECT_EQ(beam_search(in, 2), Ends{});
+    // With a third path kept the diagonal one survives and wins.
+    EXPECT_EQ(beam_search(in, 3), (Ends{{2, 2, 0}, {5, 5, 3}}));
+}
+
 TEST(BeamSearch, NoFinishedPathGivesAnEmptyList) {
     InputOptions o;
     o.unmapped = U"<>a";
