@@ -43,18 +43,22 @@ function countEdits(ref, hyp) {
 }
 
 /**
- * The rate is (S + D + I) / referenceLength. An empty reference has no
- * length to divide by: the rate is then 0 when the hypothesis is empty too
- * and Infinity when it is not (every hypothesis unit is an insertion).
+ * The rate of edit counts { substitutions, deletions, insertions,
+ * referenceLength }: (S + D + I) / referenceLength. An empty reference has no
+ * length to divide by: the rate is then 0 when there is no edit (the
+ * hypothesis is empty too) and Infinity when there is (every hypothesis unit
+ * is an insertion).
  */
-function rateOf(ref, hyp) {
-  const counts = countEdits(ref, hyp);
+function withRate(counts) {
   const errors = counts.substitutions + counts.deletions + counts.insertions;
-  const referenceLength = ref.length;
   let rate;
-  if (referenceLength > 0) rate = errors / referenceLength;
+  if (counts.referenceLength > 0) rate = errors / counts.referenceLength;
   else rate = errors === 0 ? 0 : Infinity;
-  return { rate, ...counts, referenceLength };
+  return { rate, ...counts };
+}
+
+function rateOf(ref, hyp) {
+  return withRate({ ...countEdits(ref, hyp), referenceLength: ref.length });
 }
 
 function checkLength(side, length) {
@@ -83,4 +87,4 @@ function errorRates(ref, hyp) {
   return { wer: rateOf(refWords, hypWords), cer: rateOf(refChars, hypChars) };
 }
 
-module.exports = { errorRates };
+module.exports = { errorRates, withRate };

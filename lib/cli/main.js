@@ -4,7 +4,7 @@
 // the line pairs of two files, and prints the alignments and error rates.
 
 const { align } = require('../align');
-const { errorRates } = require('../error-rates');
+const { errorRates, withRate } = require('../error-rates');
 const { parseCommandLine, UsageError, USAGE } = require('./command-line');
 const { readPairs, InputError } = require('./read-pairs');
 const { formatAlignment, formatRates } = require('./format-text');
@@ -28,9 +28,7 @@ function sumRates(list) {
   for (const rates of list) {
     for (const key of Object.keys(total)) total[key] += rates[key];
   }
-  const errors = total.substitutions + total.deletions + total.insertions;
-  const rate = total.referenceLength > 0 ? errors / total.referenceLength : errors === 0 ? 0 : Infinity;
-  return { rate, ...total };
+  return withRate(total);
 }
 
 function totalRates(results) {
