@@ -10,11 +10,19 @@ const path = require('path');
 const BINARY_NAME = 'sorvik_native.node';
 const PACKAGE_ROOT = path.join(__dirname, '..');
 
+// The package's two binaries: the module of the three matrix and search
+// functions, and the package's own tools (scoring, distances, alignment
+// preparation). Each can be replaced by a build named in its own variable.
+const BINARIES = Object.freeze({
+  native: Object.freeze({ fileName: BINARY_NAME, override: 'SORVIK_NATIVE_BINARY' }),
+  tools: Object.freeze({ fileName: 'sorvik_tools.node', override: 'SORVIK_TOOLS_BINARY' }),
+});
+
 // The folder of the prebuilt binary for a platform and architecture, e.g.
 // prebuilds/linux-x64. Node-API binaries do not depend on the Node version,
 // so platform and architecture are the whole key.
-function prebuiltPath(platform, arch, root) {
-  return path.join(root || PACKAGE_ROOT, 'prebuilds', `${platform}-${arch}`, BINARY_NAME);
+function prebuiltPath(platform, arch, root, fileName = BINARY_NAME) {
+  return path.join(root || PACKAGE_ROOT, 'prebuilds', `${platform}-${arch}`, fileName);
 }
 
 // The places searched, in order: a local build first (a developer's or a
@@ -22,15 +30,15 @@ function prebuiltPath(platform, arch, root) {
 // platform and architecture. SORVIK_NATIVE_BINARY names one binary to use
 // instead (another build of the module, such as a sanitized one); it is then
 // the only candidate, so that a mistake there is not hidden by a fallback.
-function bindingCandidates(root, env) {
-  const override = (env || process.env).SORVIK_NATIVE_BINARY;
+function bindingCandidates(root, env, binary = BINARIES.native) {
+  const override = (env || process.env)[binary.override];
   if (override) {
-    return [{ kind: 'binary named by SORVIK_NATIVE_BINARY', file: path.resolve(override) }];
+    return [{ kind: `binary named by ${binary.override}`, file: path.resolve(override) }];
   }
   const base = root || PACKAGE_ROOT;
   return [
-    { kind: 'build output', file: path.join(base, 'build', 'Release', BINARY_NAME) },
-    { kind: 'prebuilt binary', file: prebuiltPath(process.platform, process.arch, base) },
+    { kind: 'build output', file: path.join(base, 'build', 'Release', binary.fileName) },
+    { kind: 'prebuilt binary', file: prebuiltPath(process.platform, process.arch, base, binary.fileName) },
   ];
 }
 
@@ -69,4 +77,4 @@ function loadFirstBinding(candidates) {
   throw failure;
 }
 
-module.exports = { BINARY_NAME, bindingCandidates, loadFirstBinding, prebuiltPath };
+module.exports = { BINARY_NAME, BINARIES, bindingCandidates, loadFirstBinding, prebuiltPath };

@@ -9,7 +9,7 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { prebuiltPath } = require('../lib/binding-candidates');
+const { BINARIES, BINARY_NAME, prebuiltPath } = require('../lib/binding-candidates');
 
 const EXPECTED_EXPORTS = [
   'computeLevenshteinDistanceMatrix',
@@ -29,6 +29,17 @@ function prebuiltProblem(file) {
   }
 }
 
+// Why the prebuilt tools binary beside it cannot be used, or null when it can.
+function prebuiltToolsProblem(file) {
+  if (!fs.existsSync(file)) return 'no tools binary bundled';
+  try {
+    require(file);
+    return null;
+  } catch (error) {
+    return `the tools binary does not load: ${String(error && error.message).split('\n')[0]}`;
+  }
+}
+
 function buildFromSource() {
   const cmakeJs = require.resolve('cmake-js/bin/cmake-js');
   const result = spawnSync(process.execPath, [cmakeJs, 'compile', '--parallel', '4'], {
@@ -45,8 +56,10 @@ function main() {
     console.log('sorvik_native: building from source (SORVIK_NATIVE_BUILD_FROM_SOURCE=1)');
     return buildFromSource();
   }
-  const file = prebuiltPath(process.platform, process.arch);
-  const problem = prebuiltProblem(file);
+  const file = prebuiltPath(process.platform, process.arch, undefined, BINARY_NAME);
+  const problem =
+    prebuiltProblem(file) ||
+    prebuiltToolsProblem(prebuiltPath(process.platform, process.arch, undefined, BINARIES.tools.fileName));
   if (problem === null) {
     console.log(`sorvik_native: using the prebuilt binary for ${target}`);
     return 0;
@@ -59,4 +72,4 @@ if (require.main === module) {
   process.exitCode = main();
 }
 
-module.exports = { prebuiltProblem };
+module.exports = { prebuiltProblem, prebuiltToolsProblem };

@@ -10,28 +10,31 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { BINARY_NAME, prebuiltPath } = require('../lib/binding-candidates');
+const { BINARIES, prebuiltPath } = require('../lib/binding-candidates');
 
 const root = path.join(__dirname, '..');
-const built = path.join(root, 'build', 'Release', BINARY_NAME);
-const target = prebuiltPath(process.platform, process.arch, root);
 
-if (!fs.existsSync(built)) {
-  console.error(`prepack: ${built} is missing; run "npm run build" before packing`);
-  process.exit(1);
-}
+for (const { fileName } of Object.values(BINARIES)) {
+  const built = path.join(root, 'build', 'Release', fileName);
+  const target = prebuiltPath(process.platform, process.arch, root, fileName);
 
-fs.mkdirSync(path.dirname(target), { recursive: true });
-fs.copyFileSync(built, target);
-
-// Debug symbols are most of the file's size and no use to a user.
-if (process.platform !== 'win32') {
-  const args = process.platform === 'darwin' ? ['-x', target] : ['--strip-unneeded', target];
-  const result = spawnSync('strip', args, { stdio: 'inherit' });
-  if (result.error || result.status !== 0) {
-    console.warn('prepack: strip failed, packing the binary unstripped');
+  if (!fs.existsSync(built)) {
+    console.error(`prepack: ${built} is missing; run "npm run build" before packing`);
+    process.exit(1);
   }
-}
 
-const bytes = fs.statSync(target).size;
-console.error(`prepack: prebuilt ${path.relative(root, target)} (${bytes} bytes)`);
+  fs.mkdirSync(path.dirname(target), { recursive: true });
+  fs.copyFileSync(built, target);
+
+  // Debug symbols are most of the file's size and no use to a user.
+  if (process.platform !== 'win32') {
+    const args = process.platform === 'darwin' ? ['-x', target] : ['--strip-unneeded', target];
+    const result = spawnSync('strip', args, { stdio: 'inherit' });
+    if (result.error || result.status !== 0) {
+      console.warn('prepack: strip failed, packing the binary unstripped');
+    }
+  }
+
+  const bytes = fs.statSync(target).size;
+  console.error(`prepack: prebuilt ${path.relative(root, target)} (${bytes} bytes)`);
+}
