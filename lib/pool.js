@@ -11,6 +11,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
+const PACKAGE_ENTRY = path.join(__dirname, '..', 'index.js');
 const MAX_THREADS = 1024;
 const ERROR_TYPES = { Error, TypeError, RangeError, SyntaxError, ReferenceError, EvalError, URIError };
 
@@ -29,8 +30,14 @@ function rebuildError({ name, message, code }) {
 }
 
 class Pool {
-  constructor(threads) {
+  /**
+   * @param {number} threads
+   * @param {string} [modulePath] the module whose exports the workers call
+   *   (the package's own entry by default)
+   */
+  constructor(threads, modulePath = PACKAGE_ENTRY) {
     this.threads = threads;
+    this.modulePath = modulePath;
     this.slots = [];
     this.queue = [];
     this.nextId = 0;
@@ -42,6 +49,19 @@ class Pool {
     if (this.closing) return Promise.reject(new Error(`pool.${name}: the pool is closed`));
     return new Promise((resolve, reject) => {
       this.queue.push({ id: this.nextId++, name, args, resolve, reject });
+      this.dispatch();
+    });
+  }
+
+  /**
+   * Runs several calls ([name, args] each) on one worker in one message and
+   * resolves to their outcomes in order: { value } or { error }. For many
+   * small calls, where a message per call would cost more than the call.
+   */
+  callMany(calls) {
+    if (this.closing) return Promise.reject(new Error('pool.callMany: the pool is closed'));
+    return new Promise((resolve, reject) => {
+      this.queue.push({ id: this.nextId++, name: 'callMany', batch: calls, resolve, reject });
       this.dispatch();
     });
   }
@@ -87,7 +107,8 @@ class Pool {
       if (!slot) return;
       const task = this.queue.shift();
       try {
-        slot.worker.postMessage({ id: task.id, name: task.name, args: task.args });
+        const request = task.batch ? { id: task.id, batch: task.batch } : { id: task.id, name: task.name, args: task.args };
+        slot.worker.postMessage(request);
       } catch (error) {
         // arguments that cannot be cloned (a function, for one) never leave this thread
         task.reject(error);
@@ -100,15 +121,20 @@ class Pool {
   }
 
   startWorker() {
-    const worker = new Worker(WORKER_SCRIPT);
+    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath } });
     const slot = { worker, task: null };
     worker.on('message', (reply) => {
       const { task } = slot;
       if (!task || reply.id !== task.id) return;
       slot.task = null;
       worker.unref();
-      if (reply.error) task.reject(rebuildError(reply.error));
-      else task.resolve(reply.value);
+      if (reply.outcomes) {
+        task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));
+      } else if (reply.error) {
+        task.reject(rebuildError(reply.error));
+      } else {
+        task.resolve(reply.value);
+      }
       this.dispatch();
     });
     const lose = (reason) => {
@@ -141,4 +167,4 @@ function createPool(options) {
   return new Pool(threads);
 }
 
-module.exports = { createPool, defaultThreads };
+module.exports = { createPool, defaultThreads, Pool };

@@ -1,91 +1,61 @@
 'use strict';
 
-// Aligns and scores the pairs of sorvik-align and yields the results in
-// input order: on this thread for one job, otherwise on a pool of worker
-// threads that works up to AHEAD_PER_JOB pairs per thread ahead of the
-// output. Both paths call the package's align and errorRates with the same
-// arguments and build each result the same way, so the output does not
-// depend on the number of jobs.
+// Runs the pairs of sorvik-align and yields their outcomes in input order:
+// on this thread for one job, otherwise on a pool of worker threads, in
+// batches of up to MAX_BATCH pairs per message and up to AHEAD_PER_JOB
+// batches per thread ahead of the output. Both paths run the same
+// formatPairs, so the output does not depend on the number of jobs.
 
-const { align } = require('../align');
-const { errorRates } = require('../error-rates');
-const { createPool } = require('../pool');
-const { alignmentEvents } = require('./alignment-events');
+const path = require('node:path');
+const { Pool } = require('../pool');
+const { formatPairs } = require('./pair-work');
+const { createFormatter } = require('./formats');
+const { pairHtml } = require('./html-report');
 
 const AHEAD_PER_JOB = 4;
-
-function messageOf(error) {
-  return error instanceof Error ? error.message : String(error);
-}
-
-function alignArguments(pair, beamSize) {
-  return beamSize === undefined ? [pair.ref, pair.hyp] : [pair.ref, pair.hyp, { beamSize }];
-}
-
-// The record of one pair; `line` first, and only for pairs from files.
-function resultOf(pair, segments, rates) {
-  const result = pair.line === undefined ? {} : { line: pair.line };
-  result.ref = pair.ref;
-  result.hyp = pair.hyp;
-  result.segments = segments;
-  result.errorRates = rates;
-  result.alignmentEvents = alignmentEvents(segments);
-  return result;
-}
-
-function failureOf(pair, error) {
-  return { line: pair.line, error: messageOf(error) };
-}
-
-function alignHere(pair, beamSize) {
-  if (pair.error !== undefined) return pair;
-  try {
-    return resultOf(pair, align(...alignArguments(pair, beamSize)), errorRates(pair.ref, pair.hyp));
-  } catch (error) {
-    return failureOf(pair, error);
-  }
-}
-
-async function alignThere(pool, pair, beamSize) {
-  if (pair.error !== undefined) return pair;
-  const [segments, rates] = await Promise.allSettled([
-    pool.align(...alignArguments(pair, beamSize)),
-    pool.errorRates(pair.ref, pair.hyp),
-  ]);
-  // the same failure as on this thread: align's, when both fail
-  if (segments.status === 'rejected') return failureOf(pair, segments.reason);
-  if (rates.status === 'rejected') return failureOf(pair, rates.reason);
-  return resultOf(pair, segments.value, rates.value);
-}
+const MAX_BATCH = 16;
+const PAIR_WORK = path.join(__dirname, 'pair-work.js');
 
 /**
- * @param {({ line?: number, ref: string, hyp: string } | { line: number, error: string })[]} pairs
- * @param {{ jobs: number, beamSize?: number }} settings
+ * @param {object[]} pairs as readPairs gives them
+ * @param {number} jobs threads to use
+ * @param {object} settings of formatPairs
  */
-async function* alignPairs(pairs, { jobs, beamSize }) {
+async function* alignPairs(pairs, jobs, settings) {
   const threads = Math.min(jobs, pairs.length);
   if (threads <= 1) {
-    for (const pair of pairs) yield alignHere(pair, beamSize);
+    for (const pair of pairs) yield* formatPairs([pair], settings);
     return;
   }
-  const pool = createPool({ threads });
+  const pool = new Pool(threads, PAIR_WORK);
+  const formatter = createFormatter(settings.format, settings);
+  const lost = (pair, error) => {
+    const result = { line: pair.line, error: `the worker thread was lost: ${error.message}` };
+    return { ...result, text: formatter.pair(result), html: settings.html ? pairHtml(result) : undefined };
+  };
+  // The first batch of each thread holds one pair, for a quick first
+  // output; later ones grow to what spreads the rest evenly, up to
+  // MAX_BATCH, so that messages cost little next to the work.
+  const size = Math.max(1, Math.min(MAX_BATCH, Math.ceil(pairs.length / (threads * AHEAD_PER_JOB))));
   const pending = [];
   let next = 0;
+  let batches = 0;
   const fill = () => {
     while (next < pairs.length && pending.length < threads * AHEAD_PER_JOB) {
-      const promise = alignThere(pool, pairs[next], beamSize);
-      // settled later in order; never an unhandled rejection meanwhile
-      promise.catch(() => {});
+      const batch = pairs.slice(next, next + (batches < threads ? 1 : size));
+      batches += 1;
+      // a worker lost in the middle (terminated, out of memory): its pairs are skipped
+      const promise = pool.call('formatPairs', [batch, settings]).catch((error) => batch.map((pair) => lost(pair, error)));
       pending.push(promise);
-      next += 1;
+      next += batch.length;
     }
   };
   try {
     fill();
     while (pending.length > 0) {
-      const result = await pending.shift();
+      const outcomes = await pending.shift();
       fill();
-      yield result;
+      yield* outcomes;
     }
   } finally {
     await pool.close();

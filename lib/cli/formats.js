@@ -3,7 +3,9 @@
 // The output formats of sorvik-align. Each formatter turns the stream of
 // results into text piece by piece (begin, one piece per pair, then the
 // totals), so that every pair can be written as soon as it is done and the
-// output never has to be held whole.
+// output never has to be held whole. `pair` depends on its result alone (it
+// runs on worker threads); the writer puts `separator` between two pieces
+// and tells `totals` how many pieces it wrote.
 //
 // A result is { line?, ref, hyp, segments, errorRates, alignmentEvents } for
 // an aligned pair and { line, error } for a skipped one; the totals are
@@ -15,18 +17,16 @@
 const { formatAlignment, formatRates, wrapLine } = require('./format-text');
 
 function textFormatter({ fromFiles, quiet, color, width }) {
-  let printed = 0;
   return {
     begin: () => '',
+    separator: '\n',
     pair(result) {
       if (quiet || result.error !== undefined) return '';
-      const separator = printed > 0 ? '\n' : '';
-      printed += 1;
       const heading = fromFiles ? `line ${result.line}\n` : '';
       const alignment = formatAlignment(result.segments, { color, width });
-      return `${separator}${heading}${alignment}\n${formatRates(result.errorRates, result.alignmentEvents, width)}\n`;
+      return `${heading}${alignment}\n${formatRates(result.errorRates, result.alignmentEvents, width)}\n`;
     },
-    totals(totals) {
+    totals(totals, printed) {
       if (!fromFiles) {
         return quiet && totals.aligned > 0 ? `${formatRates(totals.errorRates, totals.alignmentEvents, width)}\n` : '';
       }
@@ -52,26 +52,20 @@ function totalsRecord(totals) {
 // alignmentEvents }, written one compact pair per line. JSON has no
 // Infinity: the rate of an empty reference with insertions is null.
 function jsonFormatter({ fromFiles, quiet }) {
-  let count = 0;
-  let single = null;
   return {
     begin: () => (fromFiles && !quiet ? '{"pairs":[' : ''),
+    separator: ',',
     pair(result) {
-      if (!fromFiles) {
-        single = result;
-        return '';
-      }
       if (quiet) return '';
-      const separator = count > 0 ? ',' : '';
-      count += 1;
-      return `${separator}\n${JSON.stringify(result)}`;
+      if (!fromFiles) return result.error === undefined ? `${JSON.stringify(result, null, 2)}\n` : '';
+      return `\n${JSON.stringify(result)}`;
     },
-    totals(totals) {
+    totals(totals, printed) {
       const record = totalsRecord(totals);
       if (quiet) return `${JSON.stringify(record)}\n`;
-      if (!fromFiles) return single && single.error === undefined ? `${JSON.stringify(single, null, 2)}\n` : '';
+      if (!fromFiles) return '';
       const rest = JSON.stringify(record).slice(1);
-      return `${count > 0 ? '\n' : ''}],${rest}\n`;
+      return `${printed > 0 ? '\n' : ''}],${rest}\n`;
     },
   };
 }
@@ -80,6 +74,7 @@ function jsonFormatter({ fromFiles, quiet }) {
 function jsonlFormatter({ quiet }) {
   return {
     begin: () => '',
+    separator: '',
     pair: (result) => (quiet ? '' : `${JSON.stringify(result)}\n`),
     totals: (totals) => `${JSON.stringify({ totals: totalsRecord(totals) })}\n`,
   };
@@ -119,6 +114,7 @@ function tsvFormatter({ quiet }) {
   const blanks = (count) => new Array(count).fill('');
   return {
     begin: () => row(TSV_COLUMNS),
+    separator: '',
     pair(result) {
       if (quiet) return '';
       const line = result.line === undefined ? '' : String(result.line);

@@ -106,8 +106,9 @@ function segmentHtml(column) {
   );
 }
 
-function pairHtml(result, index) {
-  const line = result.line === undefined ? index + 1 : result.line;
+/** The article of one pair (or of a skipped line). */
+function pairHtml(result) {
+  const line = result.line === undefined ? 1 : result.line;
   if (result.error !== undefined) {
     return (
       `<article class="pair skipped" data-line="${line}" data-wer="" data-cer="">` +
@@ -156,7 +157,6 @@ class HtmlReport {
   constructor(file) {
     this.file = file;
     this.where = `the HTML report "${file}"`;
-    this.count = 0;
     try {
       this.fd = fs.openSync(file, 'w');
     } catch (error) {
@@ -179,9 +179,9 @@ class HtmlReport {
     }
   }
 
-  pair(result) {
-    this.write(pairHtml(result, this.count));
-    this.count += 1;
+  /** @param {string} html a piece made by pairHtml */
+  pair(html) {
+    this.write(html);
   }
 
   finish(totals) {
@@ -197,4 +197,4 @@ class HtmlReport {
   }
 }
 
-module.exports = { HtmlReport, escapeHtml };
+module.exports = { HtmlReport, pairHtml, escapeHtml };

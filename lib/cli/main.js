@@ -50,17 +50,17 @@ class Totals {
     this.alignmentEvents = { matches: 0, substitutions: 0, deletions: 0, insertions: 0 };
   }
 
-  add(result) {
+  add(outcome) {
     this.lines += 1;
-    if (result.error !== undefined) {
+    if (outcome.error !== undefined) {
       this.skipped += 1;
       return;
     }
     this.aligned += 1;
     for (const unit of ['wer', 'cer']) {
-      for (const key of Object.keys(this[unit])) this[unit][key] += result.errorRates[unit][key];
+      for (const key of Object.keys(this[unit])) this[unit][key] += outcome.errorRates[unit][key];
     }
-    addEvents(this.alignmentEvents, result.alignmentEvents);
+    addEvents(this.alignmentEvents, outcome.alignmentEvents);
   }
 
   record() {
@@ -80,38 +80,39 @@ async function execute(options, io) {
     ? await readPairs(options.refFile, options.hypFile, { stdin: io.stdin })
     : [{ ref: options.ref, hyp: options.hyp }];
   const output = new Output(io.stdout);
-  const formatter = createFormatter(options.format, {
+  const settings = {
+    format: options.format,
     fromFiles,
     quiet: options.quiet,
     color: useColour(options.color, io.stdout, io.env),
     width: options.width || io.stdout.columns || DEFAULT_WIDTH,
-  });
+    html: options.html !== undefined,
+    beamSize: options.beamSize,
+  };
+  const formatter = createFormatter(options.format, settings);
   const report = options.html === undefined ? null : new HtmlReport(options.html);
   const progress = pairs.length >= PROGRESS_MIN_PAIRS && io.stderr.isTTY ? new ProgressBar(io.stderr, pairs.length) : null;
-  const toStderr = (text) => {
-    if (progress) progress.clear();
-    io.stderr.write(text);
-  };
   const totals = new Totals();
+  let printed = 0;
   try {
     await output.write(formatter.begin());
     const jobs = options.jobs === undefined ? defaultThreads() : options.jobs;
-    for await (const result of alignPairs(pairs, { jobs, beamSize: options.beamSize })) {
-      totals.add(result);
-      if (result.error !== undefined) {
-        const where = result.line === undefined ? '' : `line ${result.line}: `;
-        toStderr(`${PROGRAM}: ${where}${visible(result.error)}\n`);
+    for await (const outcome of alignPairs(pairs, jobs, settings)) {
+      totals.add(outcome);
+      if (progress) progress.clear();
+      if (outcome.error !== undefined) {
+        const where = outcome.line === undefined ? '' : `line ${outcome.line}: `;
+        io.stderr.write(`${PROGRAM}: ${where}${visible(outcome.error)}\n`);
       }
-      const text = formatter.pair(result);
-      if (text !== '') {
-        if (progress) progress.clear();
-        await output.write(text);
+      if (outcome.text !== '') {
+        await output.write(printed > 0 ? formatter.separator + outcome.text : outcome.text);
+        printed += 1;
       }
-      if (report) report.pair(result);
+      if (report) report.pair(outcome.html);
       if (progress) progress.update(totals.lines);
     }
     if (progress) progress.clear();
-    await output.write(formatter.totals(totals.record()));
+    await output.write(formatter.totals(totals.record(), printed));
     if (report) report.finish(totals.record());
   } finally {
     if (progress) progress.clear();
