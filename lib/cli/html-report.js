@@ -29,21 +29,20 @@ main { display: flex; flex-direction: column; gap: 1em; }
 #totals td, #totals th { padding: 0.1em 0.8em 0.1em 0; text-align: left; }
 .controls button { font: inherit; margin-right: 0.4em; }
 .controls button[aria-pressed="true"] { font-weight: bold; }
-.legend span { margin-right: 1em; }
-#pairs { display: flex; flex-direction: column; gap: 0.6em; }
-.pair { border-top: 1px solid #ddd; padding-top: 0.4em; content-visibility: auto; contain-intrinsic-size: auto 6em; }
+.legend .seg { margin-right: 1em; }
+.pair { border-top: 1px solid #ddd; padding: 0.4em 0 0.6em; content-visibility: auto; contain-intrinsic-size: auto 6em; }
 .pair header { font-size: 0.9em; color: #555; margin-bottom: 0.2em; }
 .pair header .line { font-weight: bold; color: #222; margin-right: 1em; }
 .pair header span { margin-right: 1em; }
-.alignment { display: flex; flex-wrap: wrap; gap: 0.1em 0.6em; font-family: ui-monospace, monospace; }
-.seg { display: inline-flex; flex-direction: column; }
-.seg .ref, .seg .hyp { white-space: pre; min-height: 1.3em; }
-.seg .mark { font-size: 0.75em; font-weight: bold; min-height: 1.2em; }
+.alignment { font-family: ui-monospace, monospace; line-height: 1.3; }
+.seg, .labels { display: inline-block; vertical-align: top; margin: 0 0.6em 0.2em 0; }
+.seg > span, .labels > span { display: block; white-space: pre; min-height: 1.3em; }
+.seg .mark { font-size: 0.75em; font-weight: bold; min-height: 1.5em; }
 .seg .empty { color: #999; }
 .substitution .ref, .substitution .hyp, .substitution .mark { color: var(--sub); }
 .insertion .ref, .insertion .hyp, .insertion .mark { color: var(--ins); }
 .deletion .ref, .deletion .hyp, .deletion .mark { color: var(--del); }
-.labels { display: inline-flex; flex-direction: column; color: #888; }
+.labels { color: #888; }
 .skipped .reason { color: var(--del); }
 `;
 
@@ -67,9 +66,15 @@ const SCRIPT = `
       }
       return value(a, 'line') - value(b, 'line');
     });
+    // reordered out of the rendering, laid out once when shown again
+    list.style.display = 'none';
     var fragment = document.createDocumentFragment();
     pairs.forEach(function (pair) { fragment.appendChild(pair); });
     list.appendChild(fragment);
+    list.style.display = '';
+    mark(key, descending);
+  }
+  function mark(key, descending) {
     state = { key: key, descending: descending };
     document.body.setAttribute('data-sorted', key + (descending ? '-descending' : '-ascending'));
     Array.prototype.forEach.call(buttons, function (button) {
@@ -85,7 +90,7 @@ const SCRIPT = `
   });
   var asked = /(?:^|[#&])sort=(line|wer|cer)(?:-(ascending|descending))?/.exec(location.hash);
   if (asked) sort(asked[1], asked[2] ? asked[2] === 'descending' : asked[1] !== 'line');
-  else sort('line', false);
+  else mark('line', false);
 })();
 `;
 
