@@ -48,6 +48,18 @@ function chromiumArgs() {
   return args;
 }
 
+// Chromium starts without the sanitizer runtimes that a sanitized test run
+// preloads into Node and its children.
+function browserEnv() {
+  const env = { ...process.env };
+  delete env.LD_PRELOAD;
+  return env;
+}
+
+function launch() {
+  return playwright.chromium.launch({ executablePath: chromiumPath, args: chromiumArgs(), env: browserEnv() });
+}
+
 function run(args) {
   const result = spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', env: ENV, maxBuffer: 256 * 1024 * 1024 });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -88,7 +100,7 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
   const html = fs.readFileSync(page, 'utf8');
   assert.doesNotMatch(html, /\s(src|href)=|url\(|@import/);
 
-  const browser = await playwright.chromium.launch({ executablePath: chromiumPath, args: chromiumArgs() });
+  const browser = await launch();
   t.after(() => browser.close());
   // tall enough for the whole page: pairs off screen are not painted
   const tab = await browser.newPage({ viewport: { width: 1000, height: 1100 } });
@@ -186,7 +198,7 @@ test('a report of 10,000 pairs loads and sorts in the browser', { skip, timeout:
   const result = run(['--quiet', '--ref-file', ref, '--hyp-file', hyp, '--html', page]);
   assert.equal(result.status, 0, result.stderr);
 
-  const browser = await playwright.chromium.launch({ executablePath: chromiumPath, args: chromiumArgs() });
+  const browser = await launch();
   t.after(() => browser.close());
   const tab = await browser.newPage({ viewport: { width: 1000, height: 700 } });
   const started = Date.now();
