@@ -38,7 +38,9 @@ async function* alignPairs(pairs, jobs, settings) {
   // MAX_BATCH, so that messages cost little next to the work.
   const size = Math.max(1, Math.min(MAX_BATCH, Math.ceil(pairs.length / (threads * AHEAD_PER_JOB))));
   const pending = [];
-  let next = 0;
+  // the first pair is done and written here before any worker starts, for a
+  // quick first output
+  let next = 1;
   let batches = 0;
   const fill = () => {
     while (next < pairs.length && pending.length < threads * AHEAD_PER_JOB) {
@@ -51,6 +53,7 @@ async function* alignPairs(pairs, jobs, settings) {
     }
   };
   try {
+    yield* formatPairs([pairs[0]], settings);
     fill();
     while (pending.length > 0) {
       const outcomes = await pending.shift();
