@@ -144,3 +144,15 @@ test('createPool checks its options', () => {
   assert.ok(createPool().threads >= 1);
   assert.equal(createPool({ threads: 3 }).threads, 3);
 });
+
+test('a worker that stops in the middle of a call rejects that call, and the pool goes on', async (t) => {
+  const pool = createPool({ threads: 1 });
+  t.after(() => pool.close());
+  const long = 'alpha beta gamma delta '.repeat(70);
+  const call = pool.align(long, long.replace(/beta/g, 'bet'));
+  // the pool's own worker, holding the call, stopped from outside as a hostile host might
+  assert.notEqual(pool.slots[0].task, null);
+  await pool.slots[0].worker.terminate();
+  await assert.rejects(call, /pool\.align: the worker thread stopped before answering/);
+  assert.deepEqual(await pool.errorRates('a b', 'a c'), sorvikNative.errorRates('a b', 'a c'));
+});
