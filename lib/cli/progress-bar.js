@@ -19,7 +19,7 @@ function clock(seconds) {
 
 class ProgressBar {
   /**
-   * @param {{ write(text: string): void }} stream
+   * @param {{ write(text: string): void, columns?: number }} stream
    * @param {number} total
    * @param {() => number} [now] milliseconds, for tests
    */
@@ -44,7 +44,9 @@ class ProgressBar {
       const rate = done / seconds;
       speed = `  ${rate >= 100 ? Math.round(rate) : rate.toFixed(1)} pairs/s, ${clock((this.total - done) / rate)} left`;
     }
-    const text = `[${'#'.repeat(filled)}${'.'.repeat(BAR_WIDTH - filled)}] ${done}/${this.total} (${percent}%)${speed}`;
+    const full = `[${'#'.repeat(filled)}${'.'.repeat(BAR_WIDTH - filled)}] ${done}/${this.total} (${percent}%)${speed}`;
+    // never wider than the terminal, where a wrapped line would not be redrawn in place
+    const text = this.stream.columns > 1 ? full.slice(0, this.stream.columns - 1) : full;
     this.stream.write(`\r${text}\u001b[K`);
     this.shown = true;
   }
