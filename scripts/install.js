@@ -50,8 +50,8 @@ const BUILD_TOOLS = ['cmake-js@8', 'node-addon-api@8', 'node-api-headers@1'];
 
 // The build tools that cannot be found from the package's folder.
 function missingBuildTools(root = path.join(__dirname, '..')) {
-  return BUILD_TOOLS.filter((spec) => {
-    const name = spec.slice(0, spec.lastIndexOf('@'));
+  return BUILD_TOOLS.filter((tool) => {
+    const name = tool.slice(0, tool.lastIndexOf('@'));
     try {
       require.resolve(`${name}/package.json`, { paths: [root] });
       return false;
