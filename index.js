@@ -5,6 +5,7 @@ const { guardMatrixFunction } = require('./lib/matrix-guard');
 const { align } = require('./lib/align');
 const { prepareAlignmentInput } = require('./lib/alignment-input');
 const { errorRates } = require('./lib/error-rates');
+const { createPool } = require('./lib/pool');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -16,4 +17,5 @@ module.exports = {
   align,
   prepareAlignmentInput,
   errorRates,
+  createPool,
 };

@@ -10,6 +10,7 @@ export const {
   align,
   prepareAlignmentInput,
   errorRates,
+  createPool,
 } = sorvikNative;
 
 export default sorvikNative;

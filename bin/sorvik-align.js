@@ -3,11 +3,15 @@
 
 const { main } = require('../lib/cli/main');
 
-// Output piped into a program that stops reading early (such as head) is
-// not an error of this command.
-process.stdout.on('error', (error) => {
-  if (error.code === 'EPIPE') process.exit(0);
-  throw error;
-});
+// Messages on a stderr that nobody reads any more are not worth a crash.
+process.stderr.on('error', () => {});
 
-process.exitCode = main(process.argv.slice(2), { stdout: process.stdout, stderr: process.stderr, env: process.env });
+main(process.argv.slice(2), { stdout: process.stdout, stderr: process.stderr, env: process.env }).then(
+  (status) => {
+    process.exitCode = status;
+  },
+  (error) => {
+    process.stderr.write(`sorvik-align: internal error: ${error && error.stack ? error.stack : String(error)}\n`);
+    process.exitCode = 70;
+  },
+);

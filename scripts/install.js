@@ -5,6 +5,12 @@
 // architecture when there is one and it loads; otherwise compile the module
 // from source with cmake-js, as a development checkout always does.
 // SORVIK_NATIVE_BUILD_FROM_SOURCE=1 forces the source build.
+//
+// The build tools (cmake-js and the Node-API headers) are optional peer
+// dependencies, not dependencies: an install that uses the prebuilt binary
+// needs none of them, and npm does not fetch optional peers. A source build
+// finds them beside the package (a checkout has them as dev dependencies);
+// where they are missing the install stops with the command that adds them.
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -40,8 +46,31 @@ function prebuiltToolsProblem(file) {
   }
 }
 
+const BUILD_TOOLS = ['cmake-js@8', 'node-addon-api@8', 'node-api-headers@1'];
+
+// The build tools that cannot be found from the package's folder.
+function missingBuildTools(root = path.join(__dirname, '..')) {
+  return BUILD_TOOLS.filter((tool) => {
+    const name = tool.slice(0, tool.lastIndexOf('@'));
+    try {
+      require.resolve(`${name}/package.json`, { paths: [root] });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+}
+
 function buildFromSource() {
-  const cmakeJs = require.resolve('cmake-js/bin/cmake-js');
+  const missing = missingBuildTools();
+  if (missing.length > 0) {
+    console.error(
+      `sorvik_native: a source build needs ${missing.join(', ')}, which are not installed. ` +
+        `Add them to the project and build again:\n  npm install --save-dev ${BUILD_TOOLS.join(' ')}\n  npm rebuild sorvik_native`,
+    );
+    return 1;
+  }
+  const cmakeJs = require.resolve('cmake-js/bin/cmake-js', { paths: [path.join(__dirname, '..')] });
   const result = spawnSync(process.execPath, [cmakeJs, 'compile', '--parallel', '4'], {
     cwd: path.join(__dirname, '..'),
     stdio: 'inherit',
@@ -72,4 +101,4 @@ if (require.main === module) {
   process.exitCode = main();
 }
 
-module.exports = { prebuiltProblem, prebuiltToolsProblem };
+module.exports = { prebuiltProblem, prebuiltToolsProblem, missingBuildTools };

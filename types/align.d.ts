@@ -34,7 +34,13 @@ export interface AlignmentSegment {
    * above it.
    */
   type: 'match' | 'substitution' | 'insertion' | 'deletion';
-  /** The beam-search cost of the segment, a whole number. */
+  /**
+   * The beam-search cost of the segment, a whole number in the search's own
+   * points (not words or characters): the sum of its steps over the
+   * delimited texts, a match 0, a delimiter alone 1, a typed character alone
+   * 2, a substitution 2 (same character type) or 3 (different types), each
+   * typed step 1 more off the optimal paths of the distance matrix.
+   */
   cost: number;
   refWords: AlignedWord[];
   hypWords: AlignedWord[];

@@ -1,8 +1,10 @@
 'use strict';
 
-// Reads the command line of sorvik-align into a plain options record.
+// Reads the command line of sorvik-align into a plain options record. The
+// parser is the command's own, so that every mistake is reported in the
+// command's words: the option as typed, what it wants, and what it got.
 
-const { parseArgs } = require('node:util');
+const { visible } = require('./visible-text');
 
 const USAGE = `Usage:
   sorvik-align [options] "reference text" "hypothesis text"
@@ -10,70 +12,154 @@ const USAGE = `Usage:
 
 Aligns the words of a hypothesis with those of a reference and prints the
 segments (matches, substitutions S, insertions I, deletions D) and the word
-and character error rates. With files, line k of one is aligned with line k
-of the other.
+and character error rates (word-level and character-level edit distance).
+With files, line k of one is aligned with line k of the other, and each
+pair is printed as soon as it is done.
 
 Options:
-  --ref-file FILE    reference texts, one per line (UTF-8)
-  --hyp-file FILE    hypothesis texts, one per line (UTF-8)
+  --ref-file FILE    reference texts, one per line (UTF-8); "-" reads standard input
+  --hyp-file FILE    hypothesis texts, one per line (UTF-8); "-" reads standard input
+  --format FORMAT    text (default), json (one document), jsonl (one line per
+                     pair, then one line of totals) or tsv (tab-separated rows)
+  --json             the same as --format json
+  --html FILE        also write a self-contained HTML report to FILE
+  --jobs N           worker threads for file pairs (default: the machine's cores)
   --beam-size N      beam size of the search, a whole number >= 1 (default 100)
-  --json             print one JSON document instead of text
+  --quiet, -q        print the totals only
+  --width N          wrap text output at N columns (default: the terminal's, or 80)
   --color            colour the text output even when it is not a terminal
-  --no-color         never colour (so does a non-empty NO_COLOR variable)
+  --no-color         never colour (so does a non-empty NO_COLOR variable;
+                     a FORCE_COLOR other than 0 or false colours)
+  --version          print the version
   -h, --help         print this help
 
-Exit status: 0 on success, 1 when an input cannot be read or aligned,
-2 for a bad command line.`;
+Exit status: 0 on success, 1 when an input cannot be read or a line cannot
+be aligned (the others are still printed), 2 for a bad command line.`;
 
 /** A mistake on the command line: reported with a pointer to --help. */
 class UsageError extends Error {}
 
-const OPTIONS = {
-  'ref-file': { type: 'string' },
-  'hyp-file': { type: 'string' },
-  'beam-size': { type: 'string' },
-  json: { type: 'boolean' },
-  color: { type: 'boolean' },
-  'no-color': { type: 'boolean' },
-  help: { type: 'boolean', short: 'h' },
+const FORMATS = ['text', 'json', 'jsonl', 'tsv'];
+const MAX_BEAM_SIZE = 2147483647;
+const MAX_JOBS = 1024;
+const MIN_WIDTH = 20;
+const MAX_WIDTH = 100000;
+
+// name -> key of the options record, and whether the option takes a value
+const VALUE_OPTIONS = {
+  '--ref-file': 'refFile',
+  '--hyp-file': 'hypFile',
+  '--format': 'format',
+  '--html': 'html',
+  '--jobs': 'jobs',
+  '--beam-size': 'beamSize',
+  '--width': 'width',
+};
+const FLAG_OPTIONS = {
+  '--json': 'json',
+  '--color': 'color',
+  '--no-color': 'noColor',
+  '--quiet': 'quiet',
+  '-q': 'quiet',
+  '--version': 'version',
+  '--help': 'help',
+  '-h': 'help',
 };
 
-function parseBeamSize(text) {
-  if (text === undefined) return undefined;
+const shown = (text) => JSON.stringify(visible(text));
+
+function wholeNumber(option, text, min, max) {
   const value = /^[0-9]+$/.test(text) ? Number(text) : NaN;
-  if (!(value >= 1 && value <= 2147483647)) {
-    throw new UsageError(`--beam-size must be a whole number from 1 to 2147483647, got "${text}"`);
+  if (!(value >= min && value <= max)) {
+    throw new UsageError(`${option} must be a whole number from ${min} to ${max}, got ${shown(text)}`);
   }
   return value;
 }
 
+// Splits argv into option values, flags and the texts.
+function scan(argv) {
+  const values = {};
+  const flags = {};
+  const positionals = [];
+  for (let index = 0; index < argv.length; index += 1) {
+    const arg = argv[index];
+    if (arg === '--') {
+      positionals.push(...argv.slice(index + 1));
+      break;
+    }
+    if (!arg.startsWith('-') || arg === '-') {
+      positionals.push(arg);
+      continue;
+    }
+    const equals = arg.indexOf('=');
+    const name = arg.startsWith('--') && equals > 0 ? arg.slice(0, equals) : arg;
+    if (Object.prototype.hasOwnProperty.call(VALUE_OPTIONS, name)) {
+      let value;
+      if (name !== arg) value = arg.slice(equals + 1);
+      else if (index + 1 < argv.length) value = argv[(index += 1)];
+      else throw new UsageError(`${name} needs a value`);
+      const key = VALUE_OPTIONS[name];
+      if (values[key] !== undefined) throw new UsageError(`${name} is given more than once`);
+      values[key] = { name, value };
+    } else if (Object.prototype.hasOwnProperty.call(FLAG_OPTIONS, name)) {
+      if (name !== arg) throw new UsageError(`${name} takes no value, got ${shown(arg)}`);
+      flags[FLAG_OPTIONS[name]] = true;
+    } else {
+      const hint = /^-[0-9.]/.test(arg) ? ' (to pass a text that starts with "-", put -- before the texts)' : '';
+      throw new UsageError(`unknown option ${shown(arg)}${hint}`);
+    }
+  }
+  return { values, flags, positionals };
+}
+
 /**
  * @param {string[]} argv the arguments after the program name
- * @returns {{ help: boolean, json: boolean, color: boolean|undefined, beamSize: number|undefined,
+ * @returns {{ help: boolean, version: boolean, format: string, quiet: boolean, color: boolean|undefined,
+ *   beamSize: number|undefined, jobs: number|undefined, width: number|undefined, html: string|undefined,
  *   refFile?: string, hypFile?: string, ref?: string, hyp?: string }}
  */
 function parseCommandLine(argv) {
-  let parsed;
-  try {
-    parsed = parseArgs({ args: argv, options: OPTIONS, allowPositionals: true, strict: true });
-  } catch (error) {
-    throw new UsageError(error.message);
-  }
-  const { values, positionals } = parsed;
+  const { values, flags, positionals } = scan(argv);
+  const value = (key) => (values[key] ? values[key].value : undefined);
   const options = {
-    help: values.help === true,
-    json: values.json === true,
-    color: values['no-color'] ? false : values.color ? true : undefined,
+    help: flags.help === true,
+    version: flags.version === true,
+    format: 'text',
+    quiet: flags.quiet === true,
+    color: flags.noColor ? false : flags.color ? true : undefined,
     beamSize: undefined,
+    jobs: undefined,
+    width: undefined,
+    html: undefined,
   };
-  if (options.help) return options;
-  if (values.color && values['no-color']) throw new UsageError('--color and --no-color exclude each other');
-  options.beamSize = parseBeamSize(values['beam-size']);
-  const refFile = values['ref-file'];
-  const hypFile = values['hyp-file'];
+  if (options.help || options.version) return options;
+  if (flags.color && flags.noColor) throw new UsageError('--color and --no-color exclude each other');
+  if (values.format !== undefined) {
+    if (!FORMATS.includes(value('format'))) {
+      throw new UsageError(`--format must be one of ${FORMATS.join(', ')}, got ${shown(value('format'))}`);
+    }
+    if (flags.json && value('format') !== 'json') throw new UsageError(`--json and --format ${value('format')} exclude each other`);
+    options.format = value('format');
+  } else if (flags.json) {
+    options.format = 'json';
+  }
+  if (values.beamSize) options.beamSize = wholeNumber('--beam-size', value('beamSize'), 1, MAX_BEAM_SIZE);
+  if (values.jobs) options.jobs = wholeNumber('--jobs', value('jobs'), 1, MAX_JOBS);
+  if (values.width) options.width = wholeNumber('--width', value('width'), MIN_WIDTH, MAX_WIDTH);
+  if (values.html) {
+    if (value('html') === '' || value('html') === '-') {
+      throw new UsageError(`--html needs the name of a file to write, got ${shown(value('html'))}`);
+    }
+    options.html = value('html');
+  }
+  const refFile = value('refFile');
+  const hypFile = value('hypFile');
   if (refFile !== undefined || hypFile !== undefined) {
     if (refFile === undefined || hypFile === undefined) {
       throw new UsageError('--ref-file and --hyp-file go together: give both');
+    }
+    if (refFile === '-' && hypFile === '-') {
+      throw new UsageError('only one of --ref-file and --hyp-file can be "-" (standard input)');
     }
     if (positionals.length > 0) {
       throw new UsageError('give either two texts or --ref-file and --hyp-file, not both');
@@ -86,4 +172,4 @@ function parseCommandLine(argv) {
   return { ...options, ref: positionals[0], hyp: positionals[1] };
 }
 
-module.exports = { parseCommandLine, UsageError, USAGE };
+module.exports = { parseCommandLine, UsageError, USAGE, FORMATS };

@@ -4,6 +4,11 @@
 // reference, the hypothesis, a marker per segment), wrapped to the output
 // width, and the error rates. Colour is optional: without it the markers S, I
 // and D and the "*" fill of an empty side carry the whole information.
+// Control characters of the texts are shown as visible stand-ins, never
+// written raw to the terminal.
+
+const { visible } = require('./visible-text');
+const { eventsDiffer } = require('./alignment-events');
 
 const MARKERS = { match: ' ', substitution: 'S', insertion: 'I', deletion: 'D' };
 const COLOURS = { match: null, substitution: '33', insertion: '32', deletion: '31' };
@@ -40,13 +45,22 @@ function column(segment, previous) {
   // white space inside a span (a merged pair of words) shows as one space
   const show = (span, words, previousWords) => {
     if (!span) return '';
-    const text = span.text.replace(/\s+/gu, ' ');
+    const text = visible(span.text.replace(/\s+/gu, ' '));
     return continues(words, previousWords) ? CONTINUATION + text : text;
   };
   const ref = show(segment.refSpan, segment.refWords, previous ? previous.refWords : []);
   const hyp = show(segment.hypSpan, segment.hypWords, previous ? previous.hypWords : []);
   const width = Math.max(displayWidth(ref), displayWidth(hyp), 1);
   return { type: segment.type, ref, hyp, width };
+}
+
+/**
+ * One column per segment: its type and the text shown for each side (white
+ * space as one space, control characters visible, "+" before the rest of a
+ * word that an earlier segment began; "" for an empty side).
+ */
+function segmentColumns(segments) {
+  return segments.map((segment, index) => column(segment, segments[index - 1]));
 }
 
 function cell(text, width, code, color) {
@@ -73,7 +87,7 @@ function formatAlignment(segments, { color, width }) {
   const blocks = [];
   let block = [];
   let used = LABEL_WIDTH;
-  for (const col of segments.map((segment, index) => column(segment, segments[index - 1]))) {
+  for (const col of segmentColumns(segments)) {
     if (block.length > 0 && used + col.width > width) {
       blocks.push(block);
       block = [];
@@ -86,15 +100,56 @@ function formatAlignment(segments, { color, width }) {
   return blocks.map((columns) => renderBlock(columns, color)).join('\n\n');
 }
 
-function formatRate(name, unit, rates) {
-  const counts = `S ${rates.substitutions}, D ${rates.deletions}, I ${rates.insertions}, N ${rates.referenceLength} ${unit}`;
-  const rate = rates.rate === Infinity ? 'n/a (empty reference)' : `${(rates.rate * 100).toFixed(2)}%`;
-  return `${name} ${rate} (${counts})`;
+/**
+ * Breaks a line longer than `width` columns at spaces; continuation lines
+ * are indented by two spaces. A word longer than the width stays whole.
+ */
+function wrapLine(text, width) {
+  if (displayWidth(text) <= width) return text;
+  const lines = [];
+  let current = '';
+  for (const word of text.split(' ')) {
+    const candidate = current === '' ? word : `${current} ${word}`;
+    if (current !== '' && current.trim() !== '' && displayWidth(candidate) > width) {
+      lines.push(current);
+      current = `  ${word}`;
+    } else {
+      current = candidate;
+    }
+  }
+  lines.push(current);
+  return lines.join('\n');
 }
 
-/** @param {{ wer, cer }} rates as errorRates gives them */
-function formatRates(rates) {
-  return `${formatRate('WER', 'words', rates.wer)}  ${formatRate('CER', 'characters', rates.cer)}`;
+function percent(rate) {
+  return rate === Infinity ? 'n/a (empty reference)' : `${(rate * 100).toFixed(2)}%`;
 }
 
-module.exports = { formatAlignment, formatRates, displayWidth };
+function counts(rates, unit) {
+  return `S ${rates.substitutions}, D ${rates.deletions}, I ${rates.insertions}, N ${rates.referenceLength} ${unit}`;
+}
+
+/**
+ * The error rates, labelled as the standard rates (word-level and
+ * character-level edit distance, comparable with other scoring tools), and,
+ * when the displayed alignment's own segments count otherwise, those too,
+ * named as the alignment's.
+ * @param {{ wer, cer }} rates as errorRates gives them
+ * @param {{ substitutions: number, deletions: number, insertions: number }} [events] of the alignment shown
+ * @param {number} [width] columns to wrap at
+ */
+function formatRates(rates, events, width = Infinity) {
+  const lines = [
+    `WER ${percent(rates.wer.rate)} word-level edit distance (${counts(rates.wer, 'words')})`,
+    `CER ${percent(rates.cer.rate)} character-level edit distance (${counts(rates.cer, 'characters')})`,
+  ];
+  if (events && eventsDiffer(events, rates.wer)) {
+    lines.push(
+      `alignment shown: S ${events.substitutions}, D ${events.deletions}, I ${events.insertions} segments ` +
+        '(its own count, not the edit distance)',
+    );
+  }
+  return lines.map((line) => wrapLine(line, width)).join('\n');
+}
+
+module.exports = { formatAlignment, formatRates, segmentColumns, percent, displayWidth, wrapLine };

@@ -1,14 +1,21 @@
 'use strict';
 
 // The sorvik-align command: aligns one pair of texts given as arguments, or
-// the line pairs of two files, and prints the alignments and error rates.
+// the line pairs of two inputs, and writes each pair's alignment and error
+// rates as soon as it is done, then the totals. A line that cannot be
+// aligned is reported on stderr and skipped; the others go on.
 
-const { align } = require('../align');
-const { errorRates, withRate } = require('../error-rates');
+const { withRate } = require('../error-rates');
+const { defaultThreads } = require('../pool');
 const { parseCommandLine, UsageError, USAGE } = require('./command-line');
 const { readPairs, InputError } = require('./read-pairs');
-const { formatAlignment, formatRates } = require('./format-text');
+const { createFormatter } = require('./formats');
+const { alignPairs } = require('./align-pairs');
+const { addEvents } = require('./alignment-events');
+const { Output, OutputError } = require('./output');
+const { HtmlReport } = require('./html-report');
 const { ProgressBar } = require('./progress-bar');
+const { visible } = require('./visible-text');
 
 const PROGRAM = 'sorvik-align';
 const EXIT_OK = 0;
@@ -18,92 +25,132 @@ const EXIT_USAGE = 2;
 const PROGRESS_MIN_PAIRS = 20;
 const DEFAULT_WIDTH = 80;
 
+function version() {
+  return require('../../package.json').version;
+}
+
+// --color and --no-color first, then FORCE_COLOR (any value but "", "0" and
+// "false" forces colour, "0" and "false" turn it off), then a non-empty
+// NO_COLOR, then whether the output is a terminal.
 function useColour(option, stdout, env) {
   if (option !== undefined) return option;
-  return Boolean(stdout.isTTY) && !env.NO_COLOR;
+  const force = env.FORCE_COLOR;
+  if (force !== undefined && force !== '') return force !== '0' && force.toLowerCase() !== 'false';
+  if (env.NO_COLOR) return false;
+  return Boolean(stdout.isTTY);
 }
 
-function sumRates(list) {
-  const total = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
-  for (const rates of list) {
-    for (const key of Object.keys(total)) total[key] += rates[key];
+class Totals {
+  constructor() {
+    this.lines = 0;
+    this.aligned = 0;
+    this.skipped = 0;
+    this.wer = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
+    this.cer = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
+    this.alignmentEvents = { matches: 0, substitutions: 0, deletions: 0, insertions: 0 };
   }
-  return withRate(total);
-}
 
-function totalRates(results) {
-  return {
-    wer: sumRates(results.map((result) => result.errorRates.wer)),
-    cer: sumRates(results.map((result) => result.errorRates.cer)),
-  };
-}
-
-function alignPair(pair, beamSize) {
-  try {
-    return {
-      ref: pair.ref,
-      hyp: pair.hyp,
-      segments: align(pair.ref, pair.hyp, { beamSize }),
-      errorRates: errorRates(pair.ref, pair.hyp),
-    };
-  } catch (error) {
-    const where = pair.line === undefined ? '' : `line ${pair.line}: `;
-    throw new InputError(`${where}${error.message}`);
-  }
-}
-
-function execute(options, io) {
-  const fromFiles = options.refFile !== undefined;
-  const pairs = fromFiles ? readPairs(options.refFile, options.hypFile) : [{ ref: options.ref, hyp: options.hyp }];
-  const color = useColour(options.color, io.stdout, io.env);
-  const width = io.stdout.columns || DEFAULT_WIDTH;
-  const progress = pairs.length >= PROGRESS_MIN_PAIRS && io.stderr.isTTY ? new ProgressBar(io.stderr, pairs.length) : null;
-  const write = (text) => {
-    if (progress) progress.clear();
-    io.stdout.write(text);
-  };
-  const results = [];
-  for (const pair of pairs) {
-    const result = alignPair(pair, options.beamSize);
-    results.push(result);
-    if (!options.json) {
-      const heading = fromFiles ? `line ${pair.line}\n` : '';
-      const separator = results.length > 1 ? '\n' : '';
-      write(`${separator}${heading}${formatAlignment(result.segments, { color, width })}\n${formatRates(result.errorRates)}\n`);
+  add(outcome) {
+    this.lines += 1;
+    if (outcome.error !== undefined) {
+      this.skipped += 1;
+      return;
     }
-    if (progress) progress.update(results.length);
+    this.aligned += 1;
+    for (const unit of ['wer', 'cer']) {
+      for (const key of Object.keys(this[unit])) this[unit][key] += outcome.errorRates[unit][key];
+    }
+    addEvents(this.alignmentEvents, outcome.alignmentEvents);
   }
-  if (progress) progress.clear();
-  if (options.json) {
-    // JSON has no Infinity: the rate of an empty reference with insertions is null
-    const document = fromFiles ? { pairs: results, errorRates: totalRates(results) } : results[0];
-    write(`${JSON.stringify(document, null, 2)}\n`);
-  } else if (fromFiles) {
-    write(`\ntotal over ${results.length} line(s)\n${formatRates(totalRates(results))}\n`);
+
+  record() {
+    return {
+      lines: this.lines,
+      aligned: this.aligned,
+      skipped: this.skipped,
+      errorRates: { wer: withRate({ ...this.wer }), cer: withRate({ ...this.cer }) },
+      alignmentEvents: { ...this.alignmentEvents },
+    };
   }
+}
+
+async function execute(options, io) {
+  const fromFiles = options.refFile !== undefined;
+  const pairs = fromFiles
+    ? await readPairs(options.refFile, options.hypFile, { stdin: io.stdin })
+    : [{ ref: options.ref, hyp: options.hyp }];
+  const output = new Output(io.stdout);
+  const settings = {
+    format: options.format,
+    fromFiles,
+    quiet: options.quiet,
+    color: useColour(options.color, io.stdout, io.env),
+    width: options.width || io.stdout.columns || DEFAULT_WIDTH,
+    html: options.html !== undefined,
+    beamSize: options.beamSize,
+  };
+  const formatter = createFormatter(options.format, settings);
+  const report = options.html === undefined ? null : new HtmlReport(options.html);
+  const progress = pairs.length >= PROGRESS_MIN_PAIRS && io.stderr.isTTY ? new ProgressBar(io.stderr, pairs.length) : null;
+  const totals = new Totals();
+  let printed = 0;
+  try {
+    await output.write(formatter.begin());
+    const jobs = options.jobs === undefined ? defaultThreads() : options.jobs;
+    for await (const outcome of alignPairs(pairs, jobs, settings)) {
+      totals.add(outcome);
+      if (progress) progress.clear();
+      if (outcome.error !== undefined) {
+        const where = outcome.line === undefined ? '' : `line ${outcome.line}: `;
+        io.stderr.write(`${PROGRAM}: ${where}${visible(outcome.error)}\n`);
+      }
+      if (outcome.text !== '') {
+        await output.write(printed > 0 ? formatter.separator + outcome.text : outcome.text);
+        printed += 1;
+      }
+      if (report) report.pair(outcome.html);
+      if (progress) progress.update(totals.lines);
+    }
+    if (progress) progress.clear();
+    await output.write(formatter.totals(totals.record(), printed));
+    if (report) report.finish(totals.record());
+  } finally {
+    if (progress) progress.clear();
+    if (report) report.close();
+  }
+  return totals.skipped > 0 ? EXIT_INPUT : EXIT_OK;
 }
 
 /**
- * Runs the command and returns its exit status.
+ * Runs the command and resolves to its exit status.
  * @param {string[]} argv arguments after the program name
- * @param {{ stdout, stderr, env }} io
+ * @param {{ stdout, stderr, env, stdin? }} io
+ * @returns {Promise<number>}
  */
-function main(argv, io) {
+async function main(argv, io) {
   try {
     const options = parseCommandLine(argv);
     if (options.help) {
-      io.stdout.write(`${USAGE}\n`);
+      await new Output(io.stdout).write(`${USAGE}\n`);
       return EXIT_OK;
     }
-    execute(options, io);
-    return EXIT_OK;
+    if (options.version) {
+      await new Output(io.stdout).write(`${PROGRAM} ${version()}\n`);
+      return EXIT_OK;
+    }
+    return await execute(options, io);
   } catch (error) {
     if (error instanceof UsageError) {
       io.stderr.write(`${PROGRAM}: ${error.message}\nTry "${PROGRAM} --help".\n`);
       return EXIT_USAGE;
     }
     if (error instanceof InputError) {
-      io.stderr.write(`${PROGRAM}: ${error.message}\n`);
+      io.stderr.write(`${PROGRAM}: ${visible(error.message)}\n`);
+      return EXIT_INPUT;
+    }
+    if (error instanceof OutputError) {
+      if (error.quiet) return EXIT_OK;
+      io.stderr.write(`${PROGRAM}: ${visible(error.message)}\n`);
       return EXIT_INPUT;
     }
     throw error;

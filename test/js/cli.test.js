@@ -21,11 +21,11 @@ function run(args, env = {}) {
 }
 
 // Runs the command in this process with stand-in streams.
-function runInProcess(args, { stdoutTTY = false, stderrTTY = false, env = {} } = {}) {
-  const stdout = { isTTY: stdoutTTY, columns: 80, text: '', write(text) { this.text += text; } };
+async function runInProcess(args, { stdoutTTY = false, stderrTTY = false, env = {}, columns = 80 } = {}) {
+  const stdout = { isTTY: stdoutTTY, columns, text: '', writes: 0, write(text) { this.text += text; this.writes += 1; } };
   const stderr = { isTTY: stderrTTY, text: '', write(text) { this.text += text; } };
-  const status = main(args, { stdout, stderr, env });
-  return { status, stdout: stdout.text, stderr: stderr.text };
+  const status = await main(args, { stdout, stderr, env });
+  return { status, stdout: stdout.text, stderr: stderr.text, writes: stdout.writes };
 }
 
 let directory;
@@ -48,7 +48,8 @@ test('prints the alignment and error rates of two texts, plainly when not a term
       'REF: the cat sat on the mat',
       'HYP: the bat sat on *** mat',
       '         S          D',
-      'WER 33.33% (S 1, D 1, I 0, N 6 words)  CER 22.73% (S 1, D 4, I 0, N 22 characters)',
+      'WER 33.33% word-level edit distance (S 1, D 1, I 0, N 6 words)',
+      'CER 22.73% character-level edit distance (S 1, D 4, I 0, N 22 characters)',
       '',
     ].join('\n'),
   );
@@ -57,16 +58,22 @@ test('prints the alignment and error rates of two texts, plainly when not a term
   assert.match(run(['thank you', 'thankyou']).stdout, /^REF: thank you\nHYP: thank \+you\n {5}S {5}S\n/);
 });
 
-test('colours the segments on a terminal or with --color, and never with NO_COLOR or --no-color', () => {
+test('colours the segments on a terminal, with --color or FORCE_COLOR, and never with NO_COLOR, FORCE_COLOR=0 or --no-color', async () => {
   const colourCases = [
     { args: [], stdoutTTY: true, env: {}, coloured: true },
     { args: [], stdoutTTY: true, env: { NO_COLOR: '1' }, coloured: false },
     { args: [], stdoutTTY: false, env: {}, coloured: false },
     { args: ['--color'], stdoutTTY: false, env: { NO_COLOR: '1' }, coloured: true },
     { args: ['--no-color'], stdoutTTY: true, env: {}, coloured: false },
+    { args: [], stdoutTTY: false, env: { FORCE_COLOR: '1' }, coloured: true },
+    { args: [], stdoutTTY: false, env: { FORCE_COLOR: '1', NO_COLOR: '1' }, coloured: true },
+    { args: [], stdoutTTY: true, env: { FORCE_COLOR: '0' }, coloured: false },
+    { args: [], stdoutTTY: true, env: { FORCE_COLOR: 'false' }, coloured: false },
+    { args: [], stdoutTTY: true, env: { FORCE_COLOR: '' }, coloured: true },
+    { args: ['--no-color'], stdoutTTY: false, env: { FORCE_COLOR: '1' }, coloured: false },
   ];
   for (const { args, stdoutTTY, env, coloured } of colourCases) {
-    const { status, stdout } = runInProcess([...args, 'hello world', 'hello there world'], { stdoutTTY, env });
+    const { status, stdout } = await runInProcess([...args, 'hello world', 'hello there world'], { stdoutTTY, env });
     assert.equal(status, 0);
     assert.equal(stdout.includes(ESCAPE), coloured, JSON.stringify({ args, stdoutTTY, env }));
     // with or without colour the markers are there
@@ -96,7 +103,7 @@ test('aligns the line pairs of two files and totals the error rates', () => {
   const text = run(['--ref-file', refFile, '--hyp-file', hypFile]);
   assert.equal(text.status, 0, text.stderr);
   assert.deepEqual(text.stdout.match(/^line \d+$/gm), ['line 1', 'line 2', 'line 3']);
-  assert.match(text.stdout, /total over 3 line\(s\)\nWER 40\.00% \(S 1, D 0, I 1, N 5 words\)/);
+  assert.match(text.stdout, /total over 3 line\(s\)\nWER 40\.00% word-level edit distance \(S 1, D 0, I 1, N 5 words\)/);
   const json = JSON.parse(run(['--json', '--ref-file', refFile, '--hyp-file', hypFile]).stdout);
   assert.deepEqual(json.pairs.map((pair) => [pair.ref, pair.hyp]), [
     ['the cat sat', 'the bat sat'],
@@ -107,17 +114,17 @@ test('aligns the line pairs of two files and totals the error rates', () => {
   assert.deepEqual(json.errorRates.wer, { rate: 0.4, substitutions: 1, deletions: 0, insertions: 1, referenceLength: 5 });
 });
 
-test('shows a progress bar on a terminal stderr when there are many pairs', () => {
+test('shows a progress bar with pairs per second and the time left on a terminal stderr when there are many pairs', async () => {
   const lines = Array.from({ length: 25 }, (_, index) => `word ${index}`).join('\n');
   const refFile = file('many-ref.txt', lines);
   const hypFile = file('many-hyp.txt', lines);
-  const onTerminal = runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: true });
+  const onTerminal = await runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: true });
   assert.equal(onTerminal.status, 0);
-  assert.match(onTerminal.stderr, /\r\[#{30}\] 25\/25 \(100%\)/);
+  assert.match(onTerminal.stderr, /\r\[#{30}\] 25\/25 \(100%\) {2}[0-9.]+ pairs\/s, 0:00 left/);
   assert.match(onTerminal.stderr, /\r\u001b\[K$/); // cleared at the end
-  const piped = runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: false });
+  const piped = await runInProcess(['--ref-file', refFile, '--hyp-file', hypFile], { stderrTTY: false });
   assert.equal(piped.stderr, '');
-  const few = runInProcess(['--ref-file', file('few.txt', 'a\nb'), '--hyp-file', file('few2.txt', 'a\nb')], { stderrTTY: true });
+  const few = await runInProcess(['--ref-file', file('few.txt', 'a\nb'), '--hyp-file', file('few2.txt', 'a\nb')], { stderrTTY: true });
   assert.equal(few.stderr, '');
 });
 
@@ -126,7 +133,7 @@ test('reports bad command lines and unusable inputs with a message and a non-zer
   const cases = [
     { args: ['only one'], status: 2, message: /expected a reference text and a hypothesis text, got 1/ },
     { args: ['a', 'b', 'c'], status: 2, message: /got 3/ },
-    { args: ['--frobnicate', 'a', 'b'], status: 2, message: /Unknown option '--frobnicate'/ },
+    { args: ['--frobnicate', 'a', 'b'], status: 2, message: /^sorvik-align: unknown option "--frobnicate"\n/ },
     { args: ['--beam-size', 'ten', 'a', 'b'], status: 2, message: /--beam-size must be a whole number/ },
     { args: ['--beam-size', '0', 'a', 'b'], status: 2, message: /--beam-size must be a whole number/ },
     { args: ['--color', '--no-color', 'a', 'b'], status: 2, message: /exclude each other/ },
@@ -134,9 +141,10 @@ test('reports bad command lines and unusable inputs with a message and a non-zer
     { args: ['--ref-file', good, '--hyp-file', good, 'x'], status: 2, message: /not both/ },
     { args: ['--ref-file', path.join(directory, 'absent.txt'), '--hyp-file', good], status: 1, message: /cannot read the reference file ".*absent\.txt": no such file/ },
     { args: ['--ref-file', good, '--hyp-file', directory], status: 1, message: /cannot read the hypothesis file .*: it is a directory/ },
-    { args: ['--ref-file', good, '--hyp-file', file('latin1.txt', Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a, 0x62]))], status: 1, message: /not valid UTF-8/ },
+    { args: ['--ref-file', good, '--hyp-file', file('latin1.txt', Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a, 0x62]))], status: 1, message: /^sorvik-align: line 1: the hypothesis line is not valid UTF-8 text\n$/, printed: /^line 2\n[^]*total over 2 line\(s\), 1 skipped\n/ },
     { args: ['--ref-file', good, '--hyp-file', file('three.txt', 'a\nb\nc\n')], status: 1, message: /do not pair up: .* has 2 line\(s\), .* has 3/ },
-    { args: ['--ref-file', file('long.txt', `a\n${'word '.repeat(400)}\n`), '--hyp-file', good], status: 1, message: /^sorvik-align: line 2: the reference text is too long/, printed: /^line 1\n/ },
+    // a line that cannot be aligned is skipped; the others are printed and totalled
+    { args: ['--ref-file', file('long.txt', `a\n${'word '.repeat(400)}\n`), '--hyp-file', good], status: 1, message: /^sorvik-align: line 2: the reference text is too long/, printed: /^line 1\n[^]*\ntotal over 2 line\(s\), 1 skipped\n/ },
   ];
   for (const { args, status, message, printed = /^$/ } of cases) {
     const result = run(args);

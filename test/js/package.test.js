@@ -97,7 +97,10 @@ console.log(JSON.stringify(useAll(m, ${JSON.stringify(BEAM_INPUT)})));
 `,
 };
 
-async function installInto(projectDir, tarball, env) {
+// The build tools, optional peers of the package: only a source build needs them.
+const BUILD_TOOLS = ['cmake-js@8', 'node-addon-api@8', 'node-api-headers@1'];
+
+async function installInto(projectDir, tarball, env, extra = []) {
   fs.mkdirSync(projectDir);
   fs.writeFileSync(
     path.join(projectDir, 'package.json'),
@@ -106,7 +109,7 @@ async function installInto(projectDir, tarball, env) {
   for (const [name, source] of Object.entries(CONSUMERS)) {
     fs.writeFileSync(path.join(projectDir, name), source);
   }
-  const args = [npmCli(), 'install', tarball, '--no-audit', '--no-fund', '--foreground-scripts', '--prefer-offline'];
+  const args = [npmCli(), 'install', tarball, ...extra, '--no-audit', '--no-fund', '--foreground-scripts', '--prefer-offline'];
   const { stdout, stderr } = await run(process.execPath, args, {
     cwd: projectDir,
     env,
@@ -171,10 +174,21 @@ test('the packed tarball installs into an empty project and works there', async 
   const canUsePrebuilt = process.platform === 'linux' && process.arch === 'x64';
   const bareEnv = canUsePrebuilt ? cleanEnv({ PATH: strippedPath(dir) }) : null;
   // Both installs at once: they share nothing but the npm cache.
-  const [sourceLog, prebuiltLog] = await Promise.all([
-    installInto(fromSource, tarball, sourceEnv),
+  const withoutTools = path.join(dir, 'without-tools');
+  const [sourceLog, prebuiltLog, withoutToolsLog] = await Promise.all([
+    installInto(fromSource, tarball, sourceEnv, BUILD_TOOLS),
     canUsePrebuilt ? installInto(prebuilt, tarball, bareEnv) : null,
+    installInto(withoutTools, tarball, sourceEnv).then(
+      (log) => ({ failed: false, log }),
+      (error) => ({ failed: true, log: `${error.stdout}${error.stderr}` }),
+    ),
   ]);
+
+  await t.test('a source build without the build tools stops with the command that adds them', () => {
+    assert.equal(withoutToolsLog.failed, true, withoutToolsLog.log);
+    assert.match(withoutToolsLog.log, /sorvik_native: a source build needs cmake-js@8, node-addon-api@8, node-api-headers@1, which are not installed/);
+    assert.match(withoutToolsLog.log, /npm install --save-dev cmake-js@8 node-addon-api@8 node-api-headers@1\n {2}npm rebuild sorvik_native/);
+  });
 
   await t.test('built from the tarball sources, it gives the results of this checkout', async () => {
     assert.match(sourceLog, /sorvik_native: building from source/);
@@ -191,6 +205,9 @@ test('the packed tarball installs into an empty project and works there', async 
     assert.match(prebuiltLog, /sorvik_native: using the prebuilt binary for linux-x64/);
     const installed = path.join(prebuilt, 'node_modules', 'sorvik_native');
     assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
+    // the build tools stay out: the package is all that was installed
+    const packages = fs.readdirSync(path.join(prebuilt, 'node_modules')).filter((name) => !name.startsWith('.'));
+    assert.deepEqual(packages, ['sorvik_native']);
     for (const result of await useFrom(prebuilt, bareEnv)) {
       assert.deepEqual(result, expected);
     }

@@ -1,0 +1,70 @@
+'use strict';
+
+// Writes the output of sorvik-align to a stream, one piece at a time, and
+// waits for each write to be taken (so that a slow reader holds the command
+// back instead of filling memory). A failed write ends the run with one
+// line that says why; a reader that stopped reading (EPIPE, as with head)
+// ends it quietly.
+
+/** The output cannot be written; the message says where and why. */
+class OutputError extends Error {
+  constructor(message, { quiet = false } = {}) {
+    super(message);
+    this.quiet = quiet;
+  }
+}
+
+const REASONS = {
+  ENOSPC: 'no space left on the device',
+  EDQUOT: 'disk quota exceeded',
+  EFBIG: 'the file is too large',
+  EIO: 'input/output error',
+  EACCES: 'permission denied',
+  EBADF: 'it is not open for writing',
+};
+
+function writeFailure(where, error) {
+  if (error && error.code === 'EPIPE') return new OutputError(`${where}: the reader stopped reading`, { quiet: true });
+  const reason = (error && REASONS[error.code]) || (error && error.message) || String(error);
+  const code = error && error.code ? ` (${error.code})` : '';
+  return new OutputError(`cannot write ${where}: ${reason}${code}`);
+}
+
+class Output {
+  /** @param {{ write(text: string, callback?: (error?: Error) => void): boolean, on?: Function }} stream */
+  constructor(stream, where = 'the output') {
+    this.stream = stream;
+    this.where = where;
+    this.failure = null;
+    if (typeof stream.on === 'function') {
+      stream.on('error', (error) => {
+        if (!this.failure) this.failure = writeFailure(where, error);
+      });
+    }
+  }
+
+  /** Resolves once the stream has taken the text; rejects with an OutputError if it cannot. */
+  write(text) {
+    if (this.failure) return Promise.reject(this.failure);
+    if (text === '') return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const done = (error) => {
+        if (error && !this.failure) this.failure = writeFailure(this.where, error);
+        if (this.failure) reject(this.failure);
+        else resolve();
+      };
+      let taken;
+      try {
+        taken = this.stream.write(text, done);
+      } catch (error) {
+        done(error);
+        return;
+      }
+      // a stand-in without callbacks (nothing to wait for)
+      if (typeof this.stream.on !== 'function') done();
+      else if (taken === undefined) done();
+    });
+  }
+}
+
+module.exports = { Output, OutputError, writeFailure };

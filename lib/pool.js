@@ -1,0 +1,170 @@
+'use strict';
+
+// A pool of worker threads that runs the package's functions off the calling
+// thread and answers with Promises. Each call costs one structured clone of
+// its arguments and of its result, on top of the work itself; workers start
+// on first need (each loads the module once) and are kept until close().
+
+const os = require('node:os');
+const path = require('node:path');
+const { Worker } = require('node:worker_threads');
+const { checkOptions, checkInteger } = require('./arguments');
+
+const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
+const PACKAGE_ENTRY = path.join(__dirname, '..', 'index.js');
+const MAX_THREADS = 1024;
+const ERROR_TYPES = { Error, TypeError, RangeError, SyntaxError, ReferenceError, EvalError, URIError };
+
+function defaultThreads() {
+  return typeof os.availableParallelism === 'function' ? os.availableParallelism() : Math.max(1, os.cpus().length);
+}
+
+// The worker sends an error as plain fields; it is rebuilt here as the same
+// kind of error with the same message.
+function rebuildError({ name, message, code }) {
+  const Type = Object.prototype.hasOwnProperty.call(ERROR_TYPES, name) ? ERROR_TYPES[name] : Error;
+  const error = new Type(message);
+  if (Type === Error && name !== 'Error') error.name = name;
+  if (code !== undefined) error.code = code;
+  return error;
+}
+
+class Pool {
+  /**
+   * @param {number} threads
+   * @param {string} [modulePath] the module whose exports the workers call
+   *   (the package's own entry by default)
+   */
+  constructor(threads, modulePath = PACKAGE_ENTRY) {
+    this.threads = threads;
+    this.modulePath = modulePath;
+    this.slots = [];
+    this.queue = [];
+    this.nextId = 0;
+    this.closing = null;
+  }
+
+  /** Calls the package's function `name` with `args` on a worker. */
+  call(name, args) {
+    if (this.closing) return Promise.reject(new Error(`pool.${name}: the pool is closed`));
+    return new Promise((resolve, reject) => {
+      this.queue.push({ id: this.nextId++, name, args, resolve, reject });
+      this.dispatch();
+    });
+  }
+
+  /**
+   * Runs several calls ([name, args] each) on one worker in one message and
+   * resolves to their outcomes in order: { value } or { error }. For many
+   * small calls, where a message per call would cost more than the call.
+   */
+  callMany(calls) {
+    if (this.closing) return Promise.reject(new Error('pool.callMany: the pool is closed'));
+    return new Promise((resolve, reject) => {
+      this.queue.push({ id: this.nextId++, name: 'callMany', batch: calls, resolve, reject });
+      this.dispatch();
+    });
+  }
+
+  align(...args) {
+    return this.call('align', args);
+  }
+
+  errorRates(...args) {
+    return this.call('errorRates', args);
+  }
+
+  corpusErrorRates(...args) {
+    return this.call('corpusErrorRates', args);
+  }
+
+  /**
+   * Stops taking calls (later ones reject), lets the calls already made
+   * finish, then stops the workers. Resolves once they have exited.
+   */
+  close() {
+    if (!this.closing) {
+      this.closing = new Promise((resolve) => {
+        this.whenIdle = resolve;
+      }).then(() => Promise.all(this.slots.map((slot) => slot.worker.terminate())).then(() => undefined));
+      this.checkIdle();
+    }
+    return this.closing;
+  }
+
+  checkIdle() {
+    if (this.whenIdle && this.queue.length === 0 && this.slots.every((slot) => slot.task === null)) {
+      const resolve = this.whenIdle;
+      this.whenIdle = null;
+      resolve();
+    }
+  }
+
+  dispatch() {
+    while (this.queue.length > 0) {
+      let slot = this.slots.find((candidate) => candidate.task === null);
+      if (!slot && this.slots.length < this.threads) slot = this.startWorker();
+      if (!slot) return;
+      const task = this.queue.shift();
+      try {
+        const request = task.batch ? { id: task.id, batch: task.batch } : { id: task.id, name: task.name, args: task.args };
+        slot.worker.postMessage(request);
+      } catch (error) {
+        // arguments that cannot be cloned (a function, for one) never leave this thread
+        task.reject(error);
+        continue;
+      }
+      slot.task = task;
+      slot.worker.ref();
+    }
+    this.checkIdle();
+  }
+
+  startWorker() {
+    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath } });
+    const slot = { worker, task: null };
+    worker.on('message', (reply) => {
+      const { task } = slot;
+      if (!task || reply.id !== task.id) return;
+      slot.task = null;
+      worker.unref();
+      if (reply.outcomes) {
+        task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));
+      } else if (reply.error) {
+        task.reject(rebuildError(reply.error));
+      } else {
+        task.resolve(reply.value);
+      }
+      this.dispatch();
+    });
+    const lose = (reason) => {
+      const index = this.slots.indexOf(slot);
+      if (index < 0) return;
+      this.slots.splice(index, 1);
+      const { task } = slot;
+      slot.task = null;
+      if (task) task.reject(new Error(`pool.${task.name}: the worker thread stopped before answering (${reason})`));
+      this.dispatch();
+    };
+    worker.on('error', (error) => lose(error && error.message ? error.message : String(error)));
+    worker.on('exit', (code) => lose(`exit code ${code}`));
+    worker.unref();
+    this.slots.push(slot);
+    return slot;
+  }
+}
+
+/**
+ * A pool of `threads` worker threads (the machine's available parallelism
+ * by default) whose align, errorRates and corpusErrorRates return Promises of
+ * what the synchronous functions of the package return or throw.
+ * @param {{ threads?: number }} [options]
+ */
+function createPool(options) {
+  const checked = checkOptions('createPool', options, ['threads']);
+  const threads =
+    checked.threads === undefined ? defaultThreads() : checkInteger('createPool', 'options.threads', checked.threads, 1, MAX_THREADS);
+  return new Pool(threads);
+}
+
+module.exports = { createPool, defaultThreads, Pool };
