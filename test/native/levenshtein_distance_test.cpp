@@ -1,0 +1,158 @@
+#include "score/levenshtein_distance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sorvik::score {
+namespace {
+
+using Tokens = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t LT = '<';
+constexpr std::uint32_t GT = '>';
+
+// The plain dynamic programme with the costs written out, one row kept:
+// substitution 1 (Levenshtein), or 2, or 3 with a delimiter (sorvik).
+std::size_t reference_distance(const Tokens& ref, const Tokens& hyp, CostModel model) {
+    std::vector<std::size_t> row(ref.size() + 1);
+    for (std::size_t j = 0; j <= ref.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= hyp.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= ref.size(); ++j) {
+            const std::uint32_t r = ref[j - 1];
+            const std::uint32_t h = hyp[i - 1];
+            const bool delimiter = r == LT || r == GT || h == LT || h == GT;
+            const std::size_t s = r == h ? 0 : model == CostModel::LEVENSHTEIN ? 1 : delimiter ? 3 : 2;
+            const std::size_t best = std::min({row[j] + 1, row[j - 1] + 1, diagonal + s});
+            diagonal = row[j];
+            row[j] = best;
+        }
+    }
+    return row[ref.size()];
+}
+
+std::size_t distance(const Tokens& ref, const Tokens& hyp, CostModel model,
+                     std::size_t max_distance = NO_MAX_DISTANCE) {
+    return levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, max_distance);
+}
+
+Tokens tokens_of(const std::string& text) { return Tokens(text.begin(), text.end()); }
+
+struct FixedCase {
+    const char* ref;
+    const char* hyp;
+    std::size_t levenshtein;
+    std::size_t sorvik;
+};
+
+TEST(LevenshteinDistance, SmallCasesUnderBothModels) {
+    const FixedCase cases[] = {
+        {"", "", 0, 0},
+        {"abc", "", 3, 3},
+        {"", "abcd", 4, 4},
+        {"kitten", "sitting", 3, 5},
+        {"a<b", "ab", 1, 1},
+        // A delimiter against another token: two steps under sorvik either way.
+        {"<", "a", 1, 2},
+        {"<", ">", 1, 2},
+        {"ab", "ba", 2, 2},
+        {"flaw", "lawn", 2, 2},
+    };
+    for (const FixedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.ref) + " / " + c.hyp);
+        EXPECT_EQ(distance(tokens_of(c.ref), tokens_of(c.hyp), CostModel::LEVENSHTEIN), c.levenshtein);
+        EXPECT_EQ(distance(tokens_of(c.ref), tokens_of(c.hyp), CostModel::SORVIK), c.sorvik);
+    }
+}
+
+// Random sequences over alphabets that exercise the direct masks (small
+// codes, delimiters included), the hashed ones (codes of 256 and above) and
+// both mixed, at lengths around the word boundaries.
+Tokens random_tokens(std::mt19937_64& random, std::size_t length, int alphabet) {
+    static const std::uint32_t symbols[] = {'a', 'b', 'c', LT, GT, 0, 255, 256, 0x4E2D, 0x1F600, 0x110001, 0x7FFFFFFF};
+    Tokens out(length);
+    for (std::uint32_t& t : out) {
+        switch (alphabet) {
+            case 0: t = symbols[random() % 5]; break;               // small codes, delimiters
+            case 1: t = symbols[7 + random() % 5]; break;           // codes of 256 and above only
+            case 2: t = symbols[random() % 12]; break;              // both
+            default: t = static_cast<std::uint32_t>(random() % 200000); break;  // mostly distinct
+        }
+    }
+    return out;
+}
+
+// A copy of `base` with a few random edits, so that distances are small and
+// bounds near them matter.
+Tokens edited(std::mt19937_64& random, Tokens base, std::size_t edits, int alphabet) {
+    for (std::size_t e = 0; e < edits; ++e) {
+        const Tokens one = random_tokens(random, 1, alphabet);
+        const std::size_t at = base.empty() ? 0 : random() % (base.size() + 1);
+        switch (random() % 3) {
+            case 0: base.insert(base.begin() + static_cast<std::ptrdiff_t>(at), one[0]); break;
+            case 1: if (at < base.size()) base.erase(base.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            default: if (at < base.size()) base[at] = one[0]; break;
+        }
+    }
+    return base;
+}
+
+TEST(LevenshteinDistance, RandomPairsMatchThePlainProgramme) {
+    std::mt19937_64 random(20261221);
+    const std::size_t lengths[] = {0, 1, 2, 5, 31, 63, 64, 65, 100, 127, 128, 129, 200, 300};
+    for (int round = 0; round < 1500; ++round) {
+        const int alphabet = round % 4;
+        const std::size_t m = lengths[random() % 14];
+        const Tokens ref = random_tokens(random, m, alphabet);
+        const Tokens hyp = round % 2 == 0 ? random_tokens(random, lengths[random() % 14], alphabet)
+                                          : edited(random, ref, random() % 40, alphabet);
+        for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+            const std::size_t expected = reference_distance(ref, hyp, model);
+            SCOPED_TRACE("round " + std::to_string(round) + ", m " + std::to_string(ref.size()) + ", n " +
+                         std::to_string(hyp.size()) + ", model " + std::to_string(model == CostModel::SORVIK));
+            ASSERT_EQ(distance(ref, hyp, model), expected);
+            ASSERT_EQ(distance(hyp, ref, model), expected);
+            // Bounds around the distance: exact at or above it, bound + 1 below.
+            for (std::size_t k : {expected, expected + 1, expected / 2, expected > 0 ? expected - 1 : 0,
+                                  static_cast<std::size_t>(random() % (expected + 3))}) {
+                ASSERT_EQ(distance(ref, hyp, model, k), expected <= k ? expected : k + 1) << "bound " << k;
+            }
+        }
+    }
+}
+
+// Long sequences with few edits: the band is narrow and many blocks are
+// dropped at the top and joined at the bottom.
+TEST(LevenshteinDistance, LongSequencesWithNarrowBands) {
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 12; ++round) {
+        const int alphabet = round % 4;
+        const Tokens ref = random_tokens(random, 1500 + random() % 700, alphabet);
+        const Tokens hyp = edited(random, ref, 1 + random() % 120, alphabet);
+        for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+            const std::size_t expected = reference_distance(ref, hyp, model);
+            ASSERT_EQ(distance(ref, hyp, model), expected);
+            for (std::size_t k : {expected, expected - 1, expected + 7, std::size_t{0}, expected / 3}) {
+                ASSERT_EQ(distance(ref, hyp, model, k), expected <= k ? expected : k + 1)
+                    << "round " << round << " bound " << k;
+            }
+        }
+    }
+}
+
+TEST(LevenshteinDistance, LengthDifferenceAboveTheBoundStopsAtOnce) {
+    const Tokens ref = tokens_of("abcdefgh");
+    const Tokens hyp = tokens_of("ab");
+    EXPECT_EQ(distance(ref, hyp, CostModel::LEVENSHTEIN, 5), 6u);
+    EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 0), 1u);
+    EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 6), 6u);
+}
+
+}  // namespace
+}  // namespace sorvik::score
