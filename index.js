@@ -5,6 +5,7 @@ const { guardMatrixFunction } = require('./lib/matrix-guard');
 const { align } = require('./lib/align');
 const { prepareAlignmentInput } = require('./lib/alignment-input');
 const { errorRates } = require('./lib/error-rates');
+const { levenshteinDistance, levenshteinDistances } = require('./lib/distance');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -16,4 +17,6 @@ module.exports = {
   align,
   prepareAlignmentInput,
   errorRates,
+  levenshteinDistance,
+  levenshteinDistances,
 };

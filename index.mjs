@@ -10,6 +10,8 @@ export const {
   align,
   prepareAlignmentInput,
   errorRates,
+  levenshteinDistance,
+  levenshteinDistances,
 } = sorvikNative;
 
 export default sorvikNative;

@@ -1,0 +1,158 @@
+// The distance functions of the tools binary: one pair, or many pairs of
+// strings passed as one text per side with the end of each string. Each call
+// costs its reading (linear) and the distances (see score/levenshtein_distance.hpp).
+
+#include <napi.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "binding/call_guard.hpp"
+#include "binding/node_api_failure.hpp"
+#include "binding/tools/entry_points.hpp"
+#include "binding/tools/token_codes.hpp"
+#include "score/levenshtein_distance.hpp"
+
+namespace sorvik::binding::tools {
+
+namespace {
+
+// The cost model by number, as the package passes it: 0 Levenshtein, 1 sorvik.
+CostModel read_model(napi_env env, napi_value value) {
+    std::int32_t code = 0;
+    check(env, napi_get_value_int32(env, value, &code));
+    if (code != 0 && code != 1) {
+        throw std::range_error("cost model must be 0 (levenshtein) or 1 (sorvik)");
+    }
+    return code == 0 ? CostModel::LEVENSHTEIN : CostModel::SORVIK;
+}
+
+// A bound from 0 to INT32_MAX - 1, or a negative number for none.
+std::size_t read_max_distance(napi_env env, napi_value value) {
+    double bound = 0;
+    check(env, napi_get_value_double(env, value, &bound));
+    if (bound < 0) {
+        return score::NO_MAX_DISTANCE;
+    }
+    if (!(bound < std::numeric_limits<std::int32_t>::max()) || bound != std::floor(bound)) {
+        throw std::range_error("maxDistance must be a whole number below 2147483647");
+    }
+    return static_cast<std::size_t>(bound);
+}
+
+std::int32_t int32_result(std::size_t distance) {
+    if (distance > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::range_error("distance does not fit in a 32-bit integer");
+    }
+    return static_cast<std::int32_t>(distance);
+}
+
+// An Int32Array argument: its elements and their count.
+std::int32_t* int32_elements(napi_env env, napi_value value, std::size_t& length) {
+    bool typed = false;
+    check(env, napi_is_typedarray(env, value, &typed));
+    napi_typedarray_type type = napi_uint8_array;
+    void* data = nullptr;
+    if (typed) {
+        check(env, napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr));
+    }
+    if (!typed || type != napi_int32_array) {
+        throw std::invalid_argument("an Int32Array was expected");
+    }
+    return static_cast<std::int32_t*>(data);
+}
+
+// The UTF-16 units of a string argument.
+std::vector<char16_t> string_units(napi_env env, napi_value value) {
+    std::size_t size = 0;
+    check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size));
+    std::vector<char16_t> units(size + 1);
+    check(env, napi_get_value_string_utf16(env, value, units.data(), units.size(), &size));
+    units.resize(size);
+    return units;
+}
+
+}  // namespace
+
+// levenshteinDistance(ref, hyp[, model[, maxDistance]]): ref and hyp each a
+// string or an array of strings; returns the distance as a number.
+Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        const std::size_t argc = info.Length();
+        if (argc < 2) {
+            throw std::invalid_argument("ref and hyp are required");
+        }
+        TokenCodeReader reader;
+        TokenCodes ref;
+        TokenCodes hyp;
+        reader.read(env, info[0], ref);
+        reader.read(env, info[1], hyp);
+        const CostModel model = argc >= 3 ? read_model(env, info[2]) : CostModel::LEVENSHTEIN;
+        const std::size_t bound = argc >= 4 ? read_max_distance(env, info[3]) : score::NO_MAX_DISTANCE;
+        const std::size_t distance =
+            score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
+        napi_value result = nullptr;
+        check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        return result;
+    }));
+}
+
+// levenshteinDistances(out, start, end, refText, refEnds, hypText, hypEnds,
+// model, maxDistance): for each pair p from start to end, refText from the
+// previous pair's end (0 for the first) up to refEnds[p] against hypText up
+// to hypEnds[p]; its distance goes to out[p]. The three arrays are
+// Int32Arrays of the same length. Returns undefined.
+Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        if (info.Length() < 9) {
+            throw std::invalid_argument("nine arguments are required");
+        }
+        std::size_t count = 0;
+        std::int32_t* out = int32_elements(env, info[0], count);
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        check(env, napi_get_value_uint32(env, info[1], &start));
+        check(env, napi_get_value_uint32(env, info[2], &end));
+        const std::vector<char16_t> ref_text = string_units(env, info[3]);
+        std::size_t ref_count = 0;
+        const std::int32_t* ref_ends = int32_elements(env, info[4], ref_count);
+        const std::vector<char16_t> hyp_text = string_units(env, info[5]);
+        std::size_t hyp_count = 0;
+        const std::int32_t* hyp_ends = int32_elements(env, info[6], hyp_count);
+        const CostModel model = read_model(env, info[7]);
+        const std::size_t bound = read_max_distance(env, info[8]);
+        if (ref_count != count || hyp_count != count || start > end || end > count) {
+            throw std::range_error("pair counts do not agree");
+        }
+        // Nothing below runs JavaScript, so the arrays stay where they are.
+        std::vector<std::uint32_t> ref;
+        std::vector<std::uint32_t> hyp;
+        std::size_t ref_begin = 0;
+        std::size_t hyp_begin = 0;
+        for (std::size_t p = start; p < end; ++p) {
+            if (ref_ends[p] < 0 || hyp_ends[p] < 0) {
+                throw std::range_error("string ends out of order");
+            }
+            const std::size_t ref_end = static_cast<std::size_t>(ref_ends[p]);
+            const std::size_t hyp_end = static_cast<std::size_t>(hyp_ends[p]);
+            if (ref_end < ref_begin || hyp_end < hyp_begin || ref_end > ref_text.size() || hyp_end > hyp_text.size()) {
+                throw std::range_error("string ends out of order");
+            }
+            ref.resize(ref_end - ref_begin);
+            hyp.resize(hyp_end - hyp_begin);
+            const std::size_t m = utf16_to_code_points(ref_text.data() + ref_begin, ref.size(), ref.data());
+            const std::size_t n = utf16_to_code_points(hyp_text.data() + hyp_begin, hyp.size(), hyp.data());
+            out[p] = int32_result(score::levenshtein_distance(ref.data(), m, hyp.data(), n, model, bound));
+            ref_begin = ref_end;
+            hyp_begin = hyp_end;
+        }
+        return nullptr;
+    }));
+}
+
+}  // namespace sorvik::binding::tools
