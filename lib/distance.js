@@ -20,9 +20,12 @@ const OPTION_NAMES = ['model', 'maxDistance'];
 // The largest bound: the result for a distance above it, bound + 1, is still
 // a 32-bit integer.
 const MAX_BOUND = 2147483646;
-// Units of text per side given to one native call of levenshteinDistances,
-// well below the longest string the engine can make.
-const CHUNK_UNITS = 1 << 24;
+// Units of text per side, and pairs, given to one native call of
+// levenshteinDistances: small enough that the native side's buffers are
+// reused from call to call instead of mapped afresh, large enough that the
+// call itself costs little per pair.
+const CHUNK_UNITS = 1 << 14;
+const CHUNK_PAIRS = 2048;
 
 /** The options as [model code, bound or -1]. */
 function readOptions(fn, options) {
@@ -104,7 +107,13 @@ function levenshteinDistances(refs, hyps, options) {
       start = p + 1;
       continue;
     }
-    if (refText.length + ref.length > CHUNK_UNITS || hypText.length + hyp.length > CHUNK_UNITS) flush(p);
+    if (
+      p - start >= CHUNK_PAIRS ||
+      refText.length + ref.length > CHUNK_UNITS ||
+      hypText.length + hyp.length > CHUNK_UNITS
+    ) {
+      flush(p);
+    }
     refText += ref;
     hypText += hyp;
     refEnds[p] = refText.length;

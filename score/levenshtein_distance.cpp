@@ -9,24 +9,14 @@
 
 #include "bit_parallel_lcs.hpp"
 #include "bit_parallel_levenshtein.hpp"
+#include "common_ends.hpp"
 #include "pattern_bits.hpp"
 
 namespace sorvik::score {
 
 std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                  std::size_t hyp_size, CostModel model, std::size_t max_distance) {
-    // A common prefix or suffix is matched in some cheapest alignment under
-    // both models, so it changes nothing.
-    while (ref_size > 0 && hyp_size > 0 && *ref == *hyp) {
-        ++ref;
-        ++hyp;
-        --ref_size;
-        --hyp_size;
-    }
-    while (ref_size > 0 && hyp_size > 0 && ref[ref_size - 1] == hyp[hyp_size - 1]) {
-        --ref_size;
-        --hyp_size;
-    }
+    drop_common_ends(ref, ref_size, hyp, hyp_size);
     // Both models are symmetric: the shorter sequence is the pattern.
     const std::uint32_t* pattern = ref;
     std::size_t m = ref_size;
@@ -48,7 +38,7 @@ std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size,
     }
     const bool unit = model == CostModel::LEVENSHTEIN;
     if (m <= 64) {
-        const PatternWord masks(pattern, m);
+        const PatternWord masks(pattern, m, text, n);
         return bounded(unit ? levenshtein_word(masks, m, text, n) : indel_word(masks, m, text, n));
     }
     // No distance exceeds n (unit costs) or m + n (sorvik), so a bound above

@@ -7,7 +7,18 @@
 
 namespace sorvik::score {
 
-PatternWord::PatternWord(const std::uint32_t* pattern, std::size_t length) noexcept {
+PatternWord::PatternWord(const std::uint32_t* pattern, std::size_t length, const std::uint32_t* text,
+                         std::size_t text_length) noexcept {
+    for (std::size_t j = 0; j < text_length; ++j) {
+        if (text[j] < 256) {
+            direct_[text[j]] = 0;
+        }
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (pattern[i] < 256) {
+            direct_[pattern[i]] = 0;
+        }
+    }
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint32_t token = pattern[i];
         const std::uint64_t bit = std::uint64_t{1} << i;

@@ -11,12 +11,16 @@
 
 namespace sorvik::score {
 
-// The masks of a pattern of at most 64 tokens, one word per token. Tokens
-// below 256 are looked up directly; the others in a small open-addressing
-// table that is only set up when the pattern holds one.
+// The masks of a pattern of at most 64 tokens, one word per token, for one
+// text. Tokens below 256 are looked up directly; the others in a small
+// open-addressing table that is only set up when the pattern holds one.
+// Only the direct entries of the pattern's and the text's tokens are
+// cleared, so that a short pair costs O(m + n) and not the whole table; the
+// masks may be asked for those tokens only.
 class PatternWord {
 public:
-    PatternWord(const std::uint32_t* pattern, std::size_t length) noexcept;
+    PatternWord(const std::uint32_t* pattern, std::size_t length, const std::uint32_t* text,
+                std::size_t text_length) noexcept;
 
     std::uint64_t get(std::uint32_t token) const noexcept {
         if (token < 256) {
@@ -34,7 +38,7 @@ private:
 
     std::uint64_t other(std::uint32_t token) const noexcept;
 
-    std::uint64_t direct_[256] = {};
+    std::uint64_t direct_[256];
     bool has_others_ = false;
     // A slot is free while its mask is 0: a present token has at least one bit.
     std::uint32_t keys_[SLOTS];

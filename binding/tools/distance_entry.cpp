@@ -15,6 +15,7 @@
 #include "binding/tools/entry_points.hpp"
 #include "binding/tools/token_codes.hpp"
 #include "score/levenshtein_distance.hpp"
+#include "score/levenshtein_distances.hpp"
 
 namespace sorvik::binding::tools {
 
@@ -96,7 +97,11 @@ Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
         const std::size_t distance =
             score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
         napi_value result = nullptr;
-        check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        if (distance <= UINT32_MAX) {
+            check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));
+        } else {
+            check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        }
         return result;
     }));
 }
@@ -130,26 +135,41 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
             throw std::range_error("pair counts do not agree");
         }
         // Nothing below runs JavaScript, so the arrays stay where they are.
-        std::vector<std::uint32_t> ref;
-        std::vector<std::uint32_t> hyp;
+        // Every pair's code points, each side's in one block.
+        const std::size_t pair_count = end - start;
+        std::vector<std::uint32_t> ref_codes(ref_text.size());
+        std::vector<std::uint32_t> hyp_codes(hyp_text.size());
+        std::vector<score::TokenPair> pairs(pair_count);
         std::size_t ref_begin = 0;
         std::size_t hyp_begin = 0;
-        for (std::size_t p = start; p < end; ++p) {
-            if (ref_ends[p] < 0 || hyp_ends[p] < 0) {
+        std::size_t ref_used = 0;
+        std::size_t hyp_used = 0;
+        for (std::size_t k = 0; k < pair_count; ++k) {
+            const std::int32_t ref_end = ref_ends[start + k];
+            const std::int32_t hyp_end = hyp_ends[start + k];
+            if (ref_end < 0 || hyp_end < 0 || static_cast<std::size_t>(ref_end) < ref_begin ||
+                static_cast<std::size_t>(hyp_end) < hyp_begin || static_cast<std::size_t>(ref_end) > ref_text.size() ||
+                static_cast<std::size_t>(hyp_end) > hyp_text.size()) {
                 throw std::range_error("string ends out of order");
             }
-            const std::size_t ref_end = static_cast<std::size_t>(ref_ends[p]);
-            const std::size_t hyp_end = static_cast<std::size_t>(hyp_ends[p]);
-            if (ref_end < ref_begin || hyp_end < hyp_begin || ref_end > ref_text.size() || hyp_end > hyp_text.size()) {
-                throw std::range_error("string ends out of order");
-            }
-            ref.resize(ref_end - ref_begin);
-            hyp.resize(hyp_end - hyp_begin);
-            const std::size_t m = utf16_to_code_points(ref_text.data() + ref_begin, ref.size(), ref.data());
-            const std::size_t n = utf16_to_code_points(hyp_text.data() + hyp_begin, hyp.size(), hyp.data());
-            out[p] = int32_result(score::levenshtein_distance(ref.data(), m, hyp.data(), n, model, bound));
-            ref_begin = ref_end;
-            hyp_begin = hyp_end;
+            // Converted string by string: a surrogate pair never joins the
+            // end of one string to the start of the next.
+            score::TokenPair& pair = pairs[k];
+            pair.ref = ref_codes.data() + ref_used;
+            pair.ref_size = utf16_to_code_points(ref_text.data() + ref_begin, ref_end - ref_begin,
+                                                 ref_codes.data() + ref_used);
+            pair.hyp = hyp_codes.data() + hyp_used;
+            pair.hyp_size = utf16_to_code_points(hyp_text.data() + hyp_begin, hyp_end - hyp_begin,
+                                                 hyp_codes.data() + hyp_used);
+            ref_used += pair.ref_size;
+            hyp_used += pair.hyp_size;
+            ref_begin = static_cast<std::size_t>(ref_end);
+            hyp_begin = static_cast<std::size_t>(hyp_end);
+        }
+        std::vector<std::size_t> distances(pair_count);
+        score::levenshtein_distances(pairs.data(), pair_count, model, bound, distances.data());
+        for (std::size_t k = 0; k < pair_count; ++k) {
+            out[start + k] = int32_result(distances[k]);
         }
         return nullptr;
     }));

@@ -59,14 +59,19 @@ std::uint32_t TokenCodeReader::element_code(const char16_t* units, std::size_t s
 }
 
 void TokenCodeReader::read(napi_env env, napi_value value, TokenCodes& out) {
-    napi_valuetype type = napi_undefined;
-    check(env, napi_typeof(env, value, &type));
-    if (type == napi_string) {
-        std::size_t size = 0;
-        const char16_t* units = read_units(env, value, size);
+    // Strings first, without asking for the type: the common case costs
+    // one call to the host.
+    std::size_t copied = 0;
+    const napi_status status = napi_get_value_string_utf16(env, value, units_, TokenCodes::INLINE_UNITS, &copied);
+    if (status == napi_ok) {
+        std::size_t size = copied;
+        const char16_t* units = copied + 1 < TokenCodes::INLINE_UNITS ? units_ : read_units(env, value, size);
         std::uint32_t* codes = out.reserve(size);
         out.set_size(utf16_to_code_points(units, size, codes));
         return;
+    }
+    if (status != napi_string_expected) {
+        check(env, status);
     }
     // Not an array: the host's "array expected" failure.
     std::uint32_t length = 0;

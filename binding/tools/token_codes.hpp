@@ -25,6 +25,18 @@ namespace sorvik::binding::tools {
 // returns how many.
 template <typename Code>
 std::size_t utf16_to_code_points(const char16_t* units, std::size_t size, Code* out) noexcept {
+    // Most text has no surrogate at all: one pass that the compiler
+    // vectorises finds out, and the units are then widened as they stand.
+    unsigned surrogates = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        surrogates |= (units[i] & 0xF800u) == 0xD800u;
+    }
+    if (surrogates == 0) {
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = static_cast<Code>(units[i]);
+        }
+        return size;
+    }
     std::size_t count = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint32_t unit = units[i];

@@ -1,4 +1,5 @@
 #include "score/levenshtein_distance.hpp"
+#include "score/levenshtein_distances.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,56 @@ TEST(LevenshteinDistance, LengthDifferenceAboveTheBoundStopsAtOnce) {
     EXPECT_EQ(distance(ref, hyp, CostModel::LEVENSHTEIN, 5), 6u);
     EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 0), 1u);
     EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 6), 6u);
+}
+
+// Many pairs in one call: short pairs go four at a time through shared
+// lanes, the others one by one; a group of lanes must not leak masks or
+// results into the next, whatever the mix and the order.
+TEST(LevenshteinDistances, MixedPairsMatchTheSingleDistances) {
+    std::mt19937_64 random(99);
+    const std::size_t lengths[] = {0, 1, 3, 10, 63, 64, 65, 90};
+    for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+        for (std::size_t bound : {NO_MAX_DISTANCE, std::size_t{0}, std::size_t{4}}) {
+            std::vector<Tokens> refs;
+            std::vector<Tokens> hyps;
+            for (int p = 0; p < 203; ++p) {
+                const int alphabet = p % 7 == 0 ? 2 : 0;
+                refs.push_back(random_tokens(random, lengths[random() % 8], alphabet));
+                hyps.push_back(p % 3 == 0 ? edited(random, refs.back(), random() % 5, alphabet)
+                                          : random_tokens(random, lengths[random() % 8], alphabet));
+            }
+            std::vector<TokenPair> pairs;
+            for (std::size_t p = 0; p < refs.size(); ++p) {
+                pairs.push_back({refs[p].data(), refs[p].size(), hyps[p].data(), hyps[p].size()});
+            }
+            std::vector<std::size_t> out(pairs.size());
+            levenshtein_distances(pairs.data(), pairs.size(), model, bound, out.data());
+            for (std::size_t p = 0; p < pairs.size(); ++p) {
+                const std::size_t expected = reference_distance(refs[p], hyps[p], model);
+                ASSERT_EQ(out[p], expected <= bound ? expected : bound + 1) << "pair " << p;
+            }
+        }
+    }
+}
+
+// A long pair refused by the lanes for a token above 255 left that token in
+// its lane's text, where a later, shorter pair read past its own end and
+// looked it up outside the masks.
+TEST(LevenshteinDistances, RefusedPairLeavesNoTokenBeyondTheMasks) {
+    const Tokens wide(60, 0x7FFFFFFF);
+    const Tokens shorter = tokens_of("xyz");
+    const Tokens longer = tokens_of("abcdefgh");
+    const std::vector<TokenPair> pairs = {
+        {longer.data(), longer.size(), wide.data(), wide.size()},
+        // Into the refused pair's lane, with a text shorter than the next lane's.
+        {longer.data(), longer.size(), shorter.data(), shorter.size()},
+        {shorter.data(), shorter.size(), longer.data(), longer.size()},
+        {longer.data(), longer.size(), longer.data(), 7},
+        {shorter.data(), 2, longer.data(), longer.size()},
+    };
+    std::vector<std::size_t> out(pairs.size());
+    levenshtein_distances(pairs.data(), pairs.size(), CostModel::LEVENSHTEIN, NO_MAX_DISTANCE, out.data());
+    EXPECT_EQ(out, (std::vector<std::size_t>{60, 8, 8, 1, 8}));
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// Four short pairs at once; see bit_parallel_lanes.hpp. The word steps are
+// those of bit_parallel_levenshtein.cpp and bit_parallel_lcs.cpp, written
+// out per lane.
+
+#include "bit_parallel_lanes.hpp"
+
+#include <cstring>
+
+#include "matrix/vector_clones.hpp"
+
+namespace sorvik::score {
+
+namespace {
+
+// A free lane reads this token.
+constexpr std::uint32_t PAD = 0;
+
+inline std::size_t popcount64(std::uint64_t x) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return static_cast<std::size_t>(__builtin_popcountll(x));
+#else
+    std::size_t count = 0;
+    for (; x != 0; x &= x - 1) {
+        ++count;
+    }
+    return count;
+#endif
+}
+
+}  // namespace
+
+// Beyond a text's end its lane reads whatever an earlier group left there
+// (0 at first): the lane goes on computing, but its result was taken at the
+// text's end, so what it reads no longer matters.
+ShortPairLanes::ShortPairLanes() noexcept {
+    std::memset(masks_, 0, sizeof masks_);
+    std::memset(text_, 0, sizeof text_);
+}
+
+bool ShortPairLanes::add(const std::uint32_t* pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
+                         std::size_t* result) noexcept {
+    if (m == 0 || n == 0 || m > MAX_LENGTH || n > MAX_LENGTH) {
+        return false;
+    }
+    const std::size_t lane = used_;
+    std::uint32_t high = 0;
+    // Copied before the check, cut to a byte so that every entry of text_
+    // stays a valid index of the masks even when the pair is refused.
+    for (std::size_t j = 0; j < n; ++j) {
+        high |= text[j];
+        text_[lane][j] = text[j] & 0xFF;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        high |= pattern[i];
+    }
+    if (high >= 256) {
+        return false;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        masks_[lane][pattern[i]] |= std::uint64_t{1} << i;
+    }
+    pattern_[lane] = pattern;
+    m_[lane] = m;
+    n_[lane] = n;
+    result_[lane] = result;
+    if (++used_ == LANES) {
+        run();
+    }
+    return true;
+}
+
+void ShortPairLanes::run() noexcept {
+    if (used_ == 0) {
+        return;
+    }
+    // Free lanes run an empty pattern of one row against the padding, and
+    // report nowhere.
+    std::size_t ignored = 0;
+    static const std::uint32_t NOTHING[1] = {PAD};
+    for (std::size_t lane = used_; lane < LANES; ++lane) {
+        pattern_[lane] = NOTHING;
+        m_[lane] = 1;
+        n_[lane] = 1;
+        result_[lane] = &ignored;
+        text_[lane][0] = PAD;
+    }
+    if (unit_) {
+        run_lanes<true>();
+    } else {
+        run_lanes<false>();
+    }
+    for (std::size_t lane = 0; lane < used_; ++lane) {
+        for (std::size_t i = 0; i < m_[lane]; ++i) {
+            masks_[lane][pattern_[lane][i]] = 0;
+        }
+    }
+    used_ = 0;
+}
+
+namespace {
+
+#if defined(__GNUC__) || defined(__clang__)
+
+// Four 64-bit lanes in one vector: one instruction advances all four pairs
+// (AVX2 where the processor has it, two SSE2 halves otherwise).
+typedef std::uint64_t U64x4 __attribute__((vector_size(32)));
+
+// The final words of the four lanes, score (unit costs) or S (sorvik), each
+// taken at its own text's end, into out[0..3]. Vectors never cross a call,
+// so that the clones for each instruction set agree on how to pass them.
+template <bool UNIT>
+__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64], const std::size_t* m,
+                          const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
+    constexpr std::uint64_t ONES = ~std::uint64_t{0};
+    U64x4 vp = {ONES, ONES, ONES, ONES};
+    U64x4 vn = {0, 0, 0, 0};
+    const U64x4 bottom = {std::uint64_t{1} << (m[0] - 1), std::uint64_t{1} << (m[1] - 1),
+                          std::uint64_t{1} << (m[2] - 1), std::uint64_t{1} << (m[3] - 1)};
+    U64x4 score = {m[0], m[1], m[2], m[3]};
+    const U64x4 last = {n[0] - 1, n[1] - 1, n[2] - 1, n[3] - 1};
+    U64x4 taken = {0, 0, 0, 0};
+    for (std::size_t j = 0; j < steps; ++j) {
+        const U64x4 eq = {masks[0][text[0][j]], masks[1][text[1][j]], masks[2][text[2][j]], masks[3][text[3][j]]};
+        const U64x4 at_end = reinterpret_cast<U64x4>(last == j);
+        if (UNIT) {
+            const U64x4 d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
+            U64x4 hp = vn | ~(d0 | vp);
+            const U64x4 hn = d0 & vp;
+            // A true comparison is all ones, that is -1.
+            score -= reinterpret_cast<U64x4>((hp & bottom) != 0);
+            score += reinterpret_cast<U64x4>((hn & bottom) != 0);
+            hp = (hp << 1) | 1;
+            vp = (hn << 1) | ~(d0 | hp);
+            vn = hp & d0;
+            taken = (taken & ~at_end) | (score & at_end);
+        } else {
+            const U64x4 u = vp & eq;
+            vp = (vp + u) | (vp - u);
+            taken = (taken & ~at_end) | (vp & at_end);
+        }
+    }
+    for (int l = 0; l < 4; ++l) {
+        out[l] = taken[l];
+    }
+}
+
+SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64],
+                                             const std::size_t* m, const std::size_t* n, std::size_t steps,
+                                             std::uint64_t* out) noexcept {
+    advance_lanes<true>(masks, text, m, n, steps, out);
+}
+
+SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64],
+                                              const std::size_t* m, const std::size_t* n, std::size_t steps,
+                                              std::uint64_t* out) noexcept {
+    advance_lanes<false>(masks, text, m, n, steps, out);
+}
+
+#endif
+
+}  // namespace
+
+template <bool UNIT>
+void ShortPairLanes::run_lanes() noexcept {
+    std::size_t steps = 0;
+    for (std::size_t l = 0; l < LANES; ++l) {
+        steps = n_[l] > steps ? n_[l] : steps;
+    }
+    std::uint64_t taken[LANES];
+#if defined(__GNUC__) || defined(__clang__)
+    static_assert(LANES == 4, "four lanes make one vector");
+    if (UNIT) {
+        advance_unit_lanes(masks_, text_, m_, n_, steps, taken);
+    } else {
+        advance_indel_lanes(masks_, text_, m_, n_, steps, taken);
+    }
+#else
+    // Lane by lane, the same steps.
+    for (std::size_t l = 0; l < LANES; ++l) {
+        std::uint64_t vp = ~std::uint64_t{0};
+        std::uint64_t vn = 0;
+        const std::uint64_t bottom = std::uint64_t{1} << (m_[l] - 1);
+        std::uint64_t score = m_[l];
+        for (std::size_t j = 0; j < n_[l]; ++j) {
+            const std::uint64_t eq = masks_[l][text_[l][j]];
+            if (UNIT) {
+                const std::uint64_t d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
+                std::uint64_t hp = vn | ~(d0 | vp);
+                const std::uint64_t hn = d0 & vp;
+                score += (hp & bottom) != 0;
+                score -= (hn & bottom) != 0;
+                hp = (hp << 1) | 1;
+                vp = (hn << 1) | ~(d0 | hp);
+                vn = hp & d0;
+            } else {
+                const std::uint64_t u = vp & eq;
+                vp = (vp + u) | (vp - u);
+            }
+        }
+        taken[l] = UNIT ? score : vp;
+    }
+#endif
+    for (std::size_t l = 0; l < LANES; ++l) {
+        if (UNIT) {
+            *result_[l] = static_cast<std::size_t>(taken[l]);
+        } else {
+            const std::size_t m = m_[l];
+            const std::uint64_t rows = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+            *result_[l] = m + n_[l] - 2 * popcount64(~taken[l] & rows);
+        }
+    }
+}
+
+}  // namespace sorvik::score
