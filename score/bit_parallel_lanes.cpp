@@ -37,29 +37,33 @@ ShortPairLanes::ShortPairLanes() noexcept {
     std::memset(text_, 0, sizeof text_);
 }
 
-bool ShortPairLanes::add(const std::uint32_t* pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
+template <typename Token>
+bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text, std::size_t n,
                          std::size_t* result) noexcept {
     if (m == 0 || n == 0 || m > MAX_LENGTH || n > MAX_LENGTH) {
         return false;
     }
     const std::size_t lane = used_;
+    // Copied before the check, cut to a byte, so that every entry stays a
+    // valid index of the masks even when the pair is refused; the masks
+    // are then undone.
     std::uint32_t high = 0;
-    // Copied before the check, cut to a byte so that every entry of text_
-    // stays a valid index of the masks even when the pair is refused.
     for (std::size_t j = 0; j < n; ++j) {
         high |= text[j];
-        text_[lane][j] = text[j] & 0xFF;
+        text_[lane][j] = static_cast<std::uint8_t>(text[j]);
     }
     for (std::size_t i = 0; i < m; ++i) {
         high |= pattern[i];
+        const std::uint8_t token = static_cast<std::uint8_t>(pattern[i]);
+        masks_[lane][token] |= std::uint64_t{1} << i;
+        pattern_[lane][i] = token;
     }
     if (high >= 256) {
+        for (std::size_t i = 0; i < m; ++i) {
+            masks_[lane][pattern_[lane][i]] = 0;
+        }
         return false;
     }
-    for (std::size_t i = 0; i < m; ++i) {
-        masks_[lane][pattern[i]] |= std::uint64_t{1} << i;
-    }
-    pattern_[lane] = pattern;
     m_[lane] = m;
     n_[lane] = n;
     result_[lane] = result;
@@ -69,6 +73,10 @@ bool ShortPairLanes::add(const std::uint32_t* pattern, std::size_t m, const std:
     return true;
 }
 
+template bool ShortPairLanes::add(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t,
+                                  std::size_t*) noexcept;
+template bool ShortPairLanes::add(const char16_t*, std::size_t, const char16_t*, std::size_t, std::size_t*) noexcept;
+
 void ShortPairLanes::run() noexcept {
     if (used_ == 0) {
         return;
@@ -76,9 +84,7 @@ void ShortPairLanes::run() noexcept {
     // Free lanes run an empty pattern of one row against the padding, and
     // report nowhere.
     std::size_t ignored = 0;
-    static const std::uint32_t NOTHING[1] = {PAD};
     for (std::size_t lane = used_; lane < LANES; ++lane) {
-        pattern_[lane] = NOTHING;
         m_[lane] = 1;
         n_[lane] = 1;
         result_[lane] = &ignored;
@@ -92,6 +98,9 @@ void ShortPairLanes::run() noexcept {
     for (std::size_t lane = 0; lane < used_; ++lane) {
         for (std::size_t i = 0; i < m_[lane]; ++i) {
             masks_[lane][pattern_[lane][i]] = 0;
+        }
+        if (*result_[lane] > bound_) {
+            *result_[lane] = bound_ + 1;
         }
     }
     used_ = 0;
@@ -109,7 +118,7 @@ typedef std::uint64_t U64x4 __attribute__((vector_size(32)));
 // taken at its own text's end, into out[0..3]. Vectors never cross a call,
 // so that the clones for each instruction set agree on how to pass them.
 template <bool UNIT>
-__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64], const std::size_t* m,
+__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64], const std::size_t* m,
                           const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
     constexpr std::uint64_t ONES = ~std::uint64_t{0};
     U64x4 vp = {ONES, ONES, ONES, ONES};
@@ -144,13 +153,13 @@ __attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*m
     }
 }
 
-SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64],
+SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64],
                                              const std::size_t* m, const std::size_t* n, std::size_t steps,
                                              std::uint64_t* out) noexcept {
     advance_lanes<true>(masks, text, m, n, steps, out);
 }
 
-SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint32_t (*text)[64],
+SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64],
                                               const std::size_t* m, const std::size_t* n, std::size_t steps,
                                               std::uint64_t* out) noexcept {
     advance_lanes<false>(masks, text, m, n, steps, out);

@@ -9,8 +9,8 @@
 
 namespace sorvik::score {
 
-inline void drop_common_ends(const std::uint32_t*& a, std::size_t& a_size, const std::uint32_t*& b,
-                             std::size_t& b_size) noexcept {
+template <typename Token>
+inline void drop_common_ends(const Token*& a, std::size_t& a_size, const Token*& b, std::size_t& b_size) noexcept {
     while (a_size > 0 && b_size > 0 && *a == *b) {
         ++a;
         ++b;

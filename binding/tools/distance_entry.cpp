@@ -135,41 +135,39 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
             throw std::range_error("pair counts do not agree");
         }
         // Nothing below runs JavaScript, so the arrays stay where they are.
-        // Every pair's code points, each side's in one block.
-        const std::size_t pair_count = end - start;
-        std::vector<std::uint32_t> ref_codes(ref_text.size());
-        std::vector<std::uint32_t> hyp_codes(hyp_text.size());
-        std::vector<score::TokenPair> pairs(pair_count);
+        // Each string is converted on its own (a surrogate pair never joins
+        // the end of one string to the start of the next), short ones on the
+        // stack.
+        std::vector<std::size_t> distances(end - start);
+        score::DistanceBatch batch(model, bound);
+        TokenCodes ref;
+        TokenCodes hyp;
         std::size_t ref_begin = 0;
         std::size_t hyp_begin = 0;
-        std::size_t ref_used = 0;
-        std::size_t hyp_used = 0;
-        for (std::size_t k = 0; k < pair_count; ++k) {
-            const std::int32_t ref_end = ref_ends[start + k];
-            const std::int32_t hyp_end = hyp_ends[start + k];
+        for (std::size_t p = start; p < end; ++p) {
+            const std::int32_t ref_end = ref_ends[p];
+            const std::int32_t hyp_end = hyp_ends[p];
             if (ref_end < 0 || hyp_end < 0 || static_cast<std::size_t>(ref_end) < ref_begin ||
                 static_cast<std::size_t>(hyp_end) < hyp_begin || static_cast<std::size_t>(ref_end) > ref_text.size() ||
                 static_cast<std::size_t>(hyp_end) > hyp_text.size()) {
                 throw std::range_error("string ends out of order");
             }
-            // Converted string by string: a surrogate pair never joins the
-            // end of one string to the start of the next.
-            score::TokenPair& pair = pairs[k];
-            pair.ref = ref_codes.data() + ref_used;
-            pair.ref_size = utf16_to_code_points(ref_text.data() + ref_begin, ref_end - ref_begin,
-                                                 ref_codes.data() + ref_used);
-            pair.hyp = hyp_codes.data() + hyp_used;
-            pair.hyp_size = utf16_to_code_points(hyp_text.data() + hyp_begin, hyp_end - hyp_begin,
-                                                 hyp_codes.data() + hyp_used);
-            ref_used += pair.ref_size;
-            hyp_used += pair.hyp_size;
+            const std::size_t ref_units = ref_end - ref_begin;
+            const std::size_t hyp_units = hyp_end - hyp_begin;
+            std::size_t* const distance = &distances[p - start];
             ref_begin = static_cast<std::size_t>(ref_end);
             hyp_begin = static_cast<std::size_t>(hyp_end);
+            if (batch.add_short(ref_text.data() + ref_end - ref_units, ref_units,
+                                hyp_text.data() + hyp_end - hyp_units, hyp_units, distance)) {
+                continue;
+            }
+            ref.set_size(utf16_to_code_points(ref_text.data() + ref_end - ref_units, ref_units, ref.reserve(ref_units)));
+            hyp.set_size(utf16_to_code_points(hyp_text.data() + hyp_end - hyp_units, hyp_units, hyp.reserve(hyp_units)));
+            batch.add(ref.data(), ref.size(), hyp.data(), hyp.size(), distance);
         }
-        std::vector<std::size_t> distances(pair_count);
-        score::levenshtein_distances(pairs.data(), pair_count, model, bound, distances.data());
-        for (std::size_t k = 0; k < pair_count; ++k) {
-            out[start + k] = int32_result(distances[k]);
+        batch.finish();
+        for (std::size_t p = start; p < end; ++p) {
+            out[p] = int32_result(distances[p - start]);
         }
         return nullptr;
     }));
