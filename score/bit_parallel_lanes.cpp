@@ -50,11 +50,11 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
     std::uint32_t high = 0;
     for (std::size_t j = 0; j < n; ++j) {
         high |= text[j];
-        text_[lane][j] = static_cast<std::uint8_t>(text[j]);
+        text_[lane][j] = static_cast<std::uint16_t>(text[j] & 0xFF);
     }
     for (std::size_t i = 0; i < m; ++i) {
         high |= pattern[i];
-        const std::uint8_t token = static_cast<std::uint8_t>(pattern[i]);
+        const std::uint16_t token = static_cast<std::uint16_t>(pattern[i] & 0xFF);
         masks_[lane][token] |= std::uint64_t{1} << i;
         pattern_[lane][i] = token;
     }
@@ -118,7 +118,7 @@ typedef std::uint64_t U64x4 __attribute__((vector_size(32)));
 // taken at its own text's end, into out[0..3]. Vectors never cross a call,
 // so that the clones for each instruction set agree on how to pass them.
 template <bool UNIT>
-__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64], const std::size_t* m,
+__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64], const std::size_t* m,
                           const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
     constexpr std::uint64_t ONES = ~std::uint64_t{0};
     U64x4 vp = {ONES, ONES, ONES, ONES};
@@ -153,13 +153,13 @@ __attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*m
     }
 }
 
-SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64],
+SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64],
                                              const std::size_t* m, const std::size_t* n, std::size_t steps,
                                              std::uint64_t* out) noexcept {
     advance_lanes<true>(masks, text, m, n, steps, out);
 }
 
-SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint8_t (*text)[64],
+SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64],
                                               const std::size_t* m, const std::size_t* n, std::size_t steps,
                                               std::uint64_t* out) noexcept {
     advance_lanes<false>(masks, text, m, n, steps, out);

@@ -46,8 +46,8 @@ private:
     // text, the pattern (to clear its masks) and the lengths. The pair's own
     // sequences are not needed once it is added.
     std::uint64_t masks_[LANES][256];
-    std::uint8_t text_[LANES][MAX_LENGTH];
-    std::uint8_t pattern_[LANES][MAX_LENGTH];
+    std::uint16_t text_[LANES][MAX_LENGTH];
+    std::uint16_t pattern_[LANES][MAX_LENGTH];
     std::size_t m_[LANES];
     std::size_t n_[LANES];
     std::size_t* result_[LANES];

@@ -23,20 +23,9 @@ void DistanceBatch::add(const std::uint32_t* ref, std::size_t ref_size, const st
 
 bool DistanceBatch::add_short(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                               std::size_t* result) noexcept {
-    // Checked first: the ends dropped below must not split a surrogate pair.
-    std::uint32_t high = 0;
-    for (std::size_t i = 0; i < ref_size; ++i) high |= ref[i];
-    for (std::size_t j = 0; j < hyp_size; ++j) high |= hyp[j];
-    if (high >= 256) {
-        return false;
-    }
-    drop_common_ends(ref, ref_size, hyp, hyp_size);
-    if (ref_size == 0 || hyp_size == 0) {
-        // One side is empty: the other's length, under both models.
-        const std::size_t distance = ref_size + hyp_size;
-        *result = distance <= max_distance_ ? distance : max_distance_ + 1;
-        return true;
-    }
+    // The lanes refuse any unit from 256 up, surrogates included, so what
+    // they take is code points. Common ends are left in: they change nothing
+    // but the time, and dropping them first would need its own pass.
     return lanes_->add(ref, ref_size, hyp, hyp_size, result);
 }
 

@@ -24,8 +24,8 @@ public:
              std::size_t* result);
 
     // The same for a pair given as UTF-16 units, when every unit is below
-    // 256 (so each is a code point) and the pair fits the lanes once its
-    // common ends are dropped: returns false, changing nothing, otherwise.
+    // 256 (so each is a code point) and the pair fits the lanes (1..64 units
+    // a side): returns false, changing nothing, otherwise.
     bool add_short(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                    std::size_t* result) noexcept;
 
