@@ -1,4 +1,4 @@
-// Four short pairs at once; see bit_parallel_lanes.hpp. The word steps are
+// Eight short pairs at once; see bit_parallel_lanes.hpp. The word steps are
 // those of bit_parallel_levenshtein.cpp and bit_parallel_lcs.cpp, written
 // out per lane.
 
@@ -114,22 +114,29 @@ namespace {
 // (AVX2 where the processor has it, two SSE2 halves otherwise).
 typedef std::uint64_t U64x4 __attribute__((vector_size(32)));
 
-// The final words of the four lanes, score (unit costs) or S (sorvik), each
-// taken at its own text's end, into out[0..3]. Vectors never cross a call,
-// so that the clones for each instruction set agree on how to pass them.
-template <bool UNIT>
-__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64], const std::size_t* m,
-                          const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
-    constexpr std::uint64_t ONES = ~std::uint64_t{0};
-    U64x4 vp = {ONES, ONES, ONES, ONES};
-    U64x4 vn = {0, 0, 0, 0};
-    const U64x4 bottom = {std::uint64_t{1} << (m[0] - 1), std::uint64_t{1} << (m[1] - 1),
-                          std::uint64_t{1} << (m[2] - 1), std::uint64_t{1} << (m[3] - 1)};
-    U64x4 score = {m[0], m[1], m[2], m[3]};
-    const U64x4 last = {n[0] - 1, n[1] - 1, n[2] - 1, n[3] - 1};
-    U64x4 taken = {0, 0, 0, 0};
-    for (std::size_t j = 0; j < steps; ++j) {
-        const U64x4 eq = {masks[0][text[0][j]], masks[1][text[1][j]], masks[2][text[2][j]], masks[3][text[3][j]]};
+// Four lanes of one vector: their state, and their step for one text
+// position (unit costs: score and vertical differences; sorvik: S in vp).
+struct FourLanes {
+    U64x4 vp;
+    U64x4 vn;
+    U64x4 bottom;
+    U64x4 score;
+    U64x4 last;
+    U64x4 taken;
+
+    __attribute__((always_inline)) inline void start(const std::size_t* m, const std::size_t* n) noexcept {
+        constexpr std::uint64_t ONES = ~std::uint64_t{0};
+        vp = U64x4{ONES, ONES, ONES, ONES};
+        vn = U64x4{0, 0, 0, 0};
+        bottom = U64x4{std::uint64_t{1} << (m[0] - 1), std::uint64_t{1} << (m[1] - 1), std::uint64_t{1} << (m[2] - 1),
+                       std::uint64_t{1} << (m[3] - 1)};
+        score = U64x4{m[0], m[1], m[2], m[3]};
+        last = U64x4{n[0] - 1, n[1] - 1, n[2] - 1, n[3] - 1};
+        taken = U64x4{0, 0, 0, 0};
+    }
+
+    template <bool UNIT>
+    __attribute__((always_inline)) inline void step(U64x4 eq, std::size_t j) noexcept {
         const U64x4 at_end = reinterpret_cast<U64x4>(last == j);
         if (UNIT) {
             const U64x4 d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
@@ -148,8 +155,28 @@ __attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*m
             taken = (taken & ~at_end) | (vp & at_end);
         }
     }
+};
+
+// The final words of all lanes, score (unit costs) or S (sorvik), each taken
+// at its own text's end, into out. Two vectors advance side by side, so that
+// the chain of one overlaps the other's. Vectors never cross a call, so
+// that the clones for each instruction set agree on how to pass them.
+template <bool UNIT>
+__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256],
+                                                         const std::uint16_t (*text)[64], const std::size_t* m,
+                                                         const std::size_t* n, std::size_t steps,
+                                                         std::uint64_t* out) noexcept {
+    FourLanes a;
+    FourLanes b;
+    a.start(m, n);
+    b.start(m + 4, n + 4);
+    for (std::size_t j = 0; j < steps; ++j) {
+        a.step<UNIT>(U64x4{masks[0][text[0][j]], masks[1][text[1][j]], masks[2][text[2][j]], masks[3][text[3][j]]}, j);
+        b.step<UNIT>(U64x4{masks[4][text[4][j]], masks[5][text[5][j]], masks[6][text[6][j]], masks[7][text[7][j]]}, j);
+    }
     for (int l = 0; l < 4; ++l) {
-        out[l] = taken[l];
+        out[l] = a.taken[l];
+        out[4 + l] = b.taken[l];
     }
 }
 
@@ -177,7 +204,7 @@ void ShortPairLanes::run_lanes() noexcept {
     }
     std::uint64_t taken[LANES];
 #if defined(__GNUC__) || defined(__clang__)
-    static_assert(LANES == 4, "four lanes make one vector");
+    static_assert(LANES == 8, "eight lanes make two vectors");
     if (UNIT) {
         advance_unit_lanes(masks_, text_, m_, n_, steps, taken);
     } else {

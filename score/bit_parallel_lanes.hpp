@@ -1,9 +1,9 @@
 #pragma once
 
-// Four short pairs at once: the one-word bit-parallel distances of up to
-// LANES pairs whose sides both hold 1..64 tokens below 256, advanced in step,
-// so that the four independent chains of word operations overlap in the
-// processor instead of waiting on each other. O(max n) steps per group,
+// Eight short pairs at once: the one-word bit-parallel distances of up to
+// LANES pairs whose sides both hold 1..64 tokens below 256, advanced in step
+// in two vectors of four, so that one instruction serves four pairs and the
+// two vectors' chains of operations overlap instead of waiting on each other. O(max n) steps per group,
 // O(1) memory beyond the lanes' match tables.
 
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace sorvik::score {
 
 class ShortPairLanes {
 public:
-    static constexpr std::size_t LANES = 4;
+    static constexpr std::size_t LANES = 8;
     static constexpr std::size_t MAX_LENGTH = 64;
 
     ShortPairLanes() noexcept;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The distances of many pairs, as levenshtein_distance gives them one by
-// one; pairs of up to 64 tokens below 256 a side are computed four at a time
+// one; pairs of up to 64 tokens below 256 a side are computed eight at a time
 // in vector lanes. O(1) memory beyond each pair's own distance.
 
 #include <cstddef>
