@@ -46,7 +46,8 @@ inline std::uint64_t advance(std::uint64_t& s, std::uint64_t eq, std::uint64_t& 
 
 }  // namespace
 
-std::size_t indel_word(const PatternWord& pattern, std::size_t m, const std::uint32_t* text, std::size_t n) noexcept {
+template <typename Token>
+std::size_t indel_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept {
     std::uint64_t s = ~std::uint64_t{0};
     for (std::size_t j = 0; j < n; ++j) {
         std::uint64_t carry = 0;
@@ -56,6 +57,9 @@ std::size_t indel_word(const PatternWord& pattern, std::size_t m, const std::uin
     const std::size_t lcs = static_cast<std::size_t>(popcount64(~s & rows));
     return m + n - 2 * lcs;
 }
+
+template std::size_t indel_word(const PatternWord&, std::size_t, const std::uint32_t*, std::size_t) noexcept;
+template std::size_t indel_word(const PatternWord&, std::size_t, const char16_t*, std::size_t) noexcept;
 
 std::size_t indel_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
                          std::size_t k) {

@@ -48,8 +48,8 @@ inline int advance(Block& block, std::uint64_t eq, std::uint64_t& hp_carry, std:
 
 }  // namespace
 
-std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const std::uint32_t* text,
-                             std::size_t n) noexcept {
+template <typename Token>
+std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept {
     Block block{~std::uint64_t{0}, 0};
     const std::uint64_t bottom = std::uint64_t{1} << (m - 1);
     std::size_t score = m;
@@ -61,6 +61,9 @@ std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const st
     }
     return score;
 }
+
+template std::size_t levenshtein_word(const PatternWord&, std::size_t, const std::uint32_t*, std::size_t) noexcept;
+template std::size_t levenshtein_word(const PatternWord&, std::size_t, const char16_t*, std::size_t) noexcept;
 
 std::size_t levenshtein_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
                                std::size_t k) {

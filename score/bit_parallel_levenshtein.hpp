@@ -14,7 +14,8 @@
 namespace sorvik::score {
 
 // The distance between a pattern of 1..64 tokens and a text.
-std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const std::uint32_t* text, std::size_t n) noexcept;
+template <typename Token>
+std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept;
 
 // The distance between a pattern of m >= 1 tokens (any length) and a text of
 // n >= m tokens, computed in the band of a bound k with n - m <= k <= m + n:

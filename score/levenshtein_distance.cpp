@@ -14,38 +14,79 @@
 
 namespace sorvik::score {
 
-std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
-                                 std::size_t hyp_size, CostModel model, std::size_t max_distance) {
-    drop_common_ends(ref, ref_size, hyp, hyp_size);
+namespace {
+
+// Drops the common ends and puts the shorter sequence first; false when a
+// bound is exceeded by the lengths alone, with `distance` set.
+template <typename Token>
+bool prepare(const Token*& pattern, std::size_t& m, const Token*& text, std::size_t& n, std::size_t max_distance,
+             std::size_t& distance) noexcept {
+    drop_common_ends(pattern, m, text, n);
     // Both models are symmetric: the shorter sequence is the pattern.
-    const std::uint32_t* pattern = ref;
-    std::size_t m = ref_size;
-    const std::uint32_t* text = hyp;
-    std::size_t n = hyp_size;
     if (m > n) {
         std::swap(pattern, text);
         std::swap(m, n);
     }
-    const auto bounded = [max_distance](std::size_t distance) {
-        return distance <= max_distance ? distance : max_distance + 1;
-    };
     // n - m tokens are left over whatever the alignment.
     if (n - m > max_distance) {
-        return max_distance + 1;
+        distance = max_distance + 1;
+        return false;
     }
     if (m == 0) {
-        return bounded(n);
+        distance = n;
+        return false;
     }
-    const bool unit = model == CostModel::LEVENSHTEIN;
+    return true;
+}
+
+std::size_t bounded(std::size_t distance, std::size_t max_distance) noexcept {
+    return distance <= max_distance ? distance : max_distance + 1;
+}
+
+template <typename Token>
+std::size_t word_distance(const Token* pattern, std::size_t m, const Token* text, std::size_t n, CostModel model,
+                          std::size_t max_distance) noexcept {
+    const PatternWord masks(pattern, m, text, n);
+    const std::size_t distance =
+        model == CostModel::LEVENSHTEIN ? levenshtein_word(masks, m, text, n) : indel_word(masks, m, text, n);
+    return bounded(distance, max_distance);
+}
+
+}  // namespace
+
+std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
+                                 std::size_t hyp_size, CostModel model, std::size_t max_distance) {
+    const std::uint32_t* pattern = ref;
+    std::size_t m = ref_size;
+    const std::uint32_t* text = hyp;
+    std::size_t n = hyp_size;
+    std::size_t early = 0;
+    if (!prepare(pattern, m, text, n, max_distance, early)) {
+        return bounded(early, max_distance);
+    }
     if (m <= 64) {
-        const PatternWord masks(pattern, m, text, n);
-        return bounded(unit ? levenshtein_word(masks, m, text, n) : indel_word(masks, m, text, n));
+        return word_distance(pattern, m, text, n, model, max_distance);
     }
     // No distance exceeds n (unit costs) or m + n (sorvik), so a bound above
     // that is no bound.
+    const bool unit = model == CostModel::LEVENSHTEIN;
     const PatternBlocks masks(pattern, m);
     const std::size_t k = std::min(max_distance, unit ? n : m + n);
-    return bounded(unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k));
+    return bounded(unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k), max_distance);
+}
+
+bool short_levenshtein_distance(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
+                                CostModel model, std::size_t max_distance, std::size_t& distance) noexcept {
+    std::size_t early = 0;
+    if (!prepare(ref, ref_size, hyp, hyp_size, max_distance, early)) {
+        distance = bounded(early, max_distance);
+        return true;
+    }
+    if (ref_size > 64) {
+        return false;
+    }
+    distance = word_distance(ref, ref_size, hyp, hyp_size, model, max_distance);
+    return true;
 }
 
 }  // namespace sorvik::score

@@ -35,4 +35,12 @@ constexpr std::size_t NO_MAX_DISTANCE = SIZE_MAX;
 std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                  std::size_t hyp_size, CostModel model, std::size_t max_distance = NO_MAX_DISTANCE);
 
+// The same for sequences given as UTF-16 units without surrogates (so each
+// unit is a code point), when, once their common ends are dropped, the
+// shorter has at most 64 tokens: sets `distance` and returns true; returns
+// false, computing nothing, otherwise. The short strings' path, which needs
+// no conversion.
+bool short_levenshtein_distance(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
+                                CostModel model, std::size_t max_distance, std::size_t& distance) noexcept;
+
 }  // namespace sorvik::score

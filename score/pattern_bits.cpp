@@ -7,8 +7,8 @@
 
 namespace sorvik::score {
 
-PatternWord::PatternWord(const std::uint32_t* pattern, std::size_t length, const std::uint32_t* text,
-                         std::size_t text_length) noexcept {
+template <typename Token>
+PatternWord::PatternWord(const Token* pattern, std::size_t length, const Token* text, std::size_t text_length) noexcept {
     for (std::size_t j = 0; j < text_length; ++j) {
         if (text[j] < 256) {
             direct_[text[j]] = 0;
@@ -39,6 +39,9 @@ PatternWord::PatternWord(const std::uint32_t* pattern, std::size_t length, const
         masks_[slot] |= bit;
     }
 }
+
+template PatternWord::PatternWord(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t) noexcept;
+template PatternWord::PatternWord(const char16_t*, std::size_t, const char16_t*, std::size_t) noexcept;
 
 std::uint64_t PatternWord::other(std::uint32_t token) const noexcept {
     std::size_t slot = slot_of(token);

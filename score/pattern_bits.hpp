@@ -19,8 +19,9 @@ namespace sorvik::score {
 // masks may be asked for those tokens only.
 class PatternWord {
 public:
-    PatternWord(const std::uint32_t* pattern, std::size_t length, const std::uint32_t* text,
-                std::size_t text_length) noexcept;
+    // Tokens are given as 32-bit codes or 16-bit units.
+    template <typename Token>
+    PatternWord(const Token* pattern, std::size_t length, const Token* text, std::size_t text_length) noexcept;
 
     std::uint64_t get(std::uint32_t token) const noexcept {
         if (token < 256) {

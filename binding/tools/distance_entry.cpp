@@ -76,6 +76,17 @@ std::vector<char16_t> string_units(napi_env env, napi_value value) {
     return units;
 }
 
+// Any two sides: strings of any length, arrays of strings.
+std::size_t general_distance(napi_env env, napi_value ref_value, napi_value hyp_value, CostModel model,
+                             std::size_t bound) {
+    TokenCodeReader reader;
+    TokenCodes ref;
+    TokenCodes hyp;
+    reader.read(env, ref_value, ref);
+    reader.read(env, hyp_value, hyp);
+    return score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
+}
+
 }  // namespace
 
 // levenshteinDistance(ref, hyp[, model[, maxDistance]]): ref and hyp each a
@@ -87,15 +98,21 @@ Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
         if (argc < 2) {
             throw std::invalid_argument("ref and hyp are required");
         }
-        TokenCodeReader reader;
-        TokenCodes ref;
-        TokenCodes hyp;
-        reader.read(env, info[0], ref);
-        reader.read(env, info[1], hyp);
         const CostModel model = argc >= 3 ? read_model(env, info[2]) : CostModel::LEVENSHTEIN;
         const std::size_t bound = argc >= 4 ? read_max_distance(env, info[3]) : score::NO_MAX_DISTANCE;
-        const std::size_t distance =
-            score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
+        std::size_t distance = 0;
+        // Short strings without surrogates: computed on their UTF-16 units
+        // as read, with no conversion.
+        char16_t ref_units[TokenCodes::INLINE_UNITS];
+        char16_t hyp_units[TokenCodes::INLINE_UNITS];
+        std::size_t ref_size = 0;
+        std::size_t hyp_size = 0;
+        if (!(read_short_string(env, info[0], ref_units, TokenCodes::INLINE_UNITS, ref_size) &&
+              read_short_string(env, info[1], hyp_units, TokenCodes::INLINE_UNITS, hyp_size) &&
+              !has_surrogates(ref_units, ref_size) && !has_surrogates(hyp_units, hyp_size) &&
+              score::short_levenshtein_distance(ref_units, ref_size, hyp_units, hyp_size, model, bound, distance))) {
+            distance = general_distance(env, info[0], info[1], model, bound);
+        }
         napi_value result = nullptr;
         if (distance <= UINT32_MAX) {
             check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));

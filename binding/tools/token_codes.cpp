@@ -15,6 +15,17 @@ constexpr std::uint32_t FIRST_INTERNED_CODE = 0x110000;
 
 }  // namespace
 
+bool read_short_string(napi_env env, napi_value value, char16_t* units, std::size_t capacity, std::size_t& size) {
+    const napi_status status = napi_get_value_string_utf16(env, value, units, capacity, &size);
+    if (status == napi_string_expected) {
+        return false;
+    }
+    check(env, status);
+    // The host keeps one unit for a terminating zero: a full buffer may mean
+    // a longer string.
+    return size + 1 < capacity;
+}
+
 std::uint32_t* TokenCodes::reserve(std::size_t size) {
     if (size <= INLINE_UNITS) {
         data_ = inline_;

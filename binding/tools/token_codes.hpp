@@ -21,17 +21,22 @@
 
 namespace sorvik::binding::tools {
 
+// True when some unit is a surrogate (of a pair or alone).
+inline bool has_surrogates(const char16_t* units, std::size_t size) noexcept {
+    unsigned found = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        found |= (units[i] & 0xF800u) == 0xD800u;
+    }
+    return found != 0;
+}
+
 // Code points of UTF-16 units, written to `out` (room for `size` codes);
 // returns how many.
 template <typename Code>
 std::size_t utf16_to_code_points(const char16_t* units, std::size_t size, Code* out) noexcept {
     // Most text has no surrogate at all: one pass that the compiler
     // vectorises finds out, and the units are then widened as they stand.
-    unsigned surrogates = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        surrogates |= (units[i] & 0xF800u) == 0xD800u;
-    }
-    if (surrogates == 0) {
+    if (!has_surrogates(units, size)) {
         for (std::size_t i = 0; i < size; ++i) {
             out[i] = static_cast<Code>(units[i]);
         }
@@ -51,6 +56,10 @@ std::size_t utf16_to_code_points(const char16_t* units, std::size_t size, Code* 
     }
     return count;
 }
+
+// Reads a string of fewer than `capacity` units into `units` and returns
+// true; returns false for a value that is no string or a longer string.
+bool read_short_string(napi_env env, napi_value value, char16_t* units, std::size_t capacity, std::size_t& size);
 
 // The codes of one side, in an inline buffer or, for long values, on the heap.
 class TokenCodes {

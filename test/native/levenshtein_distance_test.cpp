@@ -119,6 +119,22 @@ TEST(LevenshteinDistance, RandomPairsMatchThePlainProgramme) {
                          std::to_string(hyp.size()) + ", model " + std::to_string(model == CostModel::SORVIK));
             ASSERT_EQ(distance(ref, hyp, model), expected);
             ASSERT_EQ(distance(hyp, ref, model), expected);
+            // The same pair as UTF-16 units, when every token is one.
+            const auto units = [](const Tokens& tokens) { return std::u16string(tokens.begin(), tokens.end()); };
+            const auto below_surrogates = [](std::uint32_t t) { return t < 0xD800; };
+            if (std::all_of(ref.begin(), ref.end(), below_surrogates) &&
+                std::all_of(hyp.begin(), hyp.end(), below_surrogates)) {
+                const std::u16string r = units(ref);
+                const std::u16string h = units(hyp);
+                std::size_t short_distance = 0;
+                if (short_levenshtein_distance(r.data(), r.size(), h.data(), h.size(), model, NO_MAX_DISTANCE,
+                                               short_distance)) {
+                    ASSERT_EQ(short_distance, expected);
+                } else {
+                    // Refused only when both sides keep more than 64 tokens.
+                    ASSERT_GT(std::min(ref.size(), hyp.size()), 64u);
+                }
+            }
             // Bounds around the distance: exact at or above it, bound + 1 below.
             for (std::size_t k : {expected, expected + 1, expected / 2, expected > 0 ? expected - 1 : 0,
                                   static_cast<std::size_t>(random() % (expected + 3))}) {
