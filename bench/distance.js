@@ -7,9 +7,13 @@
 //   single calls at 10, 1,000 and 10,000 characters a side;
 //   10,000 pairs of 10 characters: one levenshteinDistances call against
 //   fastest-levenshtein called in a loop.
-// Each figure is the median over rounds of the time per pair of a batch of
-// calls after warm-up; each round measures both sides in turn, so that a
-// change of the machine's load touches both alike. Results are checked equal.
+// Each figure is the median (and, after it, the minimum) over rounds of the
+// time per pair of a batch of calls after warm-up; each round measures both
+// sides in turn, so that a change of the machine's load touches both alike.
+// On a busy machine the minimum is the steadier figure. Results are checked
+// equal.
+// A ratio is fastest-levenshtein's time over the package's: above 1 the
+// package is faster.
 // Usage: node bench/distance.js [--rounds 15]
 
 const assert = require('node:assert');
@@ -105,10 +109,13 @@ for (const c of cases) {
   }
   const a = median(oursTimes);
   const b = median(theirsTimes);
+  const aMin = Math.min(...oursTimes);
+  const bMin = Math.min(...theirsTimes);
   const format = (ns) => (ns >= 1e6 ? `${(ns / 1e6).toFixed(2)} ms` : ns >= 1e3 ? `${(ns / 1e3).toFixed(2)} µs` : `${ns.toFixed(0)} ns`);
   console.log(
     `${c.name.padEnd(32)} package ${format(a).padStart(10)}  fastest-levenshtein ${format(b).padStart(10)}` +
-      `  ratio ${(b / a).toFixed(2)}x faster  (target: ${c.target})`,
+      `  ratio ${(b / a).toFixed(2)}  (minima ${format(aMin)} / ${format(bMin)}: ${(bMin / aMin).toFixed(2)})` +
+      `  target: ${c.target}`,
   );
 }
 if (sink === -1) console.log(sink);
