@@ -44,27 +44,26 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
         return false;
     }
     const std::size_t lane = used_;
-    // Checked before anything is stored: masks are set only for a pair that
-    // fits, and the text stays a valid index of them.
+    // Copied while checked, cut to a byte so that every entry stays a valid
+    // index of the masks even when the pair is refused; the masks are set
+    // only for a pair that fits.
     std::uint32_t high = 0;
+    std::uint16_t* const lane_text = text_[lane];
     for (std::size_t j = 0; j < n; ++j) {
         high |= text[j];
+        lane_text[j] = static_cast<std::uint16_t>(text[j] & 0xFF);
     }
+    std::uint16_t* const lane_pattern = pattern_[lane];
     for (std::size_t i = 0; i < m; ++i) {
         high |= pattern[i];
+        lane_pattern[i] = static_cast<std::uint16_t>(pattern[i] & 0xFF);
     }
     if (high >= 256) {
         return false;
     }
-    for (std::size_t j = 0; j < n; ++j) {
-        text_[lane][j] = static_cast<std::uint16_t>(text[j]);
-    }
     std::uint64_t* const masks = masks_[lane];
     for (std::size_t i = 0; i < m; ++i) {
-        pattern_[lane][i] = static_cast<std::uint16_t>(pattern[i]);
-    }
-    for (std::size_t i = 0; i < m; ++i) {
-        masks[pattern[i]] |= std::uint64_t{1} << i;
+        masks[lane_pattern[i]] |= std::uint64_t{1} << i;
     }
     m_[lane] = m;
     n_[lane] = n;
