@@ -238,3 +238,27 @@ test('values that change between the check and the native read fail cleanly', ()
   // The module still works afterwards.
   assert.equal(levenshteinDistance(['a', 'b'], 'ab'), 0);
 });
+
+test('works in worker threads, each loading the tools binary for itself', async () => {
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort } = require('node:worker_threads');
+    const { levenshteinDistance, levenshteinDistances } = require(${JSON.stringify(require.resolve('../..'))});
+    parentPort.postMessage([
+      levenshteinDistance('kitten', 'sitting'),
+      levenshteinDistance('kitten', 'sitting', { model: 'sorvik' }),
+      Array.from(levenshteinDistances(['a😀', 'flaw'], ['😀', 'lawn'])),
+    ]);`;
+  const results = await Promise.all(
+    [0, 1, 2].map(
+      () =>
+        new Promise((resolve, reject) => {
+          const worker = new Worker(source, { eval: true });
+          worker.once('message', resolve);
+          worker.once('error', reject);
+        }),
+    ),
+  );
+  for (const result of results) assert.deepEqual(result, [3, 5, [1, 2]]);
+  assert.equal(levenshteinDistance('kitten', 'sitting'), 3);
+});
