@@ -1,5 +1,6 @@
 #include "score/levenshtein_distance.hpp"
 #include "score/levenshtein_distances.hpp"
+#include "test/fuzz/levenshtein_distance_case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,17 @@ TEST(LevenshteinDistances, RefusedPairLeavesNoTokenBeyondTheMasks) {
     std::vector<std::size_t> out(pairs.size());
     levenshtein_distances(pairs.data(), pairs.size(), CostModel::LEVENSHTEIN, NO_MAX_DISTANCE, out.data());
     EXPECT_EQ(out, (std::vector<std::size_t>{60, 8, 8, 1, 8}));
+}
+
+// The fuzz case replayed on seeded random bytes, so that its properties hold
+// in every ordinary run too.
+TEST(LevenshteinDistanceFuzzCase, HoldsOnRandomInputs) {
+    std::mt19937 random(404);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes(random() % 400);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random() % 256);
+        ASSERT_NO_THROW(fuzz::run_levenshtein_distance_case(bytes.data(), bytes.size())) << "round " << round;
+    }
 }
 
 }  // namespace
