@@ -6,6 +6,7 @@ const { align } = require('./lib/align');
 const { prepareAlignmentInput } = require('./lib/alignment-input');
 const { errorRates } = require('./lib/error-rates');
 const { createPool } = require('./lib/pool');
+const { levenshteinDistance, levenshteinDistances } = require('./lib/distance');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -18,4 +19,6 @@ module.exports = {
   prepareAlignmentInput,
   errorRates,
   createPool,
+  levenshteinDistance,
+  levenshteinDistances,
 };

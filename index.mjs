@@ -11,6 +11,8 @@ export const {
   prepareAlignmentInput,
   errorRates,
   createPool,
+  levenshteinDistance,
+  levenshteinDistances,
 } = sorvikNative;
 
 export default sorvikNative;

@@ -7,4 +7,8 @@
 
 namespace sorvik::binding::tools {
 
+// levenshteinDistance and levenshteinDistances (distance_entry.cpp).
+Napi::Value levenshtein_distance(const Napi::CallbackInfo& info);
+Napi::Value levenshtein_distances(const Napi::CallbackInfo& info);
+
 }  // namespace sorvik::binding::tools

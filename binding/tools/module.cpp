@@ -21,7 +21,10 @@ struct Export {
 };
 
 // In the order the properties are set. Add one row per exported function.
-constexpr std::array<Export, 0> EXPORTS{{}};
+constexpr std::array<Export, 2> EXPORTS{{
+    {"levenshteinDistance", levenshtein_distance},
+    {"levenshteinDistances", levenshtein_distances},
+}};
 
 }  // namespace
 

@@ -1,0 +1,193 @@
+// The distance functions of the tools binary: one pair, or many pairs of
+// strings passed as one text per side with the end of each string. Each call
+// costs its reading (linear) and the distances (see score/levenshtein_distance.hpp).
+
+#include <napi.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "binding/call_guard.hpp"
+#include "binding/node_api_failure.hpp"
+#include "binding/tools/entry_points.hpp"
+#include "binding/tools/token_codes.hpp"
+#include "score/levenshtein_distance.hpp"
+#include "score/levenshtein_distances.hpp"
+
+namespace sorvik::binding::tools {
+
+namespace {
+
+// The cost model by number, as the package passes it: 0 Levenshtein, 1 sorvik.
+CostModel read_model(napi_env env, napi_value value) {
+    std::int32_t code = 0;
+    check(env, napi_get_value_int32(env, value, &code));
+    if (code != 0 && code != 1) {
+        throw std::range_error("cost model must be 0 (levenshtein) or 1 (sorvik)");
+    }
+    return code == 0 ? CostModel::LEVENSHTEIN : CostModel::SORVIK;
+}
+
+// A bound from 0 to INT32_MAX - 1, or a negative number for none.
+std::size_t read_max_distance(napi_env env, napi_value value) {
+    double bound = 0;
+    check(env, napi_get_value_double(env, value, &bound));
+    if (bound < 0) {
+        return score::NO_MAX_DISTANCE;
+    }
+    if (!(bound < std::numeric_limits<std::int32_t>::max()) || bound != std::floor(bound)) {
+        throw std::range_error("maxDistance must be a whole number below 2147483647");
+    }
+    return static_cast<std::size_t>(bound);
+}
+
+std::int32_t int32_result(std::size_t distance) {
+    if (distance > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::range_error("distance does not fit in a 32-bit integer");
+    }
+    return static_cast<std::int32_t>(distance);
+}
+
+// An Int32Array argument: its elements and their count.
+std::int32_t* int32_elements(napi_env env, napi_value value, std::size_t& length) {
+    bool typed = false;
+    check(env, napi_is_typedarray(env, value, &typed));
+    napi_typedarray_type type = napi_uint8_array;
+    void* data = nullptr;
+    if (typed) {
+        check(env, napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr));
+    }
+    if (!typed || type != napi_int32_array) {
+        throw std::invalid_argument("an Int32Array was expected");
+    }
+    return static_cast<std::int32_t*>(data);
+}
+
+// The UTF-16 units of a string argument.
+std::vector<char16_t> string_units(napi_env env, napi_value value) {
+    std::size_t size = 0;
+    check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size));
+    std::vector<char16_t> units(size + 1);
+    check(env, napi_get_value_string_utf16(env, value, units.data(), units.size(), &size));
+    units.resize(size);
+    return units;
+}
+
+// Any two sides: strings of any length, arrays of strings.
+std::size_t general_distance(napi_env env, napi_value ref_value, napi_value hyp_value, CostModel model,
+                             std::size_t bound) {
+    TokenCodeReader reader;
+    TokenCodes ref;
+    TokenCodes hyp;
+    reader.read(env, ref_value, ref);
+    reader.read(env, hyp_value, hyp);
+    return score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
+}
+
+}  // namespace
+
+// levenshteinDistance(ref, hyp[, model[, maxDistance]]): ref and hyp each a
+// string or an array of strings; returns the distance as a number.
+Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        const std::size_t argc = info.Length();
+        if (argc < 2) {
+            throw std::invalid_argument("ref and hyp are required");
+        }
+        const CostModel model = argc >= 3 ? read_model(env, info[2]) : CostModel::LEVENSHTEIN;
+        const std::size_t bound = argc >= 4 ? read_max_distance(env, info[3]) : score::NO_MAX_DISTANCE;
+        std::size_t distance = 0;
+        // Short strings without surrogates: computed on their UTF-16 units
+        // as read, with no conversion.
+        char16_t ref_units[TokenCodes::INLINE_UNITS];
+        char16_t hyp_units[TokenCodes::INLINE_UNITS];
+        std::size_t ref_size = 0;
+        std::size_t hyp_size = 0;
+        if (!(read_short_string(env, info[0], ref_units, TokenCodes::INLINE_UNITS, ref_size) &&
+              read_short_string(env, info[1], hyp_units, TokenCodes::INLINE_UNITS, hyp_size) &&
+              !has_surrogates(ref_units, ref_size) && !has_surrogates(hyp_units, hyp_size) &&
+              score::short_levenshtein_distance(ref_units, ref_size, hyp_units, hyp_size, model, bound, distance))) {
+            distance = general_distance(env, info[0], info[1], model, bound);
+        }
+        napi_value result = nullptr;
+        if (distance <= UINT32_MAX) {
+            check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));
+        } else {
+            check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        }
+        return result;
+    }));
+}
+
+// levenshteinDistances(out, start, end, refText, refEnds, hypText, hypEnds,
+// model, maxDistance): for each pair p from start to end, refText from the
+// previous pair's end (0 for the first) up to refEnds[p] against hypText up
+// to hypEnds[p]; its distance goes to out[p]. The three arrays are
+// Int32Arrays of the same length. Returns undefined.
+Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        if (info.Length() < 9) {
+            throw std::invalid_argument("nine arguments are required");
+        }
+        std::size_t count = 0;
+        std::int32_t* out = int32_elements(env, info[0], count);
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        check(env, napi_get_value_uint32(env, info[1], &start));
+        check(env, napi_get_value_uint32(env, info[2], &end));
+        const std::vector<char16_t> ref_text = string_units(env, info[3]);
+        std::size_t ref_count = 0;
+        const std::int32_t* ref_ends = int32_elements(env, info[4], ref_count);
+        const std::vector<char16_t> hyp_text = string_units(env, info[5]);
+        std::size_t hyp_count = 0;
+        const std::int32_t* hyp_ends = int32_elements(env, info[6], hyp_count);
+        const CostModel model = read_model(env, info[7]);
+        const std::size_t bound = read_max_distance(env, info[8]);
+        if (ref_count != count || hyp_count != count || start > end || end > count) {
+            throw std::range_error("pair counts do not agree");
+        }
+        // Nothing below runs JavaScript, so the arrays stay where they are.
+        // Each string is converted on its own (a surrogate pair never joins
+        // the end of one string to the start of the next), short ones on the
+        // stack.
+        std::vector<std::size_t> distances(end - start);
+        score::DistanceBatch batch(model, bound);
+        TokenCodes ref;
+        TokenCodes hyp;
+        std::size_t ref_begin = 0;
+        std::size_t hyp_begin = 0;
+        for (std::size_t p = start; p < end; ++p) {
+            const std::int32_t ref_end = ref_ends[p];
+            const std::int32_t hyp_end = hyp_ends[p];
+            if (ref_end < 0 || hyp_end < 0 || static_cast<std::size_t>(ref_end) < ref_begin ||
+                static_cast<std::size_t>(hyp_end) < hyp_begin || static_cast<std::size_t>(ref_end) > ref_text.size() ||
+                static_cast<std::size_t>(hyp_end) > hyp_text.size()) {
+                throw std::range_error("string ends out of order");
+            }
+            const std::size_t ref_units = ref_end - ref_begin;
+            const std::size_t hyp_units = hyp_end - hyp_begin;
+            std::size_t* const distance = &distances[p - start];
+            ref_begin = static_cast<std::size_t>(ref_end);
+            hyp_begin = static_cast<std::size_t>(hyp_end);
+            if (batch.add_short(ref_text.data() + ref_end - ref_units, ref_units,
+                                hyp_text.data() + hyp_end - hyp_units, hyp_units, distance)) {
+                continue;
+            }
+            ref.set_size(utf16_to_code_points(ref_text.data() + ref_end - ref_units, ref_units, ref.reserve(ref_units)));
+            hyp.set_size(utf16_to_code_points(hyp_text.data() + hyp_end - hyp_units, hyp_units, hyp.reserve(hyp_units)));
+            batch.add(ref.data(), ref.size(), hyp.data(), hyp.size(), distance);
+        }
+        batch.finish();
+        for (std::size_t p = start; p < end; ++p) {
+            out[p] = int32_result(distances[p - start]);
+        }
+        return nullptr;
+    }));
+}
+
+}  // namespace sorvik::binding::tools

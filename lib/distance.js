@@ -1,0 +1,126 @@
+'use strict';
+
+// The edit distance alone, without a matrix, in native code: one pair, or
+// many pairs in one call. Linear memory; time about length × length / 64,
+// less with a bound. The wrapper only checks the arguments and, for many
+// pairs of strings, joins each side into one text so that the native side
+// reads two strings instead of two per pair.
+
+const tools = require('./load-tools');
+const { checkChoice, checkInteger, checkOptions, rangeError, typeError } = require('./arguments');
+
+// Taken now, so that a program that later replaces built-ins changes nothing.
+const nativeDistance = tools.levenshteinDistance;
+const nativeDistances = tools.levenshteinDistances;
+const isArray = Array.isArray;
+const Int32ArrayConstructor = Int32Array;
+
+const MODELS = ['levenshtein', 'sorvik'];
+const OPTION_NAMES = ['model', 'maxDistance'];
+// The largest bound: the result for a distance above it, bound + 1, is still
+// a 32-bit integer.
+const MAX_BOUND = 2147483646;
+// Units of text per side, and pairs, given to one native call of
+// levenshteinDistances: small enough that the native side's buffers are
+// reused from call to call instead of mapped afresh, large enough that the
+// call itself costs little per pair.
+const CHUNK_UNITS = 1 << 14;
+const CHUNK_PAIRS = 2048;
+
+/** The options as [model code, bound or -1]. */
+function readOptions(fn, options) {
+  const checked = checkOptions(fn, options, OPTION_NAMES);
+  const model = checked.model === undefined ? 0 : MODELS.indexOf(checkChoice(fn, 'options.model', checked.model, MODELS));
+  const bound =
+    checked.maxDistance === undefined ? -1 : checkInteger(fn, 'options.maxDistance', checked.maxDistance, 0, MAX_BOUND);
+  return [model, bound];
+}
+
+/** A string, or an array whose elements are all strings. */
+function checkTokens(fn, name, value) {
+  if (typeof value === 'string') return;
+  if (!isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
+  for (let i = 0; i < value.length; i++) {
+    const token = value[i];
+    if (typeof token !== 'string') throw typeError(fn, `${name}[${i}]`, 'a string', token);
+  }
+}
+
+/**
+ * The edit distance of ref and hyp: strings (one token per code point) or
+ * arrays of strings (one token per element). options.model 'levenshtein'
+ * (every edit 1, the default) or 'sorvik' (insertion and deletion 1,
+ * substitution 2, or 3 with a delimiter); options.maxDistance a bound above
+ * which maxDistance + 1 is returned.
+ */
+function levenshteinDistance(ref, hyp, options) {
+  if (options === undefined && typeof ref === 'string' && typeof hyp === 'string') {
+    return nativeDistance(ref, hyp);
+  }
+  const fn = 'levenshteinDistance';
+  checkTokens(fn, 'ref', ref);
+  checkTokens(fn, 'hyp', hyp);
+  const [model, bound] = readOptions(fn, options);
+  return nativeDistance(ref, hyp, model, bound);
+}
+
+/**
+ * The distances of refs[p] against hyps[p] for every p, as an Int32Array;
+ * each element is a string or an array of strings, the options as for
+ * levenshteinDistance.
+ */
+function levenshteinDistances(refs, hyps, options) {
+  const fn = 'levenshteinDistances';
+  if (!isArray(refs)) throw typeError(fn, 'refs', 'an array', refs);
+  if (!isArray(hyps)) throw typeError(fn, 'hyps', 'an array', hyps);
+  const count = refs.length;
+  if (hyps.length !== count) {
+    throw rangeError(fn, 'hyps', `an array of the same length as refs (${count})`, hyps);
+  }
+  const [model, bound] = readOptions(fn, options);
+  const out = new Int32ArrayConstructor(count);
+  if (count === 0) return out;
+  // Pairs of strings from `start` on are gathered into refText and hypText,
+  // each string's end counted from the start of its text.
+  const refEnds = new Int32ArrayConstructor(count);
+  const hypEnds = new Int32ArrayConstructor(count);
+  let start = 0;
+  let refText = '';
+  let hypText = '';
+  const flush = (end) => {
+    if (end > start) {
+      nativeDistances(out, start, end, refText, refEnds, hypText, hypEnds, model, bound);
+    }
+    start = end;
+    refText = '';
+    hypText = '';
+  };
+  for (let p = 0; p < count; p++) {
+    const ref = refs[p];
+    const hyp = hyps[p];
+    if (typeof ref !== 'string' || typeof hyp !== 'string') {
+      // A pair of token arrays is read element by element anyway: one call of its own.
+      flush(p);
+      checkTokens(fn, `refs[${p}]`, ref);
+      checkTokens(fn, `hyps[${p}]`, hyp);
+      out[p] = nativeDistance(ref, hyp, model, bound);
+      start = p + 1;
+      continue;
+    }
+    if (
+      p - start >= CHUNK_PAIRS ||
+      refText.length + ref.length > CHUNK_UNITS ||
+      hypText.length + hyp.length > CHUNK_UNITS
+    ) {
+      flush(p);
+    }
+    refText += ref;
+    hypText += hyp;
+    refEnds[p] = refText.length;
+    hypEnds[p] = hypText.length;
+  }
+  flush(count);
+  return out;
+}
+
+module.exports = { levenshteinDistance, levenshteinDistances };

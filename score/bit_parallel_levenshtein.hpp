@@ -1,0 +1,26 @@
+#pragma once
+
+// Unit-cost edit distance with bit-parallel rows: each text token updates a
+// column of the dynamic programme 64 pattern positions at a time, as vertical
+// and horizontal differences of +1 / -1 held in bit vectors. O(n) time for a
+// pattern of at most 64 tokens, O(n * w) over w blocks of 64 otherwise (w
+// limited to the band of a bound), O(m) memory.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pattern_bits.hpp"
+
+namespace sorvik::score {
+
+// The distance between a pattern of 1..64 tokens and a text.
+template <typename Token>
+std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept;
+
+// The distance between a pattern of m >= 1 tokens (any length) and a text of
+// n >= m tokens, computed in the band of a bound k with n - m <= k <= m + n:
+// exact when the distance is at most k, otherwise some value above k.
+std::size_t levenshtein_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
+                               std::size_t k);
+
+}  // namespace sorvik::score

@@ -1,0 +1,92 @@
+// Picks the method for one distance: common ends dropped, the shorter
+// sequence as the bit-parallel pattern, one word or blocks; see
+// levenshtein_distance.hpp.
+
+#include "levenshtein_distance.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "bit_parallel_lcs.hpp"
+#include "bit_parallel_levenshtein.hpp"
+#include "common_ends.hpp"
+#include "pattern_bits.hpp"
+
+namespace sorvik::score {
+
+namespace {
+
+// Drops the common ends and puts the shorter sequence first; false when a
+// bound is exceeded by the lengths alone, with `distance` set.
+template <typename Token>
+bool prepare(const Token*& pattern, std::size_t& m, const Token*& text, std::size_t& n, std::size_t max_distance,
+             std::size_t& distance) noexcept {
+    drop_common_ends(pattern, m, text, n);
+    // Both models are symmetric: the shorter sequence is the pattern.
+    if (m > n) {
+        std::swap(pattern, text);
+        std::swap(m, n);
+    }
+    // n - m tokens are left over whatever the alignment.
+    if (n - m > max_distance) {
+        distance = max_distance + 1;
+        return false;
+    }
+    if (m == 0) {
+        distance = n;
+        return false;
+    }
+    return true;
+}
+
+std::size_t bounded(std::size_t distance, std::size_t max_distance) noexcept {
+    return distance <= max_distance ? distance : max_distance + 1;
+}
+
+template <typename Token>
+std::size_t word_distance(const Token* pattern, std::size_t m, const Token* text, std::size_t n, CostModel model,
+                          std::size_t max_distance) noexcept {
+    const PatternWord masks(pattern, m, text, n);
+    const std::size_t distance =
+        model == CostModel::LEVENSHTEIN ? levenshtein_word(masks, m, text, n) : indel_word(masks, m, text, n);
+    return bounded(distance, max_distance);
+}
+
+}  // namespace
+
+std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
+                                 std::size_t hyp_size, CostModel model, std::size_t max_distance) {
+    const std::uint32_t* pattern = ref;
+    std::size_t m = ref_size;
+    const std::uint32_t* text = hyp;
+    std::size_t n = hyp_size;
+    std::size_t early = 0;
+    if (!prepare(pattern, m, text, n, max_distance, early)) {
+        return bounded(early, max_distance);
+    }
+    if (m <= 64) {
+        return word_distance(pattern, m, text, n, model, max_distance);
+    }
+    // No distance exceeds n (unit costs) or m + n (sorvik), so a bound above
+    // that is no bound.
+    const bool unit = model == CostModel::LEVENSHTEIN;
+    const PatternBlocks masks(pattern, m);
+    const std::size_t k = std::min(max_distance, unit ? n : m + n);
+    return bounded(unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k), max_distance);
+}
+
+bool short_levenshtein_distance(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
+                                CostModel model, std::size_t max_distance, std::size_t& distance) noexcept {
+    std::size_t early = 0;
+    if (!prepare(ref, ref_size, hyp, hyp_size, max_distance, early)) {
+        distance = bounded(early, max_distance);
+        return true;
+    }
+    if (ref_size > 64) {
+        return false;
+    }
+    distance = word_distance(ref, ref_size, hyp, hyp_size, model, max_distance);
+    return true;
+}
+
+}  // namespace sorvik::score

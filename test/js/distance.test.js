@@ -1,0 +1,264 @@
+'use strict';
+
+// levenshteinDistance and levenshteinDistances: the last cell of the
+// matrices without the matrices, checked against the matrix functions
+// (randomized, both models, strings, arrays, astral characters and lone
+// surrogates) and against fastest-levenshtein on strings that it reads the
+// same way (no surrogates), plus bounds, batches that cross the native
+// calls' chunks, argument errors and values that change between reads.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { distance: fastestDistance } = require('fastest-levenshtein');
+
+const {
+  computeLevenshteinDistanceMatrix,
+  computeSorvikDistanceMatrix,
+  levenshteinDistance,
+  levenshteinDistances,
+} = require('../..');
+const { seededRandom } = require('./fixtures/seeded-random');
+
+const MATRICES = {
+  levenshtein: computeLevenshteinDistanceMatrix,
+  sorvik: computeSorvikDistanceMatrix,
+};
+
+function lastCell(ref, hyp, model) {
+  const matrix = MATRICES[model](ref, hyp);
+  const row = matrix[matrix.length - 1];
+  return row[row.length - 1];
+}
+
+// Characters that reach every path: single bytes (lanes), the delimiters,
+// the rest of the Basic Multilingual Plane, astral characters (two units,
+// one token) and lone surrogates (one token each, read as U+FFFD, as the
+// matrices read them).
+const ALPHABETS = {
+  bytes: ['a', 'b', 'c', '<', '>', '\u0000', '\u00ff'],
+  mixed: ['a', 'b', '<', 'é', '中', '😀', '𝄞', '\ud800', '\udc00', '\ufffd'],
+  bmp: ['a', 'b', 'c', 'é', '中', 'ж', '<'],
+};
+const WORDS = ['', 'a', 'ab', '<', '>', '<<', 'é', '😀', 'word', 'b'];
+
+function randomText(random, alphabet, length) {
+  let text = '';
+  for (let i = 0; i < length; i++) text += alphabet[Math.floor(random() * alphabet.length)];
+  return text;
+}
+
+function randomTokens(random, length) {
+  return Array.from({ length }, () => WORDS[Math.floor(random() * WORDS.length)]);
+}
+
+// A copy with a few random edits, so that distances are small against the length.
+function edited(random, text, edits, alphabet) {
+  const chars = Array.from(text);
+  for (let e = 0; e < edits; e++) {
+    const at = Math.floor(random() * (chars.length + 1));
+    const pick = alphabet[Math.floor(random() * alphabet.length)];
+    const kind = random();
+    if (kind < 0.33) chars.splice(at, 0, pick);
+    else if (kind < 0.66) chars.splice(at, 1);
+    else chars[at] = pick;
+  }
+  return chars.join('');
+}
+
+function randomPair(random, round) {
+  const length = [0, 1, 5, 10, 40, 64, 65, 130][Math.floor(random() * 8)];
+  switch (round % 4) {
+    case 0:
+      return [randomTokens(random, length), randomTokens(random, Math.floor(random() * 70))];
+    case 1: {
+      // A string against an array: the code points of "ab" are the tokens "a", "b".
+      const ref = randomText(random, ALPHABETS.bytes, length);
+      return [ref, Array.from(edited(random, ref, 3, ALPHABETS.bytes))];
+    }
+    default: {
+      const alphabet = round % 4 === 2 ? ALPHABETS.mixed : ALPHABETS.bytes;
+      const ref = randomText(random, alphabet, length);
+      const hyp = random() < 0.5 ? edited(random, ref, Math.floor(random() * 8), alphabet) : randomText(random, alphabet, Math.floor(random() * 70));
+      return [ref, hyp];
+    }
+  }
+}
+
+test('the distance is the last cell of the matrix under both models', () => {
+  const random = seededRandom(16);
+  for (let round = 0; round < 600; round++) {
+    const [ref, hyp] = randomPair(random, round);
+    for (const model of ['levenshtein', 'sorvik']) {
+      const expected = lastCell(ref, hyp, model);
+      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
+      const bound = Math.floor(random() * (expected + 2));
+      assert.equal(
+        levenshteinDistance(ref, hyp, { model, maxDistance: bound }),
+        Math.min(expected, bound + 1),
+        `${context} bound ${bound}`,
+      );
+    }
+    if (typeof ref === 'string' && typeof hyp === 'string') {
+      assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
+    }
+  }
+});
+
+test('many pairs in one call give the single distances, across chunks and mixed with token arrays', () => {
+  const random = seededRandom(61);
+  const refs = [];
+  const hyps = [];
+  for (let p = 0; p < 5000; p++) {
+    const [ref, hyp] = randomPair(random, p);
+    refs.push(ref);
+    hyps.push(hyp);
+  }
+  // Long strings among short ones: each side's text is cut into several
+  // native calls by length as well as by count.
+  for (const at of [7, 2100, 4999]) {
+    refs[at] = randomText(random, ALPHABETS.mixed, 20000);
+    hyps[at] = edited(random, refs[at], 30, ALPHABETS.mixed);
+  }
+  for (const model of ['levenshtein', 'sorvik']) {
+    for (const maxDistance of [undefined, 0, 3]) {
+      const options = maxDistance === undefined ? { model } : { model, maxDistance };
+      const many = levenshteinDistances(refs, hyps, options);
+      assert.ok(many instanceof Int32Array);
+      assert.equal(many.length, refs.length);
+      for (let p = 0; p < refs.length; p++) {
+        assert.equal(many[p], levenshteinDistance(refs[p], hyps[p], options), `${model} ${maxDistance} pair ${p}`);
+      }
+    }
+  }
+  assert.deepEqual(levenshteinDistances([], []), new Int32Array(0));
+});
+
+test('the unit-cost distance of strings without surrogates agrees with fastest-levenshtein', () => {
+  const random = seededRandom(1616);
+  const refs = [];
+  const hyps = [];
+  for (let round = 0; round < 400; round++) {
+    const alphabet = round % 2 === 0 ? ALPHABETS.bytes : ALPHABETS.bmp;
+    const length = [0, 3, 31, 32, 33, 64, 65, 200, 1000][round % 9];
+    const ref = randomText(random, alphabet, length);
+    const hyp = round % 3 === 0 ? randomText(random, alphabet, Math.floor(random() * 1100)) : edited(random, ref, 12, alphabet);
+    assert.equal(levenshteinDistance(ref, hyp), fastestDistance(ref, hyp), `${ref} / ${hyp}`);
+    refs.push(ref);
+    hyps.push(hyp);
+  }
+  assert.deepEqual(Array.from(levenshteinDistances(refs, hyps)), refs.map((ref, p) => fastestDistance(ref, hyps[p])));
+});
+
+test('long texts beyond the matrices: known distances, and the bound', () => {
+  const random = seededRandom(30000);
+  const ref = randomText(random, ALPHABETS.mixed, 30000);
+  // Five deletions: no alignment costs less than the five tokens left over.
+  const chars = Array.from(ref);
+  for (const at of [29000, 20000, 15000, 100, 0]) chars.splice(at, 1);
+  const hyp = chars.join('');
+  for (const model of ['levenshtein', 'sorvik']) {
+    assert.equal(levenshteinDistance(ref, hyp, { model }), 5);
+    assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: 5 }), 5);
+    assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: 4 }), 5);
+    assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: 0 }), 1);
+  }
+  const long = randomText(random, ALPHABETS.bytes, 40000);
+  const other = randomText(random, ALPHABETS.bytes, 40000);
+  assert.equal(levenshteinDistance(long, other), fastestDistance(long, other));
+});
+
+test('fixed cases: delimiters, empty tokens, astral characters', () => {
+  const cases = [
+    ['', '', 0, 0],
+    ['kitten', 'sitting', 3, 5],
+    ['a<b', 'ab', 1, 1],
+    ['<', '>', 1, 2],
+    [['a', '<', 'b'], 'ab', 1, 1],
+    [[''], [''], 0, 0],
+    [[''], ['x'], 1, 2],
+    ['😀', '😁', 1, 2],
+    ['😀a', 'a', 1, 1],
+    [['😀'], '😀', 0, 0],
+    ['\ud800', '\udc00', 0, 0],
+  ];
+  for (const [ref, hyp, unit, sorvik] of cases) {
+    assert.equal(levenshteinDistance(ref, hyp), unit, `${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`);
+    assert.equal(levenshteinDistance(ref, hyp, { model: 'sorvik' }), sorvik, `${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`);
+    assert.deepEqual(Array.from(levenshteinDistances([ref], [hyp], { model: 'sorvik' })), [sorvik]);
+  }
+});
+
+test('arguments are checked, naming the function, the argument and the value', () => {
+  const cases = [
+    [() => levenshteinDistance(1, 'a'), TypeError, /levenshteinDistance: ref must be a string or an array of strings, got number 1/],
+    [() => levenshteinDistance('a', null), TypeError, /levenshteinDistance: hyp must be a string or an array of strings, got null/],
+    [() => levenshteinDistance(['a', 2], 'a'), TypeError, /levenshteinDistance: ref\[1\] must be a string, got number 2/],
+    [() => levenshteinDistance('a', 'b', { model: 'hamming' }), RangeError, /options.model must be one of "levenshtein", "sorvik"/],
+    [() => levenshteinDistance('a', 'b', { model: 1 }), TypeError, /options.model/],
+    [() => levenshteinDistance('a', 'b', { maxDistance: -1 }), RangeError, /options.maxDistance must be a whole number from 0 to 2147483646, got number -1/],
+    [() => levenshteinDistance('a', 'b', { maxDistance: 1.5 }), RangeError, /options.maxDistance/],
+    [() => levenshteinDistance('a', 'b', { maxDistance: 2147483647 }), RangeError, /options.maxDistance/],
+    [() => levenshteinDistance('a', 'b', { maxDistance: '2' }), TypeError, /options.maxDistance/],
+    [() => levenshteinDistance('a', 'b', { bound: 2 }), TypeError, /unknown option "bound"/],
+    [() => levenshteinDistance('a', 'b', null), TypeError, /levenshteinDistance: options must be an object, got null/],
+    [() => levenshteinDistances('a', ['b']), TypeError, /levenshteinDistances: refs must be an array, got the string "a"/],
+    [() => levenshteinDistances(['a'], undefined), TypeError, /levenshteinDistances: hyps must be an array, got undefined/],
+    [() => levenshteinDistances(['a'], ['b', 'c']), RangeError, /hyps must be an array of the same length as refs \(1\)/],
+    [() => levenshteinDistances(['a', 'b'], ['b', 3]), TypeError, /levenshteinDistances: hyps\[1\] must be a string or an array of strings, got number 3/],
+    [() => levenshteinDistances([['a', {}]], ['b']), TypeError, /levenshteinDistances: refs\[0\]\[1\] must be a string, got an object/],
+    [() => levenshteinDistances(['a'], ['b'], { model: 'x' }), RangeError, /levenshteinDistances: options.model/],
+  ];
+  for (const [call, type, message] of cases) {
+    assert.throws(call, (error) => error instanceof type && message.test(error.message), String(call));
+  }
+  // The maximum bound is accepted and gives exact distances.
+  assert.equal(levenshteinDistance('ab', 'ba', { maxDistance: 2147483646 }), 2);
+});
+
+test('values that change between the check and the native read fail cleanly', () => {
+  let reads = 0;
+  const tokens = ['a', 'b'];
+  Object.defineProperty(tokens, 1, {
+    get() {
+      reads += 1;
+      return reads === 1 ? 'b' : 42;
+    },
+  });
+  assert.throws(() => levenshteinDistance(tokens, 'ab'), TypeError);
+  const throwing = ['a'];
+  Object.defineProperty(throwing, 0, {
+    get() {
+      throw new Error('getter failed');
+    },
+  });
+  assert.throws(() => levenshteinDistance(throwing, 'a'), /getter failed/);
+  assert.throws(() => levenshteinDistances([throwing], ['a']), /getter failed/);
+  // The module still works afterwards.
+  assert.equal(levenshteinDistance(['a', 'b'], 'ab'), 0);
+});
+
+test('works in worker threads, each loading the tools binary for itself', async () => {
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort } = require('node:worker_threads');
+    const { levenshteinDistance, levenshteinDistances } = require(${JSON.stringify(require.resolve('../..'))});
+    parentPort.postMessage([
+      levenshteinDistance('kitten', 'sitting'),
+      levenshteinDistance('kitten', 'sitting', { model: 'sorvik' }),
+      Array.from(levenshteinDistances(['a😀', 'flaw'], ['😀', 'lawn'])),
+    ]);`;
+  const results = await Promise.all(
+    [0, 1, 2].map(
+      () =>
+        new Promise((resolve, reject) => {
+          const worker = new Worker(source, { eval: true });
+          worker.once('message', resolve);
+          worker.once('error', reject);
+        }),
+    ),
+  );
+  for (const result of results) assert.deepEqual(result, [3, 5, [1, 2]]);
+  assert.equal(levenshteinDistance('kitten', 'sitting'), 3);
+});

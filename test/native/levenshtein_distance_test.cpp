@@ -1,0 +1,237 @@
+#include "score/levenshtein_distance.hpp"
+#include "score/levenshtein_distances.hpp"
+#include "test/fuzz/levenshtein_distance_case.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sorvik::score {
+namespace {
+
+using Tokens = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t LT = '<';
+constexpr std::uint32_t GT = '>';
+
+// The plain dynamic programme with the costs written out, one row kept:
+// substitution 1 (Levenshtein), or 2, or 3 with a delimiter (sorvik).
+std::size_t reference_distance(const Tokens& ref, const Tokens& hyp, CostModel model) {
+    std::vector<std::size_t> row(ref.size() + 1);
+    for (std::size_t j = 0; j <= ref.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= hyp.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= ref.size(); ++j) {
+            const std::uint32_t r = ref[j - 1];
+            const std::uint32_t h = hyp[i - 1];
+            const bool delimiter = r == LT || r == GT || h == LT || h == GT;
+            const std::size_t s = r == h ? 0 : model == CostModel::LEVENSHTEIN ? 1 : delimiter ? 3 : 2;
+            const std::size_t best = std::min({row[j] + 1, row[j - 1] + 1, diagonal + s});
+            diagonal = row[j];
+            row[j] = best;
+        }
+    }
+    return row[ref.size()];
+}
+
+std::size_t distance(const Tokens& ref, const Tokens& hyp, CostModel model,
+                     std::size_t max_distance = NO_MAX_DISTANCE) {
+    return levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, max_distance);
+}
+
+Tokens tokens_of(const std::string& text) { return Tokens(text.begin(), text.end()); }
+
+struct FixedCase {
+    const char* ref;
+    const char* hyp;
+    std::size_t levenshtein;
+    std::size_t sorvik;
+};
+
+TEST(LevenshteinDistance, SmallCasesUnderBothModels) {
+    const FixedCase cases[] = {
+        {"", "", 0, 0},
+        {"abc", "", 3, 3},
+        {"", "abcd", 4, 4},
+        {"kitten", "sitting", 3, 5},
+        {"a<b", "ab", 1, 1},
+        // A delimiter against another token: two steps under sorvik either way.
+        {"<", "a", 1, 2},
+        {"<", ">", 1, 2},
+        {"ab", "ba", 2, 2},
+        {"flaw", "lawn", 2, 2},
+    };
+    for (const FixedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.ref) + " / " + c.hyp);
+        EXPECT_EQ(distance(tokens_of(c.ref), tokens_of(c.hyp), CostModel::LEVENSHTEIN), c.levenshtein);
+        EXPECT_EQ(distance(tokens_of(c.ref), tokens_of(c.hyp), CostModel::SORVIK), c.sorvik);
+    }
+}
+
+// Random sequences over alphabets that exercise the direct masks (small
+// codes, delimiters included), the hashed ones (codes of 256 and above) and
+// both mixed, at lengths around the word boundaries.
+Tokens random_tokens(std::mt19937_64& random, std::size_t length, int alphabet) {
+    static const std::uint32_t symbols[] = {'a', 'b', 'c', LT, GT, 0, 255, 256, 0x4E2D, 0x1F600, 0x110001, 0x7FFFFFFF};
+    Tokens out(length);
+    for (std::uint32_t& t : out) {
+        switch (alphabet) {
+            case 0: t = symbols[random() % 5]; break;               // small codes, delimiters
+            case 1: t = symbols[7 + random() % 5]; break;           // codes of 256 and above only
+            case 2: t = symbols[random() % 12]; break;              // both
+            default: t = static_cast<std::uint32_t>(random() % 200000); break;  // mostly distinct
+        }
+    }
+    return out;
+}
+
+// A copy of `base` with a few random edits, so that distances are small and
+// bounds near them matter.
+Tokens edited(std::mt19937_64& random, Tokens base, std::size_t edits, int alphabet) {
+    for (std::size_t e = 0; e < edits; ++e) {
+        const Tokens one = random_tokens(random, 1, alphabet);
+        const std::size_t at = base.empty() ? 0 : random() % (base.size() + 1);
+        switch (random() % 3) {
+            case 0: base.insert(base.begin() + static_cast<std::ptrdiff_t>(at), one[0]); break;
+            case 1: if (at < base.size()) base.erase(base.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            default: if (at < base.size()) base[at] = one[0]; break;
+        }
+    }
+    return base;
+}
+
+TEST(LevenshteinDistance, RandomPairsMatchThePlainProgramme) {
+    std::mt19937_64 random(20261221);
+    const std::size_t lengths[] = {0, 1, 2, 5, 31, 63, 64, 65, 100, 127, 128, 129, 200, 300};
+    for (int round = 0; round < 1500; ++round) {
+        const int alphabet = round % 4;
+        const std::size_t m = lengths[random() % 14];
+        const Tokens ref = random_tokens(random, m, alphabet);
+        const Tokens hyp = round % 2 == 0 ? random_tokens(random, lengths[random() % 14], alphabet)
+                                          : edited(random, ref, random() % 40, alphabet);
+        for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+            const std::size_t expected = reference_distance(ref, hyp, model);
+            SCOPED_TRACE("round " + std::to_string(round) + ", m " + std::to_string(ref.size()) + ", n " +
+                         std::to_string(hyp.size()) + ", model " + std::to_string(model == CostModel::SORVIK));
+            ASSERT_EQ(distance(ref, hyp, model), expected);
+            ASSERT_EQ(distance(hyp, ref, model), expected);
+            // The same pair as UTF-16 units, when every token is one.
+            const auto units = [](const Tokens& tokens) { return std::u16string(tokens.begin(), tokens.end()); };
+            const auto below_surrogates = [](std::uint32_t t) { return t < 0xD800; };
+            if (std::all_of(ref.begin(), ref.end(), below_surrogates) &&
+                std::all_of(hyp.begin(), hyp.end(), below_surrogates)) {
+                const std::u16string r = units(ref);
+                const std::u16string h = units(hyp);
+                std::size_t short_distance = 0;
+                if (short_levenshtein_distance(r.data(), r.size(), h.data(), h.size(), model, NO_MAX_DISTANCE,
+                                               short_distance)) {
+                    ASSERT_EQ(short_distance, expected);
+                } else {
+                    // Refused only when both sides keep more than 64 tokens.
+                    ASSERT_GT(std::min(ref.size(), hyp.size()), 64u);
+                }
+            }
+            // Bounds around the distance: exact at or above it, bound + 1 below.
+            for (std::size_t k : {expected, expected + 1, expected / 2, expected > 0 ? expected - 1 : 0,
+                                  static_cast<std::size_t>(random() % (expected + 3))}) {
+                ASSERT_EQ(distance(ref, hyp, model, k), expected <= k ? expected : k + 1) << "bound " << k;
+            }
+        }
+    }
+}
+
+// Long sequences with few edits: the band is narrow and many blocks are
+// dropped at the top and joined at the bottom.
+TEST(LevenshteinDistance, LongSequencesWithNarrowBands) {
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 12; ++round) {
+        const int alphabet = round % 4;
+        const Tokens ref = random_tokens(random, 1500 + random() % 700, alphabet);
+        const Tokens hyp = edited(random, ref, 1 + random() % 120, alphabet);
+        for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+            const std::size_t expected = reference_distance(ref, hyp, model);
+            ASSERT_EQ(distance(ref, hyp, model), expected);
+            for (std::size_t k : {expected, expected - 1, expected + 7, std::size_t{0}, expected / 3}) {
+                ASSERT_EQ(distance(ref, hyp, model, k), expected <= k ? expected : k + 1)
+                    << "round " << round << " bound " << k;
+            }
+        }
+    }
+}
+
+TEST(LevenshteinDistance, LengthDifferenceAboveTheBoundStopsAtOnce) {
+    const Tokens ref = tokens_of("abcdefgh");
+    const Tokens hyp = tokens_of("ab");
+    EXPECT_EQ(distance(ref, hyp, CostModel::LEVENSHTEIN, 5), 6u);
+    EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 0), 1u);
+    EXPECT_EQ(distance(ref, hyp, CostModel::SORVIK, 6), 6u);
+}
+
+// Many pairs in one call: short pairs go four at a time through shared
+// lanes, the others one by one; a group of lanes must not leak masks or
+// results into the next, whatever the mix and the order.
+TEST(LevenshteinDistances, MixedPairsMatchTheSingleDistances) {
+    std::mt19937_64 random(99);
+    const std::size_t lengths[] = {0, 1, 3, 10, 63, 64, 65, 90};
+    for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+        for (std::size_t bound : {NO_MAX_DISTANCE, std::size_t{0}, std::size_t{4}}) {
+            std::vector<Tokens> refs;
+            std::vector<Tokens> hyps;
+            for (int p = 0; p < 203; ++p) {
+                const int alphabet = p % 7 == 0 ? 2 : 0;
+                refs.push_back(random_tokens(random, lengths[random() % 8], alphabet));
+                hyps.push_back(p % 3 == 0 ? edited(random, refs.back(), random() % 5, alphabet)
+                                          : random_tokens(random, lengths[random() % 8], alphabet));
+            }
+            std::vector<TokenPair> pairs;
+            for (std::size_t p = 0; p < refs.size(); ++p) {
+                pairs.push_back({refs[p].data(), refs[p].size(), hyps[p].data(), hyps[p].size()});
+            }
+            std::vector<std::size_t> out(pairs.size());
+            levenshtein_distances(pairs.data(), pairs.size(), model, bound, out.data());
+            for (std::size_t p = 0; p < pairs.size(); ++p) {
+                const std::size_t expected = reference_distance(refs[p], hyps[p], model);
+                ASSERT_EQ(out[p], expected <= bound ? expected : bound + 1) << "pair " << p;
+            }
+        }
+    }
+}
+
+// A long pair refused by the lanes for a token above 255 left that token in
+// its lane's text, where a later, shorter pair read past its own end and
+// looked it up outside the masks.
+TEST(LevenshteinDistances, RefusedPairLeavesNoTokenBeyondTheMasks) {
+    const Tokens wide(60, 0x7FFFFFFF);
+    const Tokens shorter = tokens_of("xyz");
+    const Tokens longer = tokens_of("abcdefgh");
+    const std::vector<TokenPair> pairs = {
+        {longer.data(), longer.size(), wide.data(), wide.size()},
+        // Into the refused pair's lane, with a text shorter than the next lane's.
+        {longer.data(), longer.size(), shorter.data(), shorter.size()},
+        {shorter.data(), shorter.size(), longer.data(), longer.size()},
+        {longer.data(), longer.size(), longer.data(), 7},
+        {shorter.data(), 2, longer.data(), longer.size()},
+    };
+    std::vector<std::size_t> out(pairs.size());
+    levenshtein_distances(pairs.data(), pairs.size(), CostModel::LEVENSHTEIN, NO_MAX_DISTANCE, out.data());
+    EXPECT_EQ(out, (std::vector<std::size_t>{60, 8, 8, 1, 8}));
+}
+
+// The fuzz case replayed on seeded random bytes, so that its properties hold
+// in every ordinary run too.
+TEST(LevenshteinDistanceFuzzCase, HoldsOnRandomInputs) {
+    std::mt19937 random(404);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes(random() % 400);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random() % 256);
+        ASSERT_NO_THROW(fuzz::run_levenshtein_distance_case(bytes.data(), bytes.size())) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace sorvik::score
