@@ -7,4 +7,10 @@
 
 namespace sorvik::binding::tools {
 
+// scoreTexts(ref, hyp, counts, alignment)
+Napi::Value score_texts(const Napi::CallbackInfo& info);
+
+// scoreTokenIds(refWords, hypWords, refCharacters, hypCharacters, counts, alignment)
+Napi::Value score_token_ids(const Napi::CallbackInfo& info);
+
 }  // namespace sorvik::binding::tools

@@ -21,7 +21,10 @@ struct Export {
 };
 
 // In the order the properties are set. Add one row per exported function.
-constexpr std::array<Export, 0> EXPORTS{{}};
+constexpr std::array<Export, 2> EXPORTS{{
+    {"scoreTexts", score_texts},
+    {"scoreTokenIds", score_token_ids},
+}};
 
 }  // namespace
 
