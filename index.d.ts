@@ -151,3 +151,4 @@ export declare function sorvikBeamSearch(input: SorvikBeamSearchInput): SegmentE
 export declare function sorvikBeamSearch(input: SorvikBeamSearchInput, beamSize: number): SegmentEndRow[];
 
 export * from './types/align';
+export * from './types/error-rates';

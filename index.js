@@ -4,7 +4,7 @@ const binding = require('./lib/load-binding');
 const { guardMatrixFunction } = require('./lib/matrix-guard');
 const { align } = require('./lib/align');
 const { prepareAlignmentInput } = require('./lib/alignment-input');
-const { errorRates } = require('./lib/error-rates');
+const { errorRates, corpusErrorRates } = require('./lib/error-rates');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -16,4 +16,5 @@ module.exports = {
   align,
   prepareAlignmentInput,
   errorRates,
+  corpusErrorRates,
 };

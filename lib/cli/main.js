@@ -4,7 +4,7 @@
 // the line pairs of two files, and prints the alignments and error rates.
 
 const { align } = require('../align');
-const { errorRates, withRate } = require('../error-rates');
+const { errorRates, sumLevel } = require('../error-rates');
 const { parseCommandLine, UsageError, USAGE } = require('./command-line');
 const { readPairs, InputError } = require('./read-pairs');
 const { formatAlignment, formatRates } = require('./format-text');
@@ -23,29 +23,34 @@ function useColour(option, stdout, env) {
   return Boolean(stdout.isTTY) && !env.NO_COLOR;
 }
 
-function sumRates(list) {
-  const total = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
-  for (const rates of list) {
-    for (const key of Object.keys(total)) total[key] += rates[key];
-  }
-  return withRate(total);
+// The rate and edit counts the command prints of one level.
+function printed(level) {
+  const { rate, substitutions, deletions, insertions, referenceLength } = level;
+  return { rate, substitutions, deletions, insertions, referenceLength };
 }
 
-function totalRates(results) {
-  return {
-    wer: sumRates(results.map((result) => result.errorRates.wer)),
-    cer: sumRates(results.map((result) => result.errorRates.cer)),
-  };
+function printedRates(rates) {
+  return { wer: printed(rates.wer), cer: printed(rates.cer) };
+}
+
+// Totals from the summed counts of every pair, as corpusErrorRates computes them.
+function totalRates(pairRates) {
+  return printedRates({
+    wer: sumLevel(pairRates.map((rates) => rates.wer)),
+    cer: sumLevel(pairRates.map((rates) => rates.cer)),
+  });
 }
 
 function alignPair(pair, beamSize) {
   try {
-    return {
+    const rates = errorRates(pair.ref, pair.hyp);
+    const result = {
       ref: pair.ref,
       hyp: pair.hyp,
       segments: align(pair.ref, pair.hyp, { beamSize }),
-      errorRates: errorRates(pair.ref, pair.hyp),
+      errorRates: printedRates(rates),
     };
+    return { result, rates };
   } catch (error) {
     const where = pair.line === undefined ? '' : `line ${pair.line}: `;
     throw new InputError(`${where}${error.message}`);
@@ -63,9 +68,11 @@ function execute(options, io) {
     io.stdout.write(text);
   };
   const results = [];
+  const pairRates = [];
   for (const pair of pairs) {
-    const result = alignPair(pair, options.beamSize);
+    const { result, rates } = alignPair(pair, options.beamSize);
     results.push(result);
+    pairRates.push(rates);
     if (!options.json) {
       const heading = fromFiles ? `line ${pair.line}\n` : '';
       const separator = results.length > 1 ? '\n' : '';
@@ -76,10 +83,10 @@ function execute(options, io) {
   if (progress) progress.clear();
   if (options.json) {
     // JSON has no Infinity: the rate of an empty reference with insertions is null
-    const document = fromFiles ? { pairs: results, errorRates: totalRates(results) } : results[0];
+    const document = fromFiles ? { pairs: results, errorRates: totalRates(pairRates) } : results[0];
     write(`${JSON.stringify(document, null, 2)}\n`);
   } else if (fromFiles) {
-    write(`\ntotal over ${results.length} line(s)\n${formatRates(totalRates(results))}\n`);
+    write(`\ntotal over ${results.length} line(s)\n${formatRates(totalRates(pairRates))}\n`);
   }
 }
 
