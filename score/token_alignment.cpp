@@ -157,17 +157,29 @@ std::size_t last_cell(const ColumnState& s, std::size_t n) {
     return static_cast<std::size_t>(value);
 }
 
+// Counts one step of the walk and, with keep_ops, keeps it.
+void count(EditScript& script, EditOp op, bool keep_ops) {
+    switch (op) {
+        case EditOp::MATCH: ++script.counts.hits; break;
+        case EditOp::SUBSTITUTE: ++script.counts.substitutions; break;
+        case EditOp::DELETE: ++script.counts.deletions; break;
+        case EditOp::INSERT: ++script.counts.insertions; break;
+    }
+    if (keep_ops) script.ops.push_back(op);
+}
+
 class Aligner {
 public:
     Aligner(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n, bool keep_ops,
             const AlignmentTuning& tuning)
         : ref_(ref), m_(m), hyp_(hyp), n_(n), keep_ops_(keep_ops), tuning_(tuning), masks_(hyp, n, tuning.dense_mask_bytes) {}
 
-    EditScript run() {
+    // Walks from [n][m] until row 0 or column 0, counting into `script` and
+    // appending its steps (last first); returns where the walk stopped.
+    std::pair<std::size_t, std::size_t> run(EditScript& script) {
+        script_ = &script;
         const std::size_t k = n_ <= tuning_.full_band_rows ? UNBOUNDED : distance_bound();
-        walk_band(Band(m_, n_, k));
-        if (keep_ops_) std::reverse(script_.ops.begin(), script_.ops.end());
-        return std::move(script_);
+        return walk_band(Band(m_, n_, k));
     }
 
 private:
@@ -188,7 +200,7 @@ private:
         }
     }
 
-    void walk_band(const Band& band) {
+    std::pair<std::size_t, std::size_t> walk_band(const Band& band) {
         // Runs of columns (start, end], each within the stored budget.
         std::vector<std::size_t> run_starts{0};
         std::size_t stored = 0;
@@ -224,12 +236,7 @@ private:
             fill_run(state, band, start, j);
             walk_run(start, i, j);
         }
-        script_.counts.deletions += j;
-        script_.counts.insertions += i;
-        if (keep_ops_) {
-            script_.ops.insert(script_.ops.end(), j, EditOp::DELETE);
-            script_.ops.insert(script_.ops.end(), i, EditOp::INSERT);
-        }
+        return {i, j};
     }
 
     // A copy of the state's band words; the words below it start as column 0
@@ -278,7 +285,6 @@ private:
 
     // Walks back from [i][j] until column `start` or row 0.
     void walk_run(std::size_t start, std::size_t& i, std::size_t& j) {
-        EditCounts& c = script_.counts;
         while (j > start && i > 0) {
             const std::size_t column = j - run_start_ - 1;
             const std::size_t word = (i - 1) / 64;
@@ -287,25 +293,17 @@ private:
                 throw std::logic_error("alignment walk left the band");
             }
             const std::uint64_t* cell = bits_.data() + run_offset_[column] + 2 * (word - run_first_[column]);
-            EditOp op;
             if ((cell[0] >> bit) & 1) {
-                op = ref_[j - 1] == hyp_[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE;
+                count(*script_, ref_[j - 1] == hyp_[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops_);
                 --i;
                 --j;
             } else if ((cell[1] >> bit) & 1) {
-                op = EditOp::DELETE;
+                count(*script_, EditOp::DELETE, keep_ops_);
                 --j;
             } else {
-                op = EditOp::INSERT;
+                count(*script_, EditOp::INSERT, keep_ops_);
                 --i;
             }
-            switch (op) {
-                case EditOp::MATCH: ++c.hits; break;
-                case EditOp::SUBSTITUTE: ++c.substitutions; break;
-                case EditOp::DELETE: ++c.deletions; break;
-                case EditOp::INSERT: ++c.insertions; break;
-            }
-            if (keep_ops_) script_.ops.push_back(op);
         }
     }
 
@@ -316,7 +314,7 @@ private:
     bool keep_ops_;
     AlignmentTuning tuning_;
     EqualityMasks masks_;
-    EditScript script_;
+    EditScript* script_ = nullptr;
     std::vector<std::uint64_t> bits_;
     std::vector<std::size_t> run_first_;
     std::vector<std::size_t> run_last_;
@@ -324,24 +322,116 @@ private:
     std::size_t run_start_ = 0;
 };
 
+// One 64-row word: the whole hypothesis in one mask per column, the match
+// masks from a small table on the stack, the walk bits two words a column.
+std::pair<std::size_t, std::size_t> walk_one_word(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp,
+                                                  std::size_t n, EditScript& script, bool keep_ops) {
+    constexpr std::size_t SLOTS = 128;
+    std::int32_t keys[SLOTS];
+    std::uint64_t masks[SLOTS];
+    bool used[SLOTS] = {};
+    const auto slot_of = [](std::int32_t key) {
+        return static_cast<std::size_t>((static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> 25);
+    };
+    for (std::size_t p = 0; p < n; ++p) {
+        std::size_t i = slot_of(hyp[p]);
+        while (used[i] && keys[i] != hyp[p]) i = (i + 1) % SLOTS;
+        if (!used[i]) {
+            used[i] = true;
+            keys[i] = hyp[p];
+            masks[i] = 0;
+        }
+        masks[i] |= std::uint64_t{1} << p;
+    }
+    std::vector<std::uint64_t> bits(2 * m);
+    std::uint64_t vp = ~std::uint64_t{0};
+    std::uint64_t vn = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+        std::size_t i = slot_of(ref[j]);
+        while (used[i] && keys[i] != ref[j]) i = (i + 1) % SLOTS;
+        const std::uint64_t e = used[i] ? masks[i] : 0;
+        const std::uint64_t d0 = (((e & vp) + vp) ^ vp) | e | vn;
+        const std::uint64_t hp = vn | ~(d0 | vp);
+        const std::uint64_t hn = vp & d0;
+        bits[2 * j] = e | ~d0;
+        bits[2 * j + 1] = hp;
+        const std::uint64_t hp_shifted = (hp << 1) | 1;
+        const std::uint64_t hn_shifted = hn << 1;
+        vp = hn_shifted | ~(d0 | hp_shifted);
+        vn = hp_shifted & d0;
+    }
+    std::size_t i = n;
+    std::size_t j = m;
+    while (i > 0 && j > 0) {
+        const unsigned bit = static_cast<unsigned>(i - 1);
+        if ((bits[2 * (j - 1)] >> bit) & 1) {
+            count(script, ref[j - 1] == hyp[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops);
+            --i;
+            --j;
+        } else if ((bits[2 * (j - 1) + 1] >> bit) & 1) {
+            count(script, EditOp::DELETE, keep_ops);
+            --j;
+        } else {
+            count(script, EditOp::INSERT, keep_ops);
+            --i;
+        }
+    }
+    return {i, j};
+}
+
 }  // namespace
 
+// Common ends. When the last tokens are equal the walk matches them (the
+// cell then always equals its diagonal neighbour), so a common suffix is q
+// matches and the walk goes on from [n - q][m - q] over the same values. A
+// common prefix P of length p leaves every cell [i][j] with i, j >= p the
+// value of the pair without it (adding an equal first token changes no
+// distance), so the walk over the rest is the same until it reaches row p or
+// column p. From [p][j], j >= p, every cell [i][j'] it can reach has the value
+// j' - i: the diagonal is optimal only for equal tokens and the deletion
+// always, so it matches where the tokens are equal and deletes otherwise;
+// from [i][p] likewise with insertions.
 EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n,
                         bool keep_ops, const AlignmentTuning& tuning) {
     if (m >= (std::size_t{1} << 32) || n >= (std::size_t{1} << 32)) {
         throw std::length_error("token sequences of 2^32 tokens or more are not supported");
     }
-    if (n == 0 || m == 0) {
-        EditScript script;
-        script.counts.deletions = m;
-        script.counts.insertions = n;
-        if (keep_ops) {
-            script.ops.assign(m, EditOp::DELETE);
-            script.ops.insert(script.ops.end(), n, EditOp::INSERT);
+    std::size_t prefix = 0;
+    while (prefix < m && prefix < n && ref[prefix] == hyp[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < m - prefix && suffix < n - prefix && ref[m - 1 - suffix] == hyp[n - 1 - suffix]) ++suffix;
+    EditScript script;
+    if (keep_ops) script.ops.reserve(m + n);
+    for (std::size_t k = 0; k < suffix; ++k) count(script, EditOp::MATCH, keep_ops);
+    const std::size_t core_m = m - prefix - suffix;
+    const std::size_t core_n = n - prefix - suffix;
+    std::pair<std::size_t, std::size_t> stop{core_n, core_m};
+    if (core_m > 0 && core_n > 0) {
+        if (core_n <= 64) {
+            stop = walk_one_word(ref + prefix, core_m, hyp + prefix, core_n, script, keep_ops);
+        } else {
+            stop = Aligner(ref + prefix, core_m, hyp + prefix, core_n, keep_ops, tuning).run(script);
         }
-        return script;
     }
-    return Aligner(ref, m, hyp, n, keep_ops, tuning).run();
+    std::size_t i = stop.first + prefix;
+    std::size_t j = stop.second + prefix;
+    while (i > 0 && j > 0) {
+        if (ref[j - 1] == hyp[i - 1]) {
+            count(script, EditOp::MATCH, keep_ops);
+            --i;
+            --j;
+        } else if (j > i) {
+            count(script, EditOp::DELETE, keep_ops);
+            --j;
+        } else {
+            count(script, EditOp::INSERT, keep_ops);
+            --i;
+        }
+    }
+    for (; j > 0; --j) count(script, EditOp::DELETE, keep_ops);
+    for (; i > 0; --i) count(script, EditOp::INSERT, keep_ops);
+    if (keep_ops) std::reverse(script.ops.begin(), script.ops.end());
+    return script;
 }
 
 }  // namespace sorvik::score

@@ -68,6 +68,10 @@ TEST(TokenAlignment, EmptyAndSingleTokenSides) {
         {{}, {}}, {{1}, {}}, {{}, {1}}, {{1, 2, 3}, {}}, {{}, {4, 5}}, {{1}, {1}}, {{1}, {2}},
         // ties of the last cell, as the JavaScript walk breaks them
         {{1, 2}, {2, 3}}, {{2, 3}, {1, 2}}, {{1}, {2, 1}}, {{1, 2}, {2}}, {{1, 2}, {2, 1}},
+        // a common prefix whose tokens recur after it: the walk leaves the
+        // rest at row or column p and goes on through the prefix
+        {{1, 1, 2}, {1, 2}}, {{1, 2}, {1, 1, 2}}, {{1, 2, 1}, {1}}, {{1}, {1, 2, 1}}, {{5, 1, 5, 3}, {5, 3}},
+        {{5, 3}, {5, 1, 5, 3}}, {{1, 2, 3, 1, 2}, {1, 2}}, {{7, 7, 7}, {7}},
     };
     for (const auto& tuning : {DEFAULT_TUNING, SMALL_TUNING}) {
         for (const auto& [ref, hyp] : cases) expect_same_as_reference(ref, hyp, tuning);
