@@ -13,7 +13,7 @@ const binaryPath = process.env.SORVIK_NATIVE_BINARY || path.join(root, 'build', 
 const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
 // The package entry adds the word aligner, written in JavaScript, after the
 // binary's three functions.
-const PACKAGE_EXPORT_NAMES = [...EXPORT_NAMES, 'align', 'prepareAlignmentInput', 'errorRates'];
+const PACKAGE_EXPORT_NAMES = [...EXPORT_NAMES, 'align', 'prepareAlignmentInput', 'errorRates', 'corpusErrorRates'];
 
 test('exports exactly its functions, in order', async (t) => {
   const sources = [
