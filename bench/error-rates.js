@@ -38,7 +38,7 @@ function generator(seed) {
 function vocabulary(random, size) {
   const letters = 'etaoinshrdlcumwfgypbvkjxqz';
   return Array.from({ length: size }, () => {
-    const length = 1 + Math.floor(random() * random() * 10);
+    const length = 1 + Math.floor(random() * 9);
     let word = '';
     for (let k = 0; k < length; k += 1) word += letters[Math.floor(random() * random() * letters.length)];
     return word;

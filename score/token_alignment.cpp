@@ -117,31 +117,37 @@ void step_column(ColumnState& s, const std::uint64_t* eq, WordRange band, std::u
     }
     // Above the band the cell is reached from its left neighbour: +1.
     s.top += 1;
+    // Plain pointers, so that the stores of walk bits, of the same type, are
+    // not taken to alias the column's vectors.
+    std::uint64_t* __restrict vps = s.vp.data();
+    std::uint64_t* __restrict vns = s.vn.data();
+    const std::uint64_t* __restrict eqs = eq;
+    std::uint64_t* __restrict out = stored;
     std::uint64_t hp_carry = 1;
     std::uint64_t hn_carry = 0;
     std::uint64_t add_carry = 0;
     for (std::size_t w = band.first; w <= band.last; ++w) {
-        const std::uint64_t e = eq[w];
-        const std::uint64_t vp = s.vp[w];
-        const std::uint64_t vn = s.vn[w];
+        const std::uint64_t e = eqs[w];
+        const std::uint64_t vp = vps[w];
+        const std::uint64_t vn = vns[w];
         const std::uint64_t x = e & vp;
         const std::uint64_t sum1 = x + vp;
         const std::uint64_t sum = sum1 + add_carry;
-        add_carry = (sum1 < x || sum < sum1) ? 1 : 0;
+        add_carry = static_cast<std::uint64_t>(sum1 < x) | static_cast<std::uint64_t>(sum < sum1);
         const std::uint64_t d0 = (sum ^ vp) | e | vn;
         const std::uint64_t hp = vn | ~(d0 | vp);
         const std::uint64_t hn = vp & d0;
-        if (stored != nullptr) {
-            stored[0] = e | ~d0;
-            stored[1] = hp;
-            stored += 2;
+        if (out != nullptr) {
+            out[0] = e | ~d0;
+            out[1] = hp;
+            out += 2;
         }
         const std::uint64_t hp_shifted = (hp << 1) | hp_carry;
         const std::uint64_t hn_shifted = (hn << 1) | hn_carry;
         hp_carry = hp >> 63;
         hn_carry = hn >> 63;
-        s.vp[w] = hn_shifted | ~(d0 | hp_shifted);
-        s.vn[w] = hp_shifted & d0;
+        vps[w] = hn_shifted | ~(d0 | hp_shifted);
+        vns[w] = hp_shifted & d0;
     }
 }
 
@@ -183,11 +189,14 @@ public:
     }
 
 private:
-    // The distance, by bands that double until the end cell is inside.
+    // The distance, by bands that double until the end cell is inside; or
+    // UNBOUNDED once a band would cover half the rows, when the full columns
+    // cost little more than another band and need no check.
     std::size_t distance_bound() {
         const std::size_t difference = m_ > n_ ? m_ - n_ : n_ - m_;
         std::size_t k = difference + 256;
         for (;;) {
+            if (2 * k >= n_) return UNBOUNDED;
             const Band band(m_, n_, k);
             ColumnState s = first_column(masks_.words(), band.at(0));
             for (std::size_t j = 1; j <= m_; ++j) {
@@ -195,8 +204,8 @@ private:
                 step_column(s, masks_.row(ref_[j - 1], r.first, r.last), r, nullptr);
             }
             const std::size_t d = last_cell(s, n_);
-            if (d <= k || k >= m_ + n_) return d;
-            k = std::min(2 * k, m_ + n_);
+            if (d <= k) return d;
+            k *= 2;
         }
     }
 
