@@ -9,7 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "reference_edit_script.hpp"
+#include "test/fuzz/reference_edit_script.hpp"
+#include "test/fuzz/token_alignment_case.hpp"
 #include "score/token_alignment.hpp"
 
 namespace sorvik::score {
@@ -120,6 +121,17 @@ TEST(TokenAlignment, ManyDistinctTokensUseListedPositions) {
     }
     expect_same_as_reference(ref, hyp, DEFAULT_TUNING);
     expect_same_as_reference(ref, hyp, SMALL_TUNING);
+}
+
+TEST(TokenAlignment, FuzzCaseHoldsOnRandomBytes) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<std::size_t> size(0, 600);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes(size(random));
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
+        ASSERT_NO_THROW(fuzz::run_token_alignment_case(bytes.data(), bytes.size())) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // from the end taking MATCH, SUBSTITUTE, DELETE, INSERT in that order.
 // O(n m) time and memory; for tests only.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
