@@ -331,53 +331,93 @@ private:
     std::size_t run_start_ = 0;
 };
 
-// One 64-row word: the whole hypothesis in one mask per column, the match
-// masks from a small table on the stack, the walk bits two words a column.
-std::pair<std::size_t, std::size_t> walk_one_word(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp,
-                                                  std::size_t n, EditScript& script, bool keep_ops) {
-    constexpr std::size_t SLOTS = 128;
-    std::int32_t keys[SLOTS];
-    std::uint64_t masks[SLOTS];
-    bool used[SLOTS] = {};
-    const auto slot_of = [](std::int32_t key) {
-        return static_cast<std::size_t>((static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> 25);
+// Hypotheses of up to SHORT_WORDS 64-row words (at most 512 tokens): the
+// full columns in fixed arrays, the match masks from an open-addressing table
+// on the stack, the walk bits 2 x words words a column in one allocation.
+// The same column step as step_column, without the band.
+constexpr std::size_t SHORT_WORDS = 8;
+
+std::pair<std::size_t, std::size_t> walk_short(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp,
+                                               std::size_t n, EditScript& script, bool keep_ops) {
+    constexpr std::size_t MAX_SLOTS = 1024;  // twice the most distinct tokens
+    const std::size_t words = (n + 63) / 64;
+    // A table of at least twice n slots, so short texts clear little.
+    unsigned shift = 32 - 4;
+    std::size_t slots = 16;
+    while (slots < 2 * n) {
+        slots *= 2;
+        --shift;
+    }
+    const std::size_t mask = slots - 1;
+    std::int32_t keys[MAX_SLOTS];
+    std::uint16_t row_of[MAX_SLOTS];
+    bool used[MAX_SLOTS];
+    std::fill(used, used + slots, false);
+    const auto slot_of = [shift](std::int32_t key) {
+        return static_cast<std::size_t>((static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> shift);
     };
+    // One allocation: the match rows (a zero row first, for absent tokens),
+    // then the walk bits.
+    std::size_t rows = 1;
+    std::vector<std::uint64_t> storage(words * (n + 1) + 2 * words * m, 0);
+    std::uint64_t* masks = storage.data();
     for (std::size_t p = 0; p < n; ++p) {
         std::size_t i = slot_of(hyp[p]);
-        while (used[i] && keys[i] != hyp[p]) i = (i + 1) % SLOTS;
+        while (used[i] && keys[i] != hyp[p]) i = (i + 1) & mask;
         if (!used[i]) {
             used[i] = true;
             keys[i] = hyp[p];
-            masks[i] = 0;
+            row_of[i] = static_cast<std::uint16_t>(rows++);
         }
-        masks[i] |= std::uint64_t{1} << p;
+        masks[row_of[i] * words + p / 64] |= std::uint64_t{1} << (p % 64);
     }
-    std::vector<std::uint64_t> bits(2 * m);
-    std::uint64_t vp = ~std::uint64_t{0};
-    std::uint64_t vn = 0;
+    std::uint64_t* bits = storage.data() + words * (n + 1);
+    std::uint64_t vps[SHORT_WORDS];
+    std::uint64_t vns[SHORT_WORDS];
+    for (std::size_t w = 0; w < words; ++w) {
+        vps[w] = ~std::uint64_t{0};
+        vns[w] = 0;
+    }
+    std::uint64_t* out = bits;
     for (std::size_t j = 0; j < m; ++j) {
         std::size_t i = slot_of(ref[j]);
-        while (used[i] && keys[i] != ref[j]) i = (i + 1) % SLOTS;
-        const std::uint64_t e = used[i] ? masks[i] : 0;
-        const std::uint64_t d0 = (((e & vp) + vp) ^ vp) | e | vn;
-        const std::uint64_t hp = vn | ~(d0 | vp);
-        const std::uint64_t hn = vp & d0;
-        bits[2 * j] = e | ~d0;
-        bits[2 * j + 1] = hp;
-        const std::uint64_t hp_shifted = (hp << 1) | 1;
-        const std::uint64_t hn_shifted = hn << 1;
-        vp = hn_shifted | ~(d0 | hp_shifted);
-        vn = hp_shifted & d0;
+        while (used[i] && keys[i] != ref[j]) i = (i + 1) & mask;
+        const std::uint64_t* eq = masks + (used[i] ? row_of[i] : 0) * words;
+        std::uint64_t hp_carry = 1;
+        std::uint64_t hn_carry = 0;
+        std::uint64_t add_carry = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t e = eq[w];
+            const std::uint64_t vp = vps[w];
+            const std::uint64_t vn = vns[w];
+            const std::uint64_t x = e & vp;
+            const std::uint64_t sum1 = x + vp;
+            const std::uint64_t sum = sum1 + add_carry;
+            add_carry = static_cast<std::uint64_t>(sum1 < x) | static_cast<std::uint64_t>(sum < sum1);
+            const std::uint64_t d0 = (sum ^ vp) | e | vn;
+            const std::uint64_t hp = vn | ~(d0 | vp);
+            const std::uint64_t hn = vp & d0;
+            out[0] = e | ~d0;
+            out[1] = hp;
+            out += 2;
+            const std::uint64_t hp_shifted = (hp << 1) | hp_carry;
+            const std::uint64_t hn_shifted = (hn << 1) | hn_carry;
+            hp_carry = hp >> 63;
+            hn_carry = hn >> 63;
+            vps[w] = hn_shifted | ~(d0 | hp_shifted);
+            vns[w] = hp_shifted & d0;
+        }
     }
     std::size_t i = n;
     std::size_t j = m;
     while (i > 0 && j > 0) {
-        const unsigned bit = static_cast<unsigned>(i - 1);
-        if ((bits[2 * (j - 1)] >> bit) & 1) {
+        const std::uint64_t* cell = bits + 2 * ((j - 1) * words + (i - 1) / 64);
+        const unsigned bit = static_cast<unsigned>((i - 1) % 64);
+        if ((cell[0] >> bit) & 1) {
             count(script, ref[j - 1] == hyp[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops);
             --i;
             --j;
-        } else if ((bits[2 * (j - 1) + 1] >> bit) & 1) {
+        } else if ((cell[1] >> bit) & 1) {
             count(script, EditOp::DELETE, keep_ops);
             --j;
         } else {
@@ -416,8 +456,8 @@ EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32
     const std::size_t core_n = n - prefix - suffix;
     std::pair<std::size_t, std::size_t> stop{core_n, core_m};
     if (core_m > 0 && core_n > 0) {
-        if (core_n <= 64) {
-            stop = walk_one_word(ref + prefix, core_m, hyp + prefix, core_n, script, keep_ops);
+        if (core_n <= SHORT_WORDS * 64 && core_n <= tuning.full_band_rows) {
+            stop = walk_short(ref + prefix, core_m, hyp + prefix, core_n, script, keep_ops);
         } else {
             stop = Aligner(ref + prefix, core_m, hyp + prefix, core_n, keep_ops, tuning).run(script);
         }
