@@ -456,7 +456,9 @@ EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32
     const std::size_t core_n = n - prefix - suffix;
     std::pair<std::size_t, std::size_t> stop{core_n, core_m};
     if (core_m > 0 && core_n > 0) {
-        if (core_n <= SHORT_WORDS * 64 && core_n <= tuning.full_band_rows) {
+        const std::size_t short_words = (core_n + 63) / 64;
+        if (core_n <= SHORT_WORDS * 64 && core_n <= tuning.full_band_rows &&
+            2 * short_words * core_m <= tuning.stored_words_budget) {
             stop = walk_short(ref + prefix, core_m, hyp + prefix, core_n, script, keep_ops);
         } else {
             stop = Aligner(ref + prefix, core_m, hyp + prefix, core_n, keep_ops, tuning).run(script);

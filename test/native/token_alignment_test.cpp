@@ -109,6 +109,17 @@ TEST(TokenAlignment, LongPairsOnTheBandedPath) {
     }
 }
 
+TEST(TokenAlignment, ShortHypothesisAgainstALongReferenceKeepsItsRuns) {
+    // A short hypothesis whose walk bits for every column would pass the
+    // budget goes through the runs of the general path instead.
+    std::mt19937 random(3);
+    for (const std::size_t hyp_length : {std::size_t{40}, std::size_t{300}}) {
+        auto [ref, hyp] = random_pair(random, 3000, 4, 0.2);
+        hyp.resize(hyp_length);
+        expect_same_as_reference(ref, hyp, AlignmentTuning{512, 256, std::size_t{16} << 20});
+    }
+}
+
 TEST(TokenAlignment, ManyDistinctTokensUseListedPositions) {
     // Distinct ids nearly throughout, negative ones included: with the small
     // tuning almost every token is on listed positions.
