@@ -7,12 +7,13 @@
 //   python-Levenshtein: editops on the same pairs in one Python process
 //     (python3-levenshtein; skipped when it is not installed);
 //   matrices: the first implementation (full JavaScript matrices, bench/lib/).
-// Each figure is the median over rounds of the time per pair of a pass over
-// all pairs; the rounds take the variants in turn. Then a long transcript:
+// Each figure is the median over rounds of the time per pair of about 10,000
+// pairs (passes over all of them; Python: the median pass of as many); the
+// rounds take the variants in turn. Then a long transcript:
 // 10,000 words a side, time and peak memory of WER + CER, in its own process.
-// The pairs are the recogniser and OCR corpus of test/corpus when it is
-// there, generated sentence pairs otherwise.
-// Usage: node bench/error-rates.js [--rounds 7]
+// The pairs are the sentences of the recogniser and OCR corpus of
+// test/corpus when it is there, generated sentence pairs otherwise.
+// Usage: node bench/error-rates.js [--rounds 9]
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -22,7 +23,7 @@ const matrixErrorRates = require('./lib/matrix-error-rates').errorRates;
 const { splitWords } = require('../lib/words');
 
 const roundsArgument = process.argv.indexOf('--rounds');
-const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 7;
+const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 9;
 const PYTHON = ['/usr/bin/python3', 'python3'];
 
 function generator(seed) {
@@ -69,26 +70,24 @@ function generatedPairs(count) {
   return pairs;
 }
 
-// The committed corpus: every *.tsv of test/corpus, one pair per line
-// (reference, tab, hypothesis), when there is one.
+// The committed corpus of real recogniser and OCR output: its sentence pairs
+// (3 to 60 words), or null when it is not there.
 function corpusPairs() {
   const dir = path.join(__dirname, '..', 'test', 'corpus');
-  if (!fs.existsSync(dir)) return null;
-  const pairs = [];
-  for (const name of fs.readdirSync(dir).filter((file) => file.endsWith('.tsv')).sort()) {
-    for (const line of fs.readFileSync(path.join(dir, name), 'utf8').split('\n')) {
-      const fields = line.split('\t');
-      if (fields.length >= 2) pairs.push([fields[0], fields[1]]);
-    }
-  }
-  return pairs.length > 0 ? pairs : null;
+  if (!fs.existsSync(path.join(dir, 'read-corpus.js'))) return null;
+  const { readCorpus } = require(path.join(dir, 'read-corpus'));
+  return ['asr.tsv', 'ocr.tsv'].flatMap(readCorpus).map(({ ref, hyp }) => [ref, hyp]);
 }
 
-function timePerPair(pairs, score) {
+// Seconds per pair of `passes` passes over the pairs (enough work per
+// figure that a busy machine's bursts average out).
+function timePerPair(pairs, score, passes) {
   global.gc?.();
   const start = process.hrtime.bigint();
-  for (const [ref, hyp] of pairs) score(ref, hyp);
-  return Number(process.hrtime.bigint() - start) / 1e9 / pairs.length;
+  for (let pass = 0; pass < passes; pass += 1) {
+    for (const [ref, hyp] of pairs) score(ref, hyp);
+  }
+  return Number(process.hrtime.bigint() - start) / 1e9 / pairs.length / passes;
 }
 
 function median(values) {
@@ -113,20 +112,23 @@ function sentencePairs() {
   const pairs = corpus || generatedPairs(2000);
   const words = pairs.map(([ref]) => splitWords(ref).words.length);
   console.log(
-    `${pairs.length} pairs (${corpus ? 'corpus of test/corpus' : 'generated'}), ` +
+    `${pairs.length} pairs (${corpus ? 'recogniser and OCR sentences of test/corpus' : 'generated'}), ` +
       `${Math.min(...words)} to ${Math.max(...words)} reference words, ` +
       `${Math.round(pairs.reduce((sum, [ref]) => sum + ref.length, 0) / pairs.length)} characters on average\n`,
   );
   const tokenPairs = pairs.map(([ref, hyp]) => [ref.split(/\s+/u).filter(Boolean), hyp.split(/\s+/u).filter(Boolean)]);
   const usable = pairs.filter(([ref, hyp]) => Array.from(ref).length <= 2000 && Array.from(hyp).length <= 2000);
+  // About 10,000 pairs per figure of the fast variants.
+  const passes = Math.max(1, Math.round(10000 / pairs.length));
   const variants = {
-    errorRates: () => timePerPair(pairs, (ref, hyp) => errorRates(ref, hyp)),
-    'errorRates on token arrays': () => timePerPair(tokenPairs, (ref, hyp) => errorRates(ref, hyp)),
+    errorRates: () => timePerPair(pairs, (ref, hyp) => errorRates(ref, hyp), passes),
+    'errorRates on token arrays': () => timePerPair(tokenPairs, (ref, hyp) => errorRates(ref, hyp), passes),
     'python-Levenshtein editops': () => {
-      const result = python(pairs, 3);
+      const result = python(pairs, passes);
       return result === null ? NaN : result.secondsPerPair;
     },
-    'first implementation (matrices)': () => timePerPair(usable, (ref, hyp) => matrixErrorRates(ref, hyp)),
+    'first implementation (matrices)': () =>
+      timePerPair(usable, (ref, hyp) => matrixErrorRates(ref, hyp), Math.max(1, Math.round(passes / 5))),
   };
   for (const score of Object.values(variants)) score();
   const times = Object.fromEntries(Object.keys(variants).map((name) => [name, []]));
@@ -189,6 +191,27 @@ function transcript(kind) {
   );
 }
 
+// The corpus paragraphs (200 to 500 words), against python-Levenshtein only:
+// half of them are beyond the first implementation's length limit.
+function paragraphPairs() {
+  const dir = path.join(__dirname, '..', 'test', 'corpus');
+  if (!fs.existsSync(path.join(dir, 'read-corpus.js'))) return;
+  const { readCorpus } = require(path.join(dir, 'read-corpus'));
+  const pairs = ['asr-long.tsv', 'ocr-long.tsv'].flatMap(readCorpus).map(({ ref, hyp }) => [ref, hyp]);
+  const passes = 200;
+  const own = [];
+  const theirs = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    own.push(timePerPair(pairs, (ref, hyp) => errorRates(ref, hyp), passes));
+    const result = python(pairs, Math.round(passes / 4));
+    theirs.push(result === null ? NaN : result.secondsPerPair);
+  }
+  const a = median(own);
+  const b = median(theirs);
+  console.log(`\n${pairs.length} corpus paragraphs (200 to 500 words): errorRates ${(a * 1e6).toFixed(1)} µs per pair, ` +
+    `python-Levenshtein editops ${Number.isNaN(b) ? 'n/a' : `${(b * 1e6).toFixed(1)} µs`}, ratio ${Number.isNaN(b) ? 'n/a' : (a / b).toFixed(3)}`);
+}
+
 function longTranscripts() {
   console.log('\n10,000-word transcripts, WER + CER, each in a fresh process:\n');
   console.log('| hypothesis | code points ref / hyp | WER | CER | seconds | peak RSS | RSS before the call |');
@@ -214,5 +237,6 @@ if (transcriptArgument > 0) {
   transcript(process.argv[transcriptArgument + 1]);
 } else {
   sentencePairs();
+  paragraphPairs();
   longTranscripts();
 }

@@ -79,3 +79,21 @@ test('errorRates gives the counts of the full-matrix walk on random pairs', () =
     assert.deepEqual([pick(tokens.wer), pick(tokens.cer)], [pick(got.wer), pick(got.cer)], `tokens of ${message}`);
   }
 });
+
+test('errorRates gives the counts of the full-matrix walk on every corpus pair it accepted', () => {
+  const { readCorpus, CORPUS_FILES } = require('../corpus/read-corpus');
+  let compared = 0;
+  for (const pair of CORPUS_FILES.flatMap(readCorpus)) {
+    let expected;
+    try {
+      expected = matrixErrorRates(pair.ref, pair.hyp);
+    } catch (error) {
+      if (error instanceof RangeError) continue;
+      throw error;
+    }
+    const got = errorRates(pair.ref, pair.hyp);
+    assert.deepEqual([pick(got.wer), pick(got.cer)], [pick(expected.wer), pick(expected.cer)], `${pair.file}:${pair.line}`);
+    compared += 1;
+  }
+  assert.ok(compared >= 500, `only ${compared} pairs compared`);
+});
