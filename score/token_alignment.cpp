@@ -26,8 +26,9 @@
 // therefore exact, and a neighbour that is not an optimal predecessor can only
 // look worse, so the walk takes the same steps as over the full matrix. When
 // the value at the end is at most k, it is the distance and the band holds
-// every optimal path; otherwise k doubles. The walk then runs on the band of
-// the distance itself.
+// every optimal path; otherwise k doubles. That value is the cost of a real
+// path in any case, so once it is below twice k it bounds the distance and
+// the walk runs on its band, with no further search.
 //
 // Memory. The two bits of every band cell are kept for a run of columns up to
 // a fixed budget. A longer band is computed once, keeping the column state at
@@ -189,7 +190,10 @@ public:
     }
 
 private:
-    // The distance, by bands that double until the end cell is inside; or
+    // A bound on the distance for the band of the walk: bands double until
+    // the end cell is inside (its value is then the distance). A band that
+    // misses still gives the cost of a real path, an upper bound of the
+    // distance; when it is below the next band's bound, it is the bound.
     // UNBOUNDED once a band would cover half the rows, when the full columns
     // cost little more than another band and need no check.
     std::size_t distance_bound() {
@@ -203,8 +207,8 @@ private:
                 const WordRange r = band.at(j);
                 step_column(s, masks_.row(ref_[j - 1], r.first, r.last), r, nullptr);
             }
-            const std::size_t d = last_cell(s, n_);
-            if (d <= k) return d;
+            const std::size_t cost = last_cell(s, n_);
+            if (cost <= 2 * k) return cost;
             k *= 2;
         }
     }
