@@ -11,17 +11,18 @@
 const tools = require('./load-tools');
 const { checkOptions, checkBoolean, checkChoice, typeError, rangeError } = require('./arguments');
 const { readNormalization, wellFormed } = require('./text-normalization');
+const { internAll, codePointsOf, graphemesOf } = require('./token-ids');
 
 const OPTIONS = ['normalize', 'characters', 'alignment'];
 const CHUNK_TYPES = ['equal', 'substitute', 'delete', 'insert'];
 const INSERT_STEP = 3;
 const DELETE_STEP = 2;
 const WORD = /[^\p{White_Space}]+/gu;
+const HAS_WHITE_SPACE = /\p{White_Space}/u;
 
 // The native calls write their counts here; every call is synchronous and
 // the counts are read before the next one.
 const counts = new Float64Array(12);
-let graphemeSegmenter = null;
 
 /**
  * The rate of edit counts { substitutions, deletions, insertions,
@@ -98,57 +99,28 @@ function checkText(fn, name, value) {
   return tokens;
 }
 
-/** The words of a text or token array after normalisation; empty tokens are dropped. */
-function wordsOf(text, settings) {
+/**
+ * A text or token array after normalisation: `text`, a string whose White_Space
+ * separated words are the words (null for tokens that hold white space
+ * themselves), and `words` when they are already split.
+ */
+function normalizedText(text, settings) {
   if (typeof text === 'string') {
-    const normalized = settings.normalize === null ? text : settings.normalize(wellFormed(text));
-    return normalized.match(WORD) || [];
+    return { text: settings.normalize === null ? text : settings.normalize(wellFormed(text)), words: null };
   }
   const words = [];
+  let splittable = true;
   for (const token of text) {
     const word = settings.normalize === null ? wellFormed(token) : settings.normalize(wellFormed(token));
-    if (word.length > 0) words.push(word);
+    if (word.length === 0) continue;
+    if (splittable && HAS_WHITE_SPACE.test(word)) splittable = false;
+    words.push(word);
   }
-  return words;
+  return { text: splittable ? words.join(' ') : null, words };
 }
 
-function internAll(items, ids) {
-  const out = new Int32Array(items.length);
-  for (let k = 0; k < items.length; k += 1) {
-    const item = items[k];
-    let id = ids.get(item);
-    if (id === undefined) {
-      id = ids.size;
-      ids.set(item, id);
-    }
-    out[k] = id;
-  }
-  return out;
-}
-
-function codePointsOf(text) {
-  const out = new Int32Array(text.length);
-  let count = 0;
-  for (let k = 0; k < text.length; k += 1) {
-    const unit = text.charCodeAt(k);
-    if (unit >= 0xd800 && unit <= 0xdbff && k + 1 < text.length) {
-      const next = text.charCodeAt(k + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) {
-        out[count++] = ((unit - 0xd800) << 10) + (next - 0xdc00) + 0x10000;
-        k += 1;
-        continue;
-      }
-    }
-    out[count++] = unit;
-  }
-  return out.subarray(0, count);
-}
-
-function graphemesOf(text, ids) {
-  if (graphemeSegmenter === null) graphemeSegmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
-  const clusters = [];
-  for (const { segment } of graphemeSegmenter.segment(text)) clusters.push(segment);
-  return internAll(clusters, ids);
+function wordsOf(normalized) {
+  return normalized.words !== null ? normalized.words : wellFormed(normalized.text).match(WORD) || [];
 }
 
 function chunksOf(steps) {
@@ -169,14 +141,21 @@ function chunksOf(steps) {
   return chunks;
 }
 
-/** Scores one checked pair; the result's counts come from `counts`. */
+/**
+ * Scores one checked pair; the result's counts come from `counts`. Texts go
+ * to native code as strings, split there, unless a token holds white space
+ * or the characters are grapheme clusters: then words and characters are
+ * interned to ids here.
+ */
 function scorePair(ref, hyp, settings) {
+  const refText = normalizedText(ref, settings);
+  const hypText = normalizedText(hyp, settings);
   let steps;
-  if (typeof ref === 'string' && typeof hyp === 'string' && settings.normalize === null && !settings.graphemes) {
-    steps = tools.scoreTexts(ref, hyp, counts, settings.alignment);
+  if (!settings.graphemes && refText.text !== null && hypText.text !== null) {
+    steps = tools.scoreTexts(refText.text, hypText.text, counts, settings.alignment);
   } else {
-    const refWords = wordsOf(ref, settings);
-    const hypWords = wordsOf(hyp, settings);
+    const refWords = wordsOf(refText);
+    const hypWords = wordsOf(hypText);
     const wordIds = new Map();
     const refWordIds = internAll(refWords, wordIds);
     const hypWordIds = internAll(hypWords, wordIds);
@@ -184,11 +163,11 @@ function scorePair(ref, hyp, settings) {
     let hypCharacters;
     if (settings.graphemes) {
       const clusterIds = new Map();
-      refCharacters = graphemesOf(refWords.join(' '), clusterIds);
-      hypCharacters = graphemesOf(hypWords.join(' '), clusterIds);
+      refCharacters = internAll(graphemesOf(refWords.join(' ')), clusterIds);
+      hypCharacters = internAll(graphemesOf(hypWords.join(' ')), clusterIds);
     } else {
-      refCharacters = codePointsOf(refWords.join(' '));
-      hypCharacters = codePointsOf(hypWords.join(' '));
+      refCharacters = codePointsOf(wellFormed(refWords.join(' ')));
+      hypCharacters = codePointsOf(wellFormed(hypWords.join(' ')));
     }
     steps = tools.scoreTokenIds(refWordIds, hypWordIds, refCharacters, hypCharacters, counts, settings.alignment);
   }

@@ -10,6 +10,29 @@ const assert = require('node:assert/strict');
 const { errorRates } = require('../../lib/error-rates');
 const matrixErrorRates = require('../../bench/lib/matrix-error-rates').errorRates;
 const { splitWords } = require('../../lib/words');
+const { wellFormed } = require('../../lib/text-normalization');
+const { internAll, codePointsOf } = require('../../lib/token-ids');
+const tools = require('../../lib/load-tools');
+
+// The counts of a pair through the id entry point, as errorRates hands over
+// token arrays whose tokens hold white space: words interned, code points of
+// the words joined by single spaces.
+function idPathCounts(ref, hyp) {
+  const refWords = splitWords(wellFormed(ref)).words.map((word) => word.text);
+  const hypWords = splitWords(wellFormed(hyp)).words.map((word) => word.text);
+  const ids = new Map();
+  const counts = new Float64Array(12);
+  tools.scoreTokenIds(
+    internAll(refWords, ids),
+    internAll(hypWords, ids),
+    codePointsOf(refWords.join(' ')),
+    codePointsOf(hypWords.join(' ')),
+    counts,
+    false,
+  );
+  const level = (o) => [counts[o + 1], counts[o + 2], counts[o + 3], counts[o + 4]];
+  return [level(0), level(6)];
+}
 
 function generator(seed) {
   let state = seed >>> 0;
@@ -77,6 +100,7 @@ test('errorRates gives the counts of the full-matrix walk on random pairs', () =
       splitWords(hyp).words.map((word) => word.text),
     );
     assert.deepEqual([pick(tokens.wer), pick(tokens.cer)], [pick(got.wer), pick(got.cer)], `tokens of ${message}`);
+    assert.deepEqual(idPathCounts(ref, hyp), [pick(expected.wer), pick(expected.cer)], `ids of ${message}`);
   }
 });
 

@@ -36,6 +36,11 @@ test('normalisation, each step alone and in order, and the record of it', () => 
   const tokens = errorRates(['Hello', ',', 'World'], ['hello', 'world', '!'], { normalize: { lowercase: true, removePunctuation: true } });
   assert.deepEqual(counts(tokens.wer), [2, 0, 0, 0, 2, 2]);
   assert.deepEqual(counts(tokens.cer), [11, 0, 0, 0, 11, 11]);
+  // a token that holds white space stays one word; the characters still
+  // join the words by single spaces
+  const spaced = errorRates(['new york', 'city'], ['new', 'york', 'city']);
+  assert.deepEqual(counts(spaced.wer), [1, 1, 0, 1, 2, 3]);
+  assert.deepEqual(counts(spaced.cer), [13, 0, 0, 0, 13, 13]);
 });
 
 test('character units: code points or grapheme clusters', () => {
@@ -47,6 +52,11 @@ test('character units: code points or grapheme clusters', () => {
   const family = '\u{1f468}\u200d\u{1f469}\u200d\u{1f467}';
   assert.deepEqual(counts(errorRates(`${family} x`, 'x', { characters: 'graphemes' }).cer), [1, 0, 2, 0, 3, 1]);
   assert.deepEqual(counts(errorRates(`${family} x`, 'x').cer), [1, 0, 6, 0, 7, 1]);
+  // lone surrogates compare as U+FFFD on every path, as the distance functions see them
+  for (const options of [undefined, { characters: 'graphemes' }, { normalize: { lowercase: true } }]) {
+    const r = errorRates('a\ud800 b', ['a\ud801', 'b'], options);
+    assert.deepEqual([counts(r.wer), counts(r.cer)], [[2, 0, 0, 0, 2, 2], [4, 0, 0, 0, 4, 4]]);
+  }
 });
 
 test('match error rate and word information lost and preserved', () => {
