@@ -34,6 +34,8 @@
 // a fixed budget. A longer band is computed once, keeping the column state at
 // the start of each run, and then run by run from the last, each recomputed
 // from its saved state and walked; the walk leaves a run at its first column.
+// When the saved states would pass their own budget, the runs are cut in
+// levels (see walk_range).
 
 #include "score/token_alignment.hpp"
 
@@ -214,42 +216,58 @@ private:
     }
 
     std::pair<std::size_t, std::size_t> walk_band(const Band& band) {
-        // Runs of columns (start, end], each within the stored budget.
-        std::vector<std::size_t> run_starts{0};
-        std::size_t stored = 0;
-        for (std::size_t j = 1; j <= m_; ++j) {
-            const WordRange r = band.at(j);
-            const std::size_t words = r.last - r.first + 1;
-            if (stored > 0 && 2 * (stored + words) > tuning_.stored_words_budget) {
-                run_starts.push_back(j - 1);
-                stored = 0;
-            }
-            stored += words;
-        }
-        // The state at the start of each run after the first.
-        std::vector<ColumnState> saved;
-        ColumnState s = first_column(masks_.words(), band.at(0));
-        if (run_starts.size() > 1) {
-            std::size_t next = 1;
-            for (std::size_t j = 1; j <= m_ && next < run_starts.size(); ++j) {
-                const WordRange r = band.at(j);
-                step_column(s, masks_.row(ref_[j - 1], r.first, r.last), r, nullptr);
-                if (j == run_starts[next]) {
-                    saved.push_back(copy_band(s, r));
-                    ++next;
-                }
-            }
-        }
         std::size_t i = n_;
         std::size_t j = m_;
-        for (std::size_t run = run_starts.size(); run-- > 0 && i > 0 && j > 0;) {
-            const std::size_t start = run_starts[run];
-            ColumnState state = run == 0 ? first_column(masks_.words(), band.at(0)) : std::move(saved[run - 1]);
-            if (run > 0) restore_below(state, band.at(start));
-            fill_run(state, band, start, j);
-            walk_run(start, i, j);
-        }
+        walk_range(first_column(masks_.words(), band.at(0)), band, 0, m_, i, j);
         return {i, j};
+    }
+
+    // Walks from [i][m_ or the range's end] back to column `start` or row 0,
+    // given the state at `start`. A range whose walk bits fit the budget is
+    // filled and walked; a larger one is cut into pieces (as many as the
+    // budget of saved states allows, each within the bits budget if it can
+    // be), computed once to save the state at each cut, and walked piece by
+    // piece from the last, each the same way. The saved states of one level
+    // stay within their budget and the levels shrink geometrically, so memory
+    // stays linear for any size; each level costs one more pass over its range.
+    void walk_range(ColumnState state, const Band& band, std::size_t start, std::size_t end, std::size_t& i,
+                    std::size_t& j) {
+        std::size_t total = 0;
+        std::size_t widest = 1;
+        for (std::size_t c = start + 1; c <= end; ++c) {
+            const WordRange r = band.at(c);
+            total += r.last - r.first + 1;
+            widest = std::max(widest, r.last - r.first + 1);
+        }
+        if (2 * total <= tuning_.stored_words_budget || end - start <= 1) {
+            fill_run(state, band, start, end);
+            walk_run(start, i, j);
+            return;
+        }
+        const std::size_t wanted = (2 * total + tuning_.stored_words_budget - 1) / tuning_.stored_words_budget;
+        const std::size_t affordable = std::max<std::size_t>(2, tuning_.saved_state_words / (2 * widest));
+        const std::size_t pieces = std::min({wanted, affordable, end - start});
+        // Cuts after about total / pieces words each: piece p is (cuts[p], cuts[p + 1]].
+        std::vector<std::size_t> cuts{start};
+        std::vector<ColumnState> saved;
+        const ColumnState first = state;
+        std::size_t filled = 0;
+        for (std::size_t c = start + 1; c < end && cuts.size() < pieces; ++c) {
+            const WordRange r = band.at(c);
+            step_column(state, masks_.row(ref_[c - 1], r.first, r.last), r, nullptr);
+            filled += r.last - r.first + 1;
+            // At least one cut, so that every piece is shorter than the range.
+            if (filled * pieces >= total * cuts.size() || (c + 1 == end && cuts.size() == 1)) {
+                cuts.push_back(c);
+                saved.push_back(copy_band(state, r));
+            }
+        }
+        cuts.push_back(end);
+        for (std::size_t piece = cuts.size() - 1; piece-- > 0 && i > 0 && j > 0;) {
+            ColumnState at = piece == 0 ? first : std::move(saved[piece - 1]);
+            if (piece > 0) restore_below(at, band.at(cuts[piece]));
+            walk_range(std::move(at), band, cuts[piece], cuts[piece + 1], i, j);
+        }
     }
 
     // A copy of the state's band words; the words below it start as column 0

@@ -28,6 +28,9 @@ struct AlignmentTuning {
     std::size_t stored_words_budget = std::size_t{1} << 21;
     // Bytes of full match-mask rows (see EqualityMasks).
     std::size_t dense_mask_bytes = std::size_t{16} << 20;
+    // Words of saved column states (two per band word) at one level of runs:
+    // 2^21 words are 16 MB.
+    std::size_t saved_state_words = std::size_t{1} << 21;
 };
 
 // `ref` of m tokens, `hyp` of n tokens; equal values are equal tokens.

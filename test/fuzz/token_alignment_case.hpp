@@ -1,7 +1,8 @@
 #pragma once
 
 // One fuzz case of align_tokens: the bytes choose the tuning (default, or
-// every input banded with short runs and few dense mask rows) and two token
+// every input banded with short runs, few dense mask rows and, at times, room
+// for few saved states) and two token
 // sequences; counts and steps must equal the full-matrix reference walk.
 
 #include <cstddef>
@@ -40,8 +41,9 @@ inline void run_token_alignment_case(const std::uint8_t* data, std::size_t size)
     FuzzBytes in(data, size);
     const std::uint8_t flags = in.byte();
     const int alphabet = 2 + (flags >> 2) % 8;
-    const score::AlignmentTuning tuning = (flags & 1) ? score::AlignmentTuning{0, 8u + 2u * (flags >> 5), 8}
-                                                      : score::AlignmentTuning{};
+    const score::AlignmentTuning tuning =
+        (flags & 1) ? score::AlignmentTuning{0, 8u + 2u * (flags >> 5), 8, (flags & 0x10) ? 8u : 1u << 21}
+                    : score::AlignmentTuning{};
     const std::vector<std::int32_t> ref = decode_alignment_tokens(in, alphabet);
     const std::vector<std::int32_t> hyp = decode_alignment_tokens(in, alphabet);
     const score::EditScript expected = score::testing::reference_edit_script(ref, hyp);

@@ -63,6 +63,8 @@ const AlignmentTuning DEFAULT_TUNING{};
 // Every input banded, runs of a few columns each, and all but the most
 // frequent few tokens on listed positions.
 const AlignmentTuning SMALL_TUNING{0, 16, 64};
+// Runs of a few columns and room for few saved states: runs cut in levels.
+const AlignmentTuning LEVELS_TUNING{0, 8, 64, 16};
 
 TEST(TokenAlignment, EmptyAndSingleTokenSides) {
     const std::vector<std::pair<Tokens, Tokens>> cases = {
@@ -90,6 +92,7 @@ TEST(TokenAlignment, RandomPairsMatchTheFullMatrixWalk) {
                 expect_same_as_reference(ref, hyp, DEFAULT_TUNING);
                 expect_same_as_reference(ref, hyp, SMALL_TUNING);
                 expect_same_as_reference(hyp, ref, SMALL_TUNING);
+                expect_same_as_reference(ref, hyp, LEVELS_TUNING);
             }
         }
     }
@@ -106,6 +109,7 @@ TEST(TokenAlignment, LongPairsOnTheBandedPath) {
         std::reverse(hyp.begin() + 1000, hyp.begin() + 1100);
         expect_same_as_reference(ref, hyp, DEFAULT_TUNING);
         expect_same_as_reference(hyp, ref, AlignmentTuning{0, 4096});
+        expect_same_as_reference(ref, hyp, AlignmentTuning{0, 64, 64, 64});
     }
 }
 
