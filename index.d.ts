@@ -153,3 +153,4 @@ export declare function sorvikBeamSearch(input: SorvikBeamSearchInput, beamSize:
 export * from './types/align';
 export * from './types/pool';
 export * from './types/distance';
+export * from './types/error-rates';

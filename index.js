@@ -4,9 +4,9 @@ const binding = require('./lib/load-binding');
 const { guardMatrixFunction } = require('./lib/matrix-guard');
 const { align } = require('./lib/align');
 const { prepareAlignmentInput } = require('./lib/alignment-input');
-const { errorRates } = require('./lib/error-rates');
 const { createPool } = require('./lib/pool');
 const { levenshteinDistance, levenshteinDistances } = require('./lib/distance');
+const { errorRates, corpusErrorRates } = require('./lib/error-rates');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -18,6 +18,7 @@ module.exports = {
   align,
   prepareAlignmentInput,
   errorRates,
+  corpusErrorRates,
   createPool,
   levenshteinDistance,
   levenshteinDistances,

@@ -10,6 +10,7 @@ export const {
   align,
   prepareAlignmentInput,
   errorRates,
+  corpusErrorRates,
   createPool,
   levenshteinDistance,
   levenshteinDistances,

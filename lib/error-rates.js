@@ -1,46 +1,28 @@
 'use strict';
 
-// Word and character error rates of a hypothesis against a reference:
-// (S + D + I) / N, with N the length of the reference, counted on the
-// Levenshtein alignment of the two word arrays and of the two code-point
-// sequences.
+// Word and character error rates of a hypothesis against a reference, of one
+// pair or of a corpus: (S + D + I) / N, with N the length of the reference,
+// counted on one optimal unit-cost alignment of the two word sequences and of
+// the two character sequences, in native code (time about d n / 64 for
+// distance d, memory linear in the lengths). Ties between optimal alignments
+// are broken as the walk back over the Levenshtein backtrace codes breaks
+// them: MATCH, then SUBSTITUTE, then DELETE, then INSERT.
 
-const binding = require('./load-binding');
-const { splitWords } = require('./words');
-const { MAX_DELIMITED_LENGTH } = require('./alignment-input');
-const { operationsOf, MATCH_BIT, SUBSTITUTE_BIT, DELETE_BIT, INSERT_BIT } = require('./optimal-paths');
+const tools = require('./load-tools');
+const { checkOptions, checkBoolean, checkChoice, typeError, rangeError } = require('./arguments');
+const { readNormalization, wellFormed } = require('./text-normalization');
+const { internAll, codePointsOf, graphemesOf } = require('./token-ids');
 
-/**
- * Counts the edits of one optimal alignment by walking the backtrace codes
- * from [n][m] to [0][0]. Where a cell's code names several operations, the
- * walk takes them in the order MATCH, SUBSTITUTE, DELETE, INSERT: the total
- * S + D + I is the same for every optimal alignment, only its split between
- * the three counts depends on this order.
- */
-function countEdits(ref, hyp) {
-  const { backtraceMatrix } = binding.computeLevenshteinDistanceMatrix(ref, hyp, true);
-  const counts = { substitutions: 0, deletions: 0, insertions: 0 };
-  let i = backtraceMatrix.length - 1;
-  let j = backtraceMatrix[0].length - 1;
-  while (i > 0 || j > 0) {
-    const operations = operationsOf(backtraceMatrix[i][j]);
-    if (operations & MATCH_BIT) {
-      i -= 1;
-      j -= 1;
-    } else if (operations & SUBSTITUTE_BIT) {
-      counts.substitutions += 1;
-      i -= 1;
-      j -= 1;
-    } else if (operations & DELETE_BIT) {
-      counts.deletions += 1;
-      j -= 1;
-    } else if (operations & INSERT_BIT) {
-      counts.insertions += 1;
-      i -= 1;
-    }
-  }
-  return counts;
-}
+const OPTIONS = ['normalize', 'characters', 'alignment'];
+const CHUNK_TYPES = ['equal', 'substitute', 'delete', 'insert'];
+const INSERT_STEP = 3;
+const DELETE_STEP = 2;
+const WORD = /[^\p{White_Space}]+/gu;
+const HAS_WHITE_SPACE = /\p{White_Space}/u;
+
+// The native calls write their counts here; every call is synchronous and
+// the counts are read before the next one.
+const counts = new Float64Array(12);
 
 /**
  * The rate of edit counts { substitutions, deletions, insertions,
@@ -49,42 +31,193 @@ function countEdits(ref, hyp) {
  * hypothesis is empty too) and Infinity when there is (every hypothesis unit
  * is an insertion).
  */
-function withRate(counts) {
-  const errors = counts.substitutions + counts.deletions + counts.insertions;
+function withRate(levelCounts) {
+  const errors = levelCounts.substitutions + levelCounts.deletions + levelCounts.insertions;
   let rate;
-  if (counts.referenceLength > 0) rate = errors / counts.referenceLength;
+  if (levelCounts.referenceLength > 0) rate = errors / levelCounts.referenceLength;
   else rate = errors === 0 ? 0 : Infinity;
-  return { rate, ...counts };
+  return { rate, ...levelCounts };
 }
 
-function rateOf(ref, hyp) {
-  return withRate({ ...countEdits(ref, hyp), referenceLength: ref.length });
-}
-
-function checkLength(side, length) {
-  if (length > MAX_DELIMITED_LENGTH) {
-    throw new RangeError(
-      `the ${side} text is too long for error rates: ${length} code points, the limit is ${MAX_DELIMITED_LENGTH}; ` +
-        'split long documents, for example line by line, and add up the counts',
-    );
-  }
+function levelAt(offset) {
+  const hits = counts[offset];
+  const substitutions = counts[offset + 1];
+  const deletions = counts[offset + 2];
+  const insertions = counts[offset + 3];
+  const referenceLength = counts[offset + 4];
+  const errors = substitutions + deletions + insertions;
+  const rate = referenceLength > 0 ? errors / referenceLength : errors === 0 ? 0 : Infinity;
+  return { rate, substitutions, deletions, insertions, referenceLength, hits, hypothesisLength: counts[offset + 5] };
 }
 
 /**
- * Word error rate over the white-space separated words, and character error
- * rate over the code points of the words joined by single spaces (so runs of
- * white space, and white space at either end, count as one space or none).
- * @param {string} ref
- * @param {string} hyp
+ * Match error rate, word information preserved and lost of word counts:
+ * MER = (S + D + I) / (H + S + D + I), WIP = (H / N1) (H / N2) with N1 = H + S + D
+ * the reference and N2 = H + S + I the hypothesis length, WIL = 1 - WIP. Two
+ * empty texts lose nothing (MER 0, WIP 1); one empty text keeps nothing.
  */
-function errorRates(ref, hyp) {
-  const refWords = splitWords(ref).words.map((word) => word.text);
-  const hypWords = splitWords(hyp).words.map((word) => word.text);
-  const refChars = Array.from(refWords.join(' '));
-  const hypChars = Array.from(hypWords.join(' '));
-  checkLength('reference', refChars.length);
-  checkLength('hypothesis', hypChars.length);
-  return { wer: rateOf(refWords, hypWords), cer: rateOf(refChars, hypChars) };
+function informationMeasures(words) {
+  const edits = words.substitutions + words.deletions + words.insertions;
+  const mer = edits === 0 ? 0 : edits / (words.hits + edits);
+  let wip;
+  if (words.referenceLength === 0 && words.hypothesisLength === 0) wip = 1;
+  else if (words.referenceLength === 0 || words.hypothesisLength === 0) wip = 0;
+  else wip = (words.hits / words.referenceLength) * (words.hits / words.hypothesisLength);
+  return { mer, wil: 1 - wip, wip };
 }
 
-module.exports = { errorRates, withRate };
+/** The counts of several results of one level added up, with their rate. */
+function sumLevel(levels) {
+  const total = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0, hits: 0, hypothesisLength: 0 };
+  for (const level of levels) {
+    for (const key of Object.keys(total)) total[key] += level[key];
+  }
+  return withRate(total);
+}
+
+function readOptions(fn, options) {
+  const checked = checkOptions(fn, options, OPTIONS);
+  const { applied, normalize } = readNormalization(fn, checked.normalize);
+  const characters =
+    checked.characters === undefined
+      ? 'codePoints'
+      : checkChoice(fn, 'options.characters', checked.characters, ['codePoints', 'graphemes']);
+  const alignment = checked.alignment === undefined ? false : checkBoolean(fn, 'options.alignment', checked.alignment);
+  return { applied, normalize, graphemes: characters === 'graphemes', alignment };
+}
+
+/** A string, or a copy of an array of strings (each element read once). */
+function checkText(fn, name, value) {
+  if (typeof value === 'string') return value;
+  if (!Array.isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
+  const tokens = new Array(value.length);
+  for (let k = 0; k < value.length; k += 1) {
+    const token = value[k];
+    if (typeof token !== 'string') throw typeError(fn, `${name}[${k}]`, 'a string', token);
+    tokens[k] = token;
+  }
+  return tokens;
+}
+
+/**
+ * A text or token array after normalisation: `text`, a string whose White_Space
+ * separated words are the words (null for tokens that hold white space
+ * themselves), and `words` when they are already split.
+ */
+function normalizedText(text, settings) {
+  if (typeof text === 'string') {
+    return { text: settings.normalize === null ? text : settings.normalize(wellFormed(text)), words: null };
+  }
+  const words = [];
+  let splittable = true;
+  for (const token of text) {
+    const word = settings.normalize === null ? wellFormed(token) : settings.normalize(wellFormed(token));
+    if (word.length === 0) continue;
+    if (splittable && HAS_WHITE_SPACE.test(word)) splittable = false;
+    words.push(word);
+  }
+  return { text: splittable ? words.join(' ') : null, words };
+}
+
+function wordsOf(normalized) {
+  return normalized.words !== null ? normalized.words : wellFormed(normalized.text).match(WORD) || [];
+}
+
+function chunksOf(steps) {
+  const chunks = [];
+  let refPosition = 0;
+  let hypPosition = 0;
+  let k = 0;
+  while (k < steps.length) {
+    const step = steps[k];
+    const refStart = refPosition;
+    const hypStart = hypPosition;
+    for (; k < steps.length && steps[k] === step; k += 1) {
+      if (step !== INSERT_STEP) refPosition += 1;
+      if (step !== DELETE_STEP) hypPosition += 1;
+    }
+    chunks.push({ type: CHUNK_TYPES[step], refStart, refEnd: refPosition, hypStart, hypEnd: hypPosition });
+  }
+  return chunks;
+}
+
+/**
+ * Scores one checked pair; the result's counts come from `counts`. Texts go
+ * to native code as strings, split there, unless a token holds white space
+ * or the characters are grapheme clusters: then words and characters are
+ * interned to ids here.
+ */
+function scorePair(ref, hyp, settings) {
+  const refText = normalizedText(ref, settings);
+  const hypText = normalizedText(hyp, settings);
+  let steps;
+  if (!settings.graphemes && refText.text !== null && hypText.text !== null) {
+    steps = tools.scoreTexts(refText.text, hypText.text, counts, settings.alignment);
+  } else {
+    const refWords = wordsOf(refText);
+    const hypWords = wordsOf(hypText);
+    const wordIds = new Map();
+    const refWordIds = internAll(refWords, wordIds);
+    const hypWordIds = internAll(hypWords, wordIds);
+    let refCharacters;
+    let hypCharacters;
+    if (settings.graphemes) {
+      const clusterIds = new Map();
+      refCharacters = internAll(graphemesOf(refWords.join(' ')), clusterIds);
+      hypCharacters = internAll(graphemesOf(hypWords.join(' ')), clusterIds);
+    } else {
+      refCharacters = codePointsOf(wellFormed(refWords.join(' ')));
+      hypCharacters = codePointsOf(wellFormed(hypWords.join(' ')));
+    }
+    steps = tools.scoreTokenIds(refWordIds, hypWordIds, refCharacters, hypCharacters, counts, settings.alignment);
+  }
+  const wer = levelAt(0);
+  const cer = levelAt(6);
+  const { mer, wil, wip } = informationMeasures(wer);
+  const result = { wer, cer, mer, wil, wip, normalization: settings.applied };
+  if (settings.alignment) result.alignment = chunksOf(steps);
+  return result;
+}
+
+/**
+ * Error rates of one pair: the word error rate over the white-space separated
+ * words (or the given tokens), and the character error rate over the
+ * characters of the words joined by single spaces (so runs of white space,
+ * and white space at either end, count as one space or none).
+ * @param {string | string[]} ref
+ * @param {string | string[]} hyp
+ * @param {{ normalize?: object, characters?: 'codePoints' | 'graphemes', alignment?: boolean }} [options]
+ */
+function errorRates(ref, hyp, options) {
+  const fn = 'errorRates';
+  const refText = checkText(fn, 'ref', ref);
+  const hypText = checkText(fn, 'hyp', hyp);
+  return scorePair(refText, hypText, readOptions(fn, options));
+}
+
+/**
+ * Error rates of a corpus of parallel pairs: every pair's result, and totals
+ * from the summed counts (not an average of the pairs' rates).
+ * @param {(string | string[])[]} refs
+ * @param {(string | string[])[]} hyps
+ * @param {object} [options] as for errorRates
+ */
+function corpusErrorRates(refs, hyps, options) {
+  const fn = 'corpusErrorRates';
+  if (!Array.isArray(refs)) throw typeError(fn, 'refs', 'an array', refs);
+  if (!Array.isArray(hyps)) throw typeError(fn, 'hyps', 'an array', hyps);
+  if (hyps.length !== refs.length) {
+    throw rangeError(fn, 'hyps', `an array of the length of refs (${refs.length})`, hyps);
+  }
+  const settings = readOptions(fn, options);
+  const pairs = new Array(refs.length);
+  for (let k = 0; k < refs.length; k += 1) {
+    pairs[k] = scorePair(checkText(fn, `refs[${k}]`, refs[k]), checkText(fn, `hyps[${k}]`, hyps[k]), settings);
+  }
+  const wer = sumLevel(pairs.map((pair) => pair.wer));
+  const cer = sumLevel(pairs.map((pair) => pair.cer));
+  const { mer, wil, wip } = informationMeasures(wer);
+  return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs };
+}
+
+module.exports = { errorRates, corpusErrorRates, withRate, sumLevel };

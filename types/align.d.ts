@@ -87,22 +87,3 @@ export declare function prepareAlignmentInput(
   backtraceNodeSet: [hypIndex: number, refIndex: number][];
   unambiguousMatches: [hypIndex: number, refIndex: number][];
 };
-
-/** Edit counts of one optimal Levenshtein alignment and the resulting rate. */
-export interface ErrorRate {
-  /**
-   * (substitutions + deletions + insertions) / referenceLength; with an
-   * empty reference 0 when the hypothesis is empty too, Infinity otherwise.
-   */
-  rate: number;
-  substitutions: number;
-  deletions: number;
-  insertions: number;
-  referenceLength: number;
-}
-
-/**
- * Word error rate over the white-space separated words and character error
- * rate over the code points of the words joined by single spaces.
- */
-export declare function errorRates(ref: string, hyp: string): { wer: ErrorRate; cer: ErrorRate };

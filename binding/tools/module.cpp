@@ -5,8 +5,6 @@
 
 #include <napi.h>
 
-#include <array>
-
 #include "binding/tools/entry_points.hpp"
 
 namespace sorvik::binding::tools {
@@ -21,10 +19,12 @@ struct Export {
 };
 
 // In the order the properties are set. Add one row per exported function.
-constexpr std::array<Export, 2> EXPORTS{{
+constexpr Export EXPORTS[] = {
     {"levenshteinDistance", levenshtein_distance},
     {"levenshteinDistances", levenshtein_distances},
-}};
+    {"scoreTexts", score_texts},
+    {"scoreTokenIds", score_token_ids},
+};
 
 }  // namespace
 

@@ -58,8 +58,12 @@ test('errorRates with an empty side', () => {
   assert.deepEqual([noHypothesis.cer.rate, ...counts(noHypothesis.cer)], [1, 0, 4, 0, 4]);
 });
 
-test('errorRates refuses texts beyond the length limit', () => {
-  assert.throws(() => errorRates('a '.repeat(1001), 'a'), { name: 'RangeError', message: /reference text is too long/ });
-  assert.throws(() => errorRates('a', 'ab'.repeat(1001)), { name: 'RangeError', message: /hypothesis text is too long/ });
+test('errorRates scores texts of any length', () => {
+  // Far beyond the size of the old full matrices: 40,000 words a side.
+  const ref = 'a b c d e f g h '.repeat(5000);
+  const hyp = ref.replace(/c d /g, 'c x d ');
+  const { wer, cer } = errorRates(ref, hyp);
+  assert.deepEqual(counts(wer), [0, 0, 5000, 40000]);
+  assert.deepEqual(counts(cer), [0, 0, 10000, 79999]);
   assert.throws(() => errorRates('a', 1), TypeError);
 });

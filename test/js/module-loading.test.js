@@ -11,14 +11,15 @@ const root = path.resolve(__dirname, '..', '..');
 // sanitized run), else the release build.
 const binaryPath = process.env.SORVIK_NATIVE_BINARY || path.join(root, 'build', 'Release', 'sorvik_native.node');
 const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
-// The package entry adds the word aligner, written in JavaScript, the
-// worker-thread pool and the distance functions of the tools binary after
-// the binary's three functions.
+// The package entry adds the word aligner, written in JavaScript, the error
+// rates, the worker-thread pool and the distance functions of the tools
+// binary after the binary's three functions.
 const PACKAGE_EXPORT_NAMES = [
   ...EXPORT_NAMES,
   'align',
   'prepareAlignmentInput',
   'errorRates',
+  'corpusErrorRates',
   'createPool',
   'levenshteinDistance',
   'levenshteinDistances',

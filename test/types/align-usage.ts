@@ -22,7 +22,5 @@ first.score;
 sorvik.align('a', 'b', { beamSize: '10' });
 // @ts-expect-error the classifier returns a number
 sorvik.prepareAlignmentInput('a', 'b', { charType: (char: string) => char });
-// @ts-expect-error the texts are strings, not token arrays
-sorvik.errorRates(['a'], ['b']);
 
 export { kind, refStart, words, rows, node, wer };

@@ -1,0 +1,109 @@
+// scoreTexts(ref, hyp, counts, alignment) and scoreTokenIds(refWords,
+// hypWords, refCharacters, hypCharacters, counts, alignment): the edit counts
+// of words and characters of one pair, written into `counts` (a Float64Array
+// of 12: hits, substitutions, deletions, insertions, reference length and
+// hypothesis length of the words, then the same of the characters); with
+// `alignment` true the result is a Uint8Array of the word steps (0 match,
+// 1 substitution, 2 deletion, 3 insertion), else undefined. One call does the
+// whole pair, so a value crosses the boundary once each way.
+
+#include <napi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "binding/call_guard.hpp"
+#include "binding/tools/entry_points.hpp"
+#include "score/text_tokens.hpp"
+#include "score/token_alignment.hpp"
+
+namespace sorvik::binding::tools {
+
+namespace {
+
+constexpr std::size_t COUNTS_LENGTH = 12;
+
+struct TokenSpan {
+    const std::int32_t* data;
+    std::size_t size;
+};
+
+TokenSpan int32_span(const Napi::Value& value, const char* name) {
+    if (!value.IsTypedArray() || value.As<Napi::TypedArray>().TypedArrayType() != napi_int32_array) {
+        throw Napi::TypeError::New(value.Env(), std::string(name) + " must be an Int32Array");
+    }
+    const Napi::Int32Array array = value.As<Napi::Int32Array>();
+    return {array.Data(), array.ElementLength()};
+}
+
+double* counts_of(const Napi::Value& value) {
+    if (!value.IsTypedArray() || value.As<Napi::TypedArray>().TypedArrayType() != napi_float64_array ||
+        value.As<Napi::Float64Array>().ElementLength() < COUNTS_LENGTH) {
+        throw Napi::TypeError::New(value.Env(), "counts must be a Float64Array of 12 elements");
+    }
+    return value.As<Napi::Float64Array>().Data();
+}
+
+bool flag_of(const Napi::Value& value) {
+    if (!value.IsBoolean()) throw Napi::TypeError::New(value.Env(), "alignment must be a boolean");
+    return value.As<Napi::Boolean>().Value();
+}
+
+void write_counts(double* out, const score::EditCounts& c, std::size_t m, std::size_t n) {
+    out[0] = static_cast<double>(c.hits);
+    out[1] = static_cast<double>(c.substitutions);
+    out[2] = static_cast<double>(c.deletions);
+    out[3] = static_cast<double>(c.insertions);
+    out[4] = static_cast<double>(m);
+    out[5] = static_cast<double>(n);
+}
+
+// Scores both levels; reads every argument before any work.
+napi_value score_pair(Napi::Env env, TokenSpan ref_words, TokenSpan hyp_words, TokenSpan ref_characters,
+                      TokenSpan hyp_characters, double* counts, bool alignment) {
+    const score::EditScript words =
+        score::align_tokens(ref_words.data, ref_words.size, hyp_words.data, hyp_words.size, alignment);
+    const score::EditScript characters = score::align_tokens(ref_characters.data, ref_characters.size,
+                                                             hyp_characters.data, hyp_characters.size, false);
+    write_counts(counts, words.counts, ref_words.size, hyp_words.size);
+    write_counts(counts + 6, characters.counts, ref_characters.size, hyp_characters.size);
+    if (!alignment) return env.Undefined();
+    Napi::Uint8Array steps = Napi::Uint8Array::New(env, words.ops.size());
+    std::transform(words.ops.begin(), words.ops.end(), steps.Data(),
+                   [](score::EditOp op) { return static_cast<std::uint8_t>(op); });
+    return steps;
+}
+
+}  // namespace
+
+Napi::Value score_texts(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        const std::string ref = info[0].As<Napi::String>().Utf8Value();
+        const std::string hyp = info[1].As<Napi::String>().Utf8Value();
+        double* counts = counts_of(info[2]);
+        const bool alignment = flag_of(info[3]);
+        score::WordIds ids;
+        const score::TextTokens r = score::text_tokens(ref, ids);
+        const score::TextTokens h = score::text_tokens(hyp, ids);
+        return score_pair(info.Env(), {r.words.data(), r.words.size()}, {h.words.data(), h.words.size()},
+                          {r.characters.data(), r.characters.size()}, {h.characters.data(), h.characters.size()},
+                          counts, alignment);
+    }));
+}
+
+Napi::Value score_token_ids(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        const TokenSpan ref_words = int32_span(info[0], "refWords");
+        const TokenSpan hyp_words = int32_span(info[1], "hypWords");
+        const TokenSpan ref_characters = int32_span(info[2], "refCharacters");
+        const TokenSpan hyp_characters = int32_span(info[3], "hypCharacters");
+        double* counts = counts_of(info[4]);
+        const bool alignment = flag_of(info[5]);
+        return score_pair(info.Env(), ref_words, hyp_words, ref_characters, hyp_characters, counts, alignment);
+    }));
+}
+
+}  // namespace sorvik::binding::tools

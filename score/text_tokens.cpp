@@ -1,0 +1,118 @@
+// Words and joined code points of a UTF-8 text, in one pass.
+
+#include "score/text_tokens.hpp"
+
+#include <stdexcept>
+
+namespace sorvik::score {
+
+bool is_white_space(std::uint32_t c) {
+    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x85) return false;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+namespace {
+
+std::uint64_t hash_bytes(std::string_view bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char b : bytes) {
+        h ^= static_cast<unsigned char>(b);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+[[noreturn]] void invalid() { throw std::runtime_error("Invalid UTF-8 sequence"); }
+
+// The code point starting at bytes[p]; advances p past it.
+std::uint32_t decode(std::string_view bytes, std::size_t& p) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned lead = byte(p);
+    if (lead < 0x80) {
+        ++p;
+        return lead;
+    }
+    std::size_t length;
+    std::uint32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        invalid();
+    }
+    if (p + length > bytes.size()) invalid();
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned next = byte(p + k);
+        if ((next & 0xC0) != 0x80) invalid();
+        c = (c << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) invalid();
+    p += length;
+    return c;
+}
+
+}  // namespace
+
+std::int32_t WordIds::intern(std::string_view word) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    const std::uint64_t h = hash_bytes(word);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.id < 0) {
+            slot = Slot{h, word, static_cast<std::int32_t>(size_)};
+            return static_cast<std::int32_t>(size_++);
+        }
+        if (slot.hash == h && slot.word == word) return slot.id;
+    }
+}
+
+void WordIds::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(2 * old.size(), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.id < 0) continue;
+        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
+        while (slots_[i].id >= 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+TextTokens text_tokens(std::string_view utf8, WordIds& ids) {
+    TextTokens tokens;
+    tokens.characters.reserve(utf8.size());
+    std::size_t word_start = 0;
+    bool in_word = false;
+    std::size_t p = 0;
+    while (p < utf8.size()) {
+        const std::size_t at = p;
+        const std::uint32_t c = decode(utf8, p);
+        if (is_white_space(c)) {
+            if (in_word) {
+                tokens.words.push_back(ids.intern(utf8.substr(word_start, at - word_start)));
+                in_word = false;
+            }
+            continue;
+        }
+        if (!in_word) {
+            if (!tokens.words.empty()) tokens.characters.push_back(0x20);
+            word_start = at;
+            in_word = true;
+        }
+        tokens.characters.push_back(static_cast<std::int32_t>(c));
+    }
+    if (in_word) tokens.words.push_back(ids.intern(utf8.substr(word_start)));
+    return tokens;
+}
+
+}  // namespace sorvik::score
