@@ -1,7 +1,8 @@
 // Type declarations of the worker-thread pool: the package's functions,
 // answered with Promises.
 
-import type { AlignmentSegment, AlignOptions, ErrorRate } from './align';
+import type { AlignmentSegment, AlignOptions } from './align';
+import type { ErrorRate } from './error-rates';
 
 type PackageExports = typeof import('../index');
 // A function of the package by name; any signature where the package does not have it.

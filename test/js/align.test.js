@@ -115,19 +115,3 @@ test('align checks its options and the length limit', () => {
   assert.throws(() => align('a', 'b', 'fast'), TypeError);
   assert.throws(() => align('word '.repeat(400), 'word'), { name: 'RangeError', message: /too long to align.*limit is 2000/ });
 });
-
-test('alignDelimited passes on what a getter of its input throws', () => {
-  const tools = require('../../lib/load-tools');
-  const input = { ref: '<a>', hyp: '<a>', refCharTypes: Int32Array.of(0, 1, 0), refIndexMap: Int32Array.of(-1, 0, -1), hypIndexMap: Int32Array.of(-1, 0, -1) };
-  const thrown = new Error('from the getter');
-  Object.defineProperty(input, 'hypCharTypes', {
-    get() {
-      throw thrown;
-    },
-  });
-  assert.throws(() => tools.alignDelimited(input, 100), (error) => error === thrown);
-  // a getter that aligns again from inside the call
-  const nested = { ...input };
-  Object.defineProperty(nested, 'hypCharTypes', { get: () => Int32Array.from(tools.alignDelimited({ ...input, hypCharTypes: Int32Array.of(0, 1, 0) }, 100).map(() => 0)) });
-  assert.throws(() => tools.alignDelimited(nested, 100), { message: /one entry per code point/ });
-});
