@@ -51,13 +51,11 @@ function classifierOf(fn, options) {
   };
 }
 
-function checkLength(fn, name, delimited) {
+function checkLength(side, delimited) {
   if (delimited.length > MAX_DELIMITED_LENGTH) {
-    const side = name === 'ref' ? 'reference' : 'hypothesis';
     throw new RangeError(
-      `${fn}: the ${side} text is too long to align: the delimited form of ${name} has ${delimited.length} ` +
-        `code points (each word plus 2), the limit is ${MAX_DELIMITED_LENGTH}; split long documents, ` +
-        'for example line by line',
+      `the ${side} text is too long to align: its delimited form has ${delimited.length} code points ` +
+        `(each word plus 2), the limit is ${MAX_DELIMITED_LENGTH}; split long documents, for example line by line`,
     );
   }
 }
@@ -108,8 +106,8 @@ function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
   const hypSplit = splitWords(hyp);
   const refDelimited = buildDelimitedText(refSplit, charType);
   const hypDelimited = buildDelimitedText(hypSplit, charType);
-  checkLength(fn, 'ref', refDelimited);
-  checkLength(fn, 'hyp', hypDelimited);
+  checkLength('reference', refDelimited);
+  checkLength('hypothesis', hypDelimited);
   const { backtraceNodeSet, unambiguousMatches } = optimalPairs(refDelimited, hypDelimited);
   const input = {
     ref: refDelimited.text,

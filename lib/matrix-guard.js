@@ -2,7 +2,8 @@
 
 // Refuses, before any native work, a matrix call whose result the JavaScript
 // heap could not give at the moment of the call; costs one pass over each
-// array argument (copied once) and two heap-statistics reads per call.
+// argument (arrays copied once) and, for results over 256 KB, a few reads of
+// the heap's figures.
 //
 // Running out of JavaScript heap is fatal to the whole process, not a
 // catchable error, so this is the only defence of a caller who asks for too
@@ -10,14 +11,16 @@
 // calibrated share, plus a calibrated reserve, must fit in what the heap can
 // still give: its limit less what is in use now (all spaces, so live data of
 // the program and earlier results count; garbage not yet collected counts
-// too, which can only make the guard refuse early). Array arguments are read
-// exactly once, in the order and with the reads the native conversion makes,
-// into plain arrays that are judged and then passed on in their place, so an
-// element getter that grows or shrinks an array cannot make the guard judge
-// one length and the module convert another. Calls the rule does not judge
-// (an argument that is neither a string nor a true array, a non-string
-// element, a third argument that is no boolean) go to the native function,
-// whose own checks throw exactly as before.
+// too, until a full collection that the guard makes before it refuses).
+// A call is judged by the lengths as they stand, before any element is read;
+// then array arguments are read exactly once, in the order and with the
+// reads the native conversion makes, into plain arrays that are judged again
+// and passed on in their place, so an element getter that grows or shrinks
+// an array cannot make the guard judge one length and the module convert
+// another. Calls the rule does not judge (an argument that is neither a
+// string nor a true array, a non-string element, a third argument that is
+// no boolean) go to the native function, whose own checks throw exactly as
+// before.
 
 const v8 = require('node:v8');
 const vm = require('node:vm');
@@ -250,16 +253,47 @@ function argumentList(args, ref, hyp, replaced) {
   return list;
 }
 
+// The token count of a matrix argument as it stands before any element is
+// read, or -1 when the value is neither a string nor a true array (left to
+// the native checks). For an array only `length` is read, an own data
+// property that runs no code; a proxy is not inspected at all.
+function lengthBefore(value) {
+  if (typeof value === 'string') return codePointCount(value);
+  if (isArray(value) && !isProxy(value)) return value.length;
+  return -1;
+}
+
 function guardMatrixFunction(name, native) {
+  const judged = (refLength, hypLength, matrices, arrayTokens) => {
+    const bytes = resultBytes(refLength, hypLength, matrices, arrayTokens);
+    if (bytes <= UNJUDGED_RESULT_BYTES) return;
+    const verdict = judge(bytes, true);
+    if (!verdict.fits) {
+      throw refusal(name, `the result for ref length ${refLength} and hyp length ${hypLength}`, bytes, verdict.heap);
+    }
+  };
   const guarded = function (...args) {
     const count = args.length;
     const ref = args[0];
     const hyp = args[1];
+    // A third argument that is no boolean fails natively before any matrix
+    // is built, so such a call is left to that check.
+    const flagValid = count < 3 || typeof args[2] === 'boolean';
+    const matrices = count >= 3 && args[2] === true ? 2 : 1;
+    // First by the lengths as they stand, before any element is read (a
+    // result that cannot fit is refused without running an element getter),
+    // then, once the arrays have been read, by the lengths read.
+    const refBefore = lengthBefore(ref);
+    const hypBefore = refBefore < 0 ? -1 : lengthBefore(hyp);
+    if (refBefore >= 0 && hypBefore >= 0 && flagValid) {
+      const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
+      judged(refBefore, hypBefore, matrices, arrayTokens);
+    }
     let refLength;
     let refArgument = ref;
     if (typeof ref === 'string') {
-      refLength = codePointCount(ref);
-    } else if (isArray(ref) && !isProxy(ref)) {
+      refLength = refBefore;
+    } else if (refBefore >= 0) {
       const { copy, complete } = copyTokens(name, 'ref', ref);
       refArgument = copy;
       refLength = copy.length;
@@ -281,17 +315,10 @@ function guardMatrixFunction(name, native) {
       return reflectApply(native, this, argumentList(args, refArgument, hyp, 1));
     }
     const list = argumentList(args, refArgument, hypArgument, 2);
-    // A third argument that is no boolean fails natively before any matrix
-    // is built, so it is left to that check.
-    if (count >= 3 && typeof args[2] !== 'boolean') return reflectApply(native, this, list);
-    const matrices = count >= 3 && args[2] === true ? 2 : 1;
-    const arrayTokens = (refArgument === ref ? 0 : refLength) + (hypArgument === hyp ? 0 : hypLength);
-    const bytes = resultBytes(refLength, hypLength, matrices, arrayTokens);
-    if (bytes > UNJUDGED_RESULT_BYTES) {
-      const verdict = judge(bytes, true);
-      if (!verdict.fits) {
-        throw refusal(name, `the result for ref length ${refLength} and hyp length ${hypLength}`, bytes, verdict.heap);
-      }
+    if (!flagValid) return reflectApply(native, this, list);
+    if (refLength !== refBefore || hypLength !== hypBefore) {
+      const arrayTokens = (refArgument === ref ? 0 : refLength) + (hypArgument === hyp ? 0 : hypLength);
+      judged(refLength, hypLength, matrices, arrayTokens);
     }
     return reflectApply(native, this, list);
   };

@@ -51,8 +51,7 @@ test('a matrix over what the heap can give is refused with a RangeError before a
   const { heapLimit, cases } = lastJsonLine(result);
   const expectations = {
     'strings over the limit': { type: 'RangeError', lengths: [4000, 3000] },
-    // Each element is read once, as the module reads it, and judged.
-    'arrays over the limit, each element read once': { type: 'RangeError', lengths: [4000, 3000], getterRuns: 2 },
+    'arrays over the limit, element getters untouched': { type: 'RangeError', lengths: [4000, 3000], getterRuns: 0 },
     'backtrace doubles the cells': { type: 'RangeError', lengths: [2400, 2400] },
     'astral strings counted in code points': { type: 'RangeError', lengths: [4000, 3000] },
   };
