@@ -242,17 +242,6 @@ function copyTokens(name, side, value) {
   return { copy, complete };
 }
 
-// The arguments of a call with the first `count` replaced: a list with no
-// prototype, which Reflect.apply reads by index without running any code.
-function argumentList(args, ref, hyp, replaced) {
-  const list = [];
-  setPrototypeOf(list, null);
-  for (let i = 0; i < args.length; i++) list[i] = args[i];
-  if (replaced >= 1) list[0] = ref;
-  if (replaced >= 2) list[1] = hyp;
-  return list;
-}
-
 // The token count of a matrix argument as it stands before any element is
 // read, or -1 when the value is neither a string nor a true array (left to
 // the native checks). For an array only `length` is read, an own data
@@ -289,38 +278,31 @@ function guardMatrixFunction(name, native) {
       const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
       judged(refBefore, hypBefore, matrices, arrayTokens);
     }
-    let refLength;
-    let refArgument = ref;
-    if (typeof ref === 'string') {
-      refLength = refBefore;
-    } else if (refBefore >= 0) {
+    // The copies take the places of the arrays in `args`, the call's own
+    // dense array, where a store runs no accessor.
+    let refLength = refBefore;
+    if (typeof ref !== 'string') {
+      if (refBefore < 0) return reflectApply(native, this, args);
       const { copy, complete } = copyTokens(name, 'ref', ref);
-      refArgument = copy;
+      args[0] = copy;
       refLength = copy.length;
       // The module refuses the non-string element before it reads hyp.
-      if (!complete) return reflectApply(native, this, argumentList(args, copy, hyp, 1));
-    } else {
-      return reflectApply(native, this, args);
+      if (!complete) return reflectApply(native, this, args);
     }
-    let hypLength;
-    let hypArgument = hyp;
-    if (typeof hyp === 'string') {
-      hypLength = codePointCount(hyp);
-    } else if (isArray(hyp) && !isProxy(hyp)) {
+    let hypLength = hypBefore;
+    if (typeof hyp !== 'string') {
+      if (!isArray(hyp) || isProxy(hyp)) return reflectApply(native, this, args);
       const { copy, complete } = copyTokens(name, 'hyp', hyp);
-      hypArgument = copy;
+      args[1] = copy;
       hypLength = copy.length;
-      if (!complete) return reflectApply(native, this, argumentList(args, refArgument, copy, 2));
-    } else {
-      return reflectApply(native, this, argumentList(args, refArgument, hyp, 1));
+      if (!complete) return reflectApply(native, this, args);
     }
-    const list = argumentList(args, refArgument, hypArgument, 2);
-    if (!flagValid) return reflectApply(native, this, list);
+    if (!flagValid) return reflectApply(native, this, args);
     if (refLength !== refBefore || hypLength !== hypBefore) {
-      const arrayTokens = (refArgument === ref ? 0 : refLength) + (hypArgument === hyp ? 0 : hypLength);
+      const arrayTokens = (typeof ref === 'string' ? 0 : refLength) + (typeof hyp === 'string' ? 0 : hypLength);
       judged(refLength, hypLength, matrices, arrayTokens);
     }
-    return reflectApply(native, this, list);
+    return reflectApply(native, this, args);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;
