@@ -5,7 +5,7 @@
 // (--max-old-space-size), result shape and backtrace setting it finds, each
 // in fresh processes, the largest size the guard accepts, runs that call on
 // the raw module, and then raises the size until the raw module dies of heap
-// exhaustion (bisected to half a per cent). Minutes at the default heap;
+// exhaustion (bisected to half a per cent). About an hour for all heaps;
 // `node bench/heap-guard-calibration.js 128 256` limits it to those heaps,
 // CALIBRATION_SHAPES=square,wide to those shapes.
 //
