@@ -159,3 +159,21 @@ test('array arguments are read as the module reads them, and the copy runs no ac
   }
 });
 
+
+test('calls that once ended the process with a fatal heap exhaustion now throw a RangeError', () => {
+  const entry = JSON.stringify(path.join(__dirname, '..', '..'));
+  const report = `const outcome=(f)=>{try{f();return 'completed'}catch(e){return e.constructor.name}};`;
+  const cases = [
+    // accepted by a fixed share of heap_size_limit, died at 1 GB
+    ['--max-old-space-size=1024', `const s=require(${entry});${report}console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(10900),'b'.repeat(10900))))`, 'RangeError'],
+    // the first result still held
+    ['--max-old-space-size=512', `const s=require(${entry});${report}const a=s.computeLevenshteinDistanceMatrix('a'.repeat(6000),'b'.repeat(6000));console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(6000),'b'.repeat(6000))), a.length)`, 'RangeError 6001'],
+    // an element getter growing the array after its length was judged
+    ['--max-old-space-size=512', `const s=require(${entry});${report}const h=['b'];Object.defineProperty(h,0,{get(){for(let k=1;k<12000;k++)h[k]='b';return 'b'}});console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(12000),h)))`, 'RangeError'],
+  ];
+  for (const [heap, script, expected] of cases) {
+    const result = runNode([heap, '-e', script]);
+    assert.strictEqual(result.status, 0, describe(result));
+    assert.strictEqual(result.stdout.trim(), expected, script);
+  }
+});
