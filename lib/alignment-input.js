@@ -7,6 +7,7 @@ const { splitWords } = require('./words');
 const { defaultCharType } = require('./char-types');
 const { buildDelimitedText, CLOSE } = require('./delimited-text');
 const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = require('./optimal-paths');
+const { checkString, checkFunction, checkOptions, typeError } = require('./arguments');
 
 // The distance matrix behind the backtrace nodes has (hyp + 1) x (ref + 1)
 // cells for the delimited lengths, held twice (scores and codes) as
@@ -15,13 +16,39 @@ const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = requ
 // of risking the heap limit. Long documents are aligned line by line.
 const MAX_DELIMITED_LENGTH = 2000;
 
-function checkOptions(options) {
-  if (options === undefined || options === null) return {};
-  if (typeof options !== 'object') throw new TypeError('options must be an object');
-  if (options.charType !== undefined && typeof options.charType !== 'function') {
-    throw new TypeError('options.charType must be a function from a character to an integer type');
+// A lone surrogate (a UTF-16 unit of a pair without its other half). The
+// module reads texts as UTF-8, in which every lone surrogate becomes U+FFFD,
+// so texts that differ only in them would align as a match; they are
+// refused instead.
+const LONE_SURROGATE = /[\ud800-\udfff]/u;
+
+/** A text argument: a string of well-formed UTF-16. */
+function checkText(fn, name, value) {
+  checkString(fn, name, value);
+  const lone = LONE_SURROGATE.exec(value);
+  if (lone !== null) {
+    const unit = lone[0].charCodeAt(0).toString(16).toUpperCase();
+    throw new RangeError(
+      `${fn}: ${name} must be well-formed text, got a string with a lone surrogate U+${unit} at index ${lone.index}`,
+    );
   }
-  return options;
+  return value;
+}
+
+/** The character classifier of the options, its results checked. */
+function classifierOf(fn, options) {
+  if (options.charType === undefined) return defaultCharType;
+  const charType = checkFunction(fn, 'options.charType', options.charType);
+  const expected = 'a whole number from -2147483648 to 2147483647';
+  return (char) => {
+    const type = charType(char);
+    // A classifier that breaks its contract is a wrong value whatever it
+    // returned, so every bad result is a TypeError.
+    if (!Number.isInteger(type) || type < -2147483648 || type > 2147483647) {
+      throw typeError(fn, `the result of options.charType(${JSON.stringify(char)})`, expected, type);
+    }
+    return type;
+  };
 }
 
 function checkLength(side, delimited) {
@@ -68,10 +95,13 @@ function optimalPairs(refDelimited, hypDelimited) {
 
 /**
  * Everything align needs: the beam-search input and, per side, the split
- * text and its delimited form.
+ * text and its delimited form. `options` is the checked copy of the caller's
+ * options (from checkOptions); `fn` names the public function in errors.
  */
-function prepareAlignment(ref, hyp, options) {
-  const { charType = defaultCharType } = checkOptions(options);
+function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+  checkText(fn, 'ref', ref);
+  checkText(fn, 'hyp', hyp);
+  const charType = classifierOf(fn, options);
   const refSplit = splitWords(ref);
   const hypSplit = splitWords(hyp);
   const refDelimited = buildDelimitedText(refSplit, charType);
@@ -101,7 +131,10 @@ function prepareAlignment(ref, hyp, options) {
  * @param {{ charType?: (char: string) => number }} [options]
  */
 function prepareAlignmentInput(ref, hyp, options) {
-  return prepareAlignment(ref, hyp, options).input;
+  checkText('prepareAlignmentInput', 'ref', ref);
+  checkText('prepareAlignmentInput', 'hyp', hyp);
+  const checked = checkOptions('prepareAlignmentInput', options, ['charType']);
+  return prepareAlignment(ref, hyp, checked, 'prepareAlignmentInput').input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, MAX_DELIMITED_LENGTH };
+module.exports = { prepareAlignmentInput, prepareAlignment, checkText, MAX_DELIMITED_LENGTH };

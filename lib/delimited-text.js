@@ -12,18 +12,21 @@ const OPEN = '<';
 const CLOSE = '>';
 
 // A "<" or ">" that belongs to a word must not read as a segment mark in the
-// beam search, so it is stood in for by a Unicode noncharacter (code points
-// reserved for internal use, never meant to appear in interchanged text). The
-// index map still points at the original character, and its type is the one
-// the classifier gives the original.
+// beam search, so it is stood in for by a character that no word can hold:
+// words are split on white space, so none contains a tab or a line feed.
+// Every other character stands for itself, so the stand-ins can never equal
+// a character of either text, and two characters are equal in the delimited
+// texts exactly when they are equal in the words. The index map still points
+// at the original character, and its type is the one the classifier gives
+// the original.
 const STAND_IN = new Map([
-  [OPEN, '\uFDD0'],
-  [CLOSE, '\uFDD1'],
+  [OPEN, '\t'],
+  [CLOSE, '\n'],
 ]);
 
 /**
  * @param {{ codePoints: string[], words: { start: number, end: number }[] }} split from splitWords
- * @param {(char: string) => number} classify type of a word character
+ * @param {(char: string) => number} classify type of a word character, a 32-bit integer (checked by the caller)
  * @returns {{ text: string, length: number, charTypes: number[], indexMap: number[], wordOfPosition: number[] }}
  */
 function buildDelimitedText(split, classify) {
@@ -42,22 +45,13 @@ function buildDelimitedText(split, classify) {
     for (let offset = word.start; offset < word.end; offset += 1) {
       const char = split.codePoints[offset];
       pieces.push(STAND_IN.get(char) || char);
-      charTypes.push(checkedType(classify(char), char));
+      charTypes.push(classify(char));
       indexMap.push(offset);
       wordOfPosition.push(wordIndex);
     }
     pushDelimiter(CLOSE);
   }
   return { text: pieces.join(''), length: pieces.length, charTypes, indexMap, wordOfPosition };
-}
-
-function checkedType(type, char) {
-  if (!Number.isInteger(type) || type < -2147483648 || type > 2147483647) {
-    throw new TypeError(
-      `the character classifier must return a 32-bit integer; for ${JSON.stringify(char)} it returned ${String(type)}`,
-    );
-  }
-  return type;
 }
 
 module.exports = { buildDelimitedText, OPEN, CLOSE };

@@ -1,14 +1,29 @@
 'use strict';
 
-// Refuses, before any native work, a matrix call whose result could not fit
-// in this process's JavaScript heap. Every result cell becomes one element of
-// a row array, about 8 bytes of heap each, so a matrix near the heap limit
-// would end the whole process with a fatal out-of-memory error instead of a
-// catchable one. Calls that stay below the limit, and every call whose
-// arguments are not both strings or arrays, go to the native function
-// unchanged, so its argument checks and errors stay exactly as they are.
+// Refuses, before any native work, a matrix call whose result the JavaScript
+// heap could not give at the moment of the call; costs one pass over each
+// argument (arrays copied once) and, for results over 256 KB, a few reads of
+// the heap's figures.
+//
+// Running out of JavaScript heap is fatal to the whole process, not a
+// catchable error, so this is the only defence of a caller who asks for too
+// large a matrix. The rule: the bytes the result will take, grown by a
+// calibrated share, plus a calibrated reserve, must fit in what the heap can
+// still give: its limit less what is in use now (all spaces, so live data of
+// the program and earlier results count; garbage not yet collected counts
+// too, until a full collection that the guard makes before it refuses).
+// A call is judged by the lengths as they stand, before any element is read;
+// then array arguments are read exactly once, in the order and with the
+// reads the native conversion makes, into plain arrays that are judged again
+// and passed on in their place, so an element getter that grows or shrinks
+// an array cannot make the guard judge one length and the module convert
+// another. Calls the rule does not judge (an argument that is neither a
+// string nor a true array, a non-string element, a third argument that is
+// no boolean) go to the native function, whose own checks throw exactly as
+// before.
 
 const v8 = require('node:v8');
+const vm = require('node:vm');
 const { types } = require('node:util');
 
 // Everything used per call is taken now, so that a program that later
@@ -17,28 +32,80 @@ const { types } = require('node:util');
 const reflectApply = Reflect.apply;
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
+const setPrototypeOf = Object.setPrototypeOf;
+const ArrayPrototype = Array.prototype;
+const max = Math.max;
+const ceil = Math.ceil;
 const floor = Math.floor;
 const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
+const getHeapStatistics = v8.getHeapStatistics;
+const getHeapSpaceStatistics = v8.getHeapSpaceStatistics;
 const RangeErrorConstructor = RangeError;
+const setFlagsFromString = v8.setFlagsFromString;
+const runInNewContext = vm.runInNewContext;
+// A collector the program was started with (--expose-gc), if any.
+const exposedCollector = typeof globalThis.gc === 'function' ? globalThis.gc : undefined;
 
-// Heap bytes per result cell: one 8-byte array element.
-const HEAP_BYTES_PER_CELL = 8;
-// While the rows are made the conversion also holds a zero-filled row of the
-// matrix's width, grown element by element, as a template: a few rows'
-// worth, which matters only for matrices of very few rows.
-const TEMPLATE_ROWS = 3;
-// Of the heap limit, the young generation and what the program already holds
-// are not available to the result: a fixed reserve and a share are kept back.
-const HEAP_RESERVE_BYTES = 64 * 1024 * 1024;
-const HEAP_SHARE = 0.93;
+// How V8 (as in Node.js 20) lays out the result. A row is an array object
+// of 32 bytes and an element store of 16 + 8 bytes per cell. A store of at
+// most MAX_REGULAR_OBJECT_BYTES goes to the old generation's pages of
+// PAGE_BYTES, of which PAGE_AREA_BYTES hold objects, so rows are packed
+// whole into pages and a row a little over a third or half of a page wastes
+// the rest (up to half of every page). A larger store gets a chunk of its
+// own, rounded up to whole OS pages after a header. What counts against the
+// heap limit is the old generation's committed pages, not the bytes of the
+// objects in them.
+const ARRAY_OBJECT_BYTES = 32;
+const STORE_HEADER_BYTES = 16;
+const CELL_BYTES = 8;
+const PAGE_BYTES = 256 * 1024;
+const PAGE_AREA_BYTES = 256768;
+const MAX_REGULAR_OBJECT_BYTES = 128 * 1024;
+const LARGE_OBJECT_HEADER_BYTES = 8192;
+const OS_PAGE_BYTES = 4096;
+// Heap bytes held per token of an array argument while the call runs: its
+// slot in the copy made here and its entry in the conversion's table of
+// distinct tokens.
+const ARRAY_TOKEN_BYTES = 48;
+// Calibrated by bench/heap-guard-calibration.js across heap limits from
+// 128 MB to the default, with and without backtrace, for square matrices,
+// a few very long rows, many short or one-cell rows and rows of a third and
+// a half of a page: the model undercounted what killed a call by at most 2%,
+// so the modelled bytes are counted this many times over ...
+const HEAP_SHARE_FACTOR = 1.06;
+// ... and this much of the old generation's limit is kept back: room for a
+// scavenge to promote the young generation, and a margin.
+const HEAP_RESERVE_BYTES = 32 * 1024 * 1024;
+// The young generation counts in heap_size_limit but never holds a result:
+// three semi-spaces, 16 MB each unless the process was started with a larger
+// --max-semi-space-size.
+const YOUNG_GENERATION_BYTES = 3 * semiSpaceBytes();
+// A result this small is not judged (reading the heap's figures costs about
+// a third of a small call): a heap that cannot give it is exhausted for any
+// JavaScript the program runs next.
+const UNJUDGED_RESULT_BYTES = 256 * 1024;
+// The longest copy of an array argument made before the heap is judged: its
+// bytes stay under the figure above.
+const UNJUDGED_COPY_LENGTH = 2048;
 
-// The heap limit is fixed for the life of the process.
-const HEAP_LIMIT = v8.getHeapStatistics().heap_size_limit;
-const CELL_LIMIT = Math.max(0, floor((HEAP_LIMIT * HEAP_SHARE - HEAP_RESERVE_BYTES) / HEAP_BYTES_PER_CELL));
+function semiSpaceBytes() {
+  const flags = [...process.execArgv, ...String(process.env.NODE_OPTIONS || '').split(/\s+/)];
+  let megabytes = 16;
+  for (const flag of flags) {
+    const match = /^--max[-_]semi[-_]space[-_]size=(\d+)$/.exec(flag);
+    if (match) megabytes = Math.max(megabytes, Number(match[1]));
+  }
+  return megabytes * 1024 * 1024;
+}
 
-// The most cells a matrix call may return in this process.
-function cellLimit() {
-  return CELL_LIMIT;
+// Committed heap bytes of one array of `length` numbers.
+function arrayBytes(length) {
+  const store = STORE_HEADER_BYTES + CELL_BYTES * length;
+  if (store > MAX_REGULAR_OBJECT_BYTES) {
+    return ARRAY_OBJECT_BYTES + ceil((store + LARGE_OBJECT_HEADER_BYTES) / OS_PAGE_BYTES) * OS_PAGE_BYTES;
+  }
+  const perPage = floor(PAGE_AREA_BYTES / (store + ARRAY_OBJECT_BYTES));
+  return PAGE_BYTES / perPage;
 }
 
 // Code points of a string, as the module counts them: a surrogate pair is one
@@ -58,53 +125,184 @@ function codePointCount(text) {
   return count;
 }
 
-// The token count of a matrix argument, or -1 when the value is neither a
-// string nor a true array (left to the native checks). For an array only
-// `length` is read, an own data property that runs no code; a proxy is not
-// inspected at all.
-function tokenUpperBound(value) {
-  if (typeof value === 'string') return value.length;
+/**
+ * The committed heap bytes a matrix result takes: `matrices` matrices (2
+ * with backtrace) of hypLength + 1 rows of refLength + 1 cells, the
+ * zero-filled template row the conversion keeps, and `arrayTokens` tokens of
+ * array arguments held during the call.
+ */
+function resultBytes(refLength, hypLength, matrices, arrayTokens) {
+  const rows = hypLength + 1;
+  const cols = refLength + 1;
+  const matrix = rows * arrayBytes(cols) + arrayBytes(rows);
+  return matrices * matrix + arrayBytes(cols) + arrayTokens * ARRAY_TOKEN_BYTES;
+}
+
+/**
+ * What the heap can still give a result now: the old generation's limit
+ * (heap_size_limit less the young generation) less its committed pages and
+ * less what the young generation holds now, which may be promoted into it.
+ */
+function heapHeadroom() {
+  const limit = getHeapStatistics().heap_size_limit;
+  const spaces = getHeapSpaceStatistics();
+  let committed = 0;
+  for (let i = 0; i < spaces.length; i++) {
+    const space = spaces[i];
+    const name = space.space_name;
+    if (name === 'read_only_space') continue;
+    committed += name === 'new_space' || name === 'new_large_object_space' ? space.space_used_size : space.space_size;
+  }
+  return { limit, committed, free: limit - YOUNG_GENERATION_BYTES - committed };
+}
+
+// The heap's full collection, obtained at its first use: the program's own
+// when it was started with --expose-gc; otherwise the flag is set just long
+// enough to create one context that holds the collector, then cleared
+// again. null when neither works.
+let collector;
+
+function fullCollection() {
+  if (collector === undefined) {
+    collector = null;
+    if (exposedCollector !== undefined) {
+      collector = exposedCollector;
+    } else {
+      try {
+        setFlagsFromString('--expose-gc');
+        collector = runInNewContext('gc');
+      } catch {
+        collector = null;
+      } finally {
+        setFlagsFromString('--no-expose-gc');
+      }
+    }
+  }
+  if (typeof collector === 'function') collector();
+}
+
+// Below this many committed bytes a full collection cannot free enough to
+// change a refusal that matters.
+const COLLECTED_BYTES = 16 * 1024 * 1024;
+
+/**
+ * Whether a result of `bytes` heap bytes may be built now, with the figures
+ * judged. The heap's figures count garbage until it is collected, so a
+ * result that does not fit is judged again after a full collection: a
+ * refusal then means the live data leaves no room, and a program that drops
+ * each large result before the next call is not refused for the garbage.
+ */
+function judge(bytes, collect = false) {
+  const charged = bytes * HEAP_SHARE_FACTOR + HEAP_RESERVE_BYTES;
+  let heap = heapHeadroom();
+  if (charged > heap.free && collect && heap.committed > COLLECTED_BYTES && charged <= heap.free + heap.committed) {
+    fullCollection();
+    heap = heapHeadroom();
+  }
+  return { fits: charged <= heap.free, heap };
+}
+
+function refusal(name, what, bytes, heap) {
+  return new RangeErrorConstructor(
+    `${name}: ${what} would need about ${ceil(bytes)} bytes of heap, more than this process's heap can ` +
+      `still give it (heap_size_limit ${heap.limit} bytes, ${heap.committed} of them taken, ${heap.free} free ` +
+      `for results; a result may use (free - ${HEAP_RESERVE_BYTES}) / ${HEAP_SHARE_FACTOR} bytes)`,
+  );
+}
+
+// Copies a true array element by element with the reads the native
+// conversion makes (its length before every element, each element once),
+// stopping after the first element that is no string, which the native
+// conversion then refuses with its own error. The copy has no prototype
+// while it is filled, so no accessor of Array.prototype or Object.prototype
+// runs on its stores; it gets the ordinary one back when done. Before the
+// copy grows past a length already judged, the heap is judged again for
+// the copy alone, which a result always needs at least once over.
+function copyTokens(name, side, value) {
+  const copy = [];
+  setPrototypeOf(copy, null);
+  let judgedLength = 0;
+  let complete = true;
+  for (let k = 0; k < value.length; k++) {
+    if (k >= judgedLength) {
+      judgedLength = max(UNJUDGED_COPY_LENGTH, 2 * k);
+      const bytes = resultBytes(judgedLength, 0, 1, judgedLength);
+      const verdict = bytes > UNJUDGED_RESULT_BYTES ? judge(bytes, true) : { fits: true };
+      if (!verdict.fits) {
+        setPrototypeOf(copy, ArrayPrototype);
+        throw refusal(name, `the ${side} array (at least ${k} elements read)`, bytes, verdict.heap);
+      }
+    }
+    const token = value[k];
+    copy[k] = token;
+    if (typeof token !== 'string') {
+      complete = false;
+      break;
+    }
+  }
+  setPrototypeOf(copy, ArrayPrototype);
+  return { copy, complete };
+}
+
+// The token count of a matrix argument as it stands before any element is
+// read, or -1 when the value is neither a string nor a true array (left to
+// the native checks). For an array only `length` is read, an own data
+// property that runs no code; a proxy is not inspected at all.
+function lengthBefore(value) {
+  if (typeof value === 'string') return codePointCount(value);
   if (isArray(value) && !isProxy(value)) return value.length;
   return -1;
 }
 
-function tokenCount(value) {
-  return typeof value === 'string' ? codePointCount(value) : value.length;
-}
-
-// The heap cells a call with these token counts needs: every matrix cell,
-// plus the template row. Grows with both lengths, so the UTF-16 lengths of
-// strings give an upper bound.
-function cellsNeeded(refLength, hypLength, matrices) {
-  return (refLength + 1) * (hypLength + 1) * matrices + TEMPLATE_ROWS * (refLength + 1);
-}
-
 function guardMatrixFunction(name, native) {
+  const judged = (refLength, hypLength, matrices, arrayTokens) => {
+    const bytes = resultBytes(refLength, hypLength, matrices, arrayTokens);
+    if (bytes <= UNJUDGED_RESULT_BYTES) return;
+    const verdict = judge(bytes, true);
+    if (!verdict.fits) {
+      throw refusal(name, `the result for ref length ${refLength} and hyp length ${hypLength}`, bytes, verdict.heap);
+    }
+  };
   const guarded = function (...args) {
+    const count = args.length;
     const ref = args[0];
     const hyp = args[1];
-    const refBound = tokenUpperBound(ref);
-    const hypBound = tokenUpperBound(hyp);
     // A third argument that is no boolean fails natively before any matrix
-    // is built, so it is left to that check.
-    const flagPassed = args.length >= 3;
-    if (refBound >= 0 && hypBound >= 0 && (!flagPassed || typeof args[2] === 'boolean')) {
-      const matrices = flagPassed && args[2] === true ? 2 : 1;
-      const limit = CELL_LIMIT;
-      // UTF-16 lengths bound the code-point counts, which are counted only
-      // when the bound alone is over the limit.
-      if (cellsNeeded(refBound, hypBound, matrices) > limit) {
-        const refLength = tokenCount(ref);
-        const hypLength = tokenCount(hyp);
-        const cells = cellsNeeded(refLength, hypLength, matrices);
-        if (cells > limit) {
-          throw new RangeErrorConstructor(
-            `${name}: the result for ref length ${refLength} and hyp length ${hypLength} ` +
-              `would need ${cells} cells of heap, over the limit of ${limit} cells that this process's heap ` +
-              `(heap_size_limit ${HEAP_LIMIT} bytes) can hold`,
-          );
-        }
-      }
+    // is built, so such a call is left to that check.
+    const flagValid = count < 3 || typeof args[2] === 'boolean';
+    const matrices = count >= 3 && args[2] === true ? 2 : 1;
+    // First by the lengths as they stand, before any element is read (a
+    // result that cannot fit is refused without running an element getter),
+    // then, once the arrays have been read, by the lengths read.
+    const refBefore = lengthBefore(ref);
+    const hypBefore = refBefore < 0 ? -1 : lengthBefore(hyp);
+    if (refBefore >= 0 && hypBefore >= 0 && flagValid) {
+      const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
+      judged(refBefore, hypBefore, matrices, arrayTokens);
+    }
+    // The copies take the places of the arrays in `args`, the call's own
+    // dense array, where a store runs no accessor.
+    let refLength = refBefore;
+    if (typeof ref !== 'string') {
+      if (refBefore < 0) return reflectApply(native, this, args);
+      const { copy, complete } = copyTokens(name, 'ref', ref);
+      args[0] = copy;
+      refLength = copy.length;
+      // The module refuses the non-string element before it reads hyp.
+      if (!complete) return reflectApply(native, this, args);
+    }
+    let hypLength = hypBefore;
+    if (typeof hyp !== 'string') {
+      if (!isArray(hyp) || isProxy(hyp)) return reflectApply(native, this, args);
+      const { copy, complete } = copyTokens(name, 'hyp', hyp);
+      args[1] = copy;
+      hypLength = copy.length;
+      if (!complete) return reflectApply(native, this, args);
+    }
+    if (!flagValid) return reflectApply(native, this, args);
+    if (refLength !== refBefore || hypLength !== hypBefore) {
+      const arrayTokens = (typeof ref === 'string' ? 0 : refLength) + (typeof hyp === 'string' ? 0 : hypLength);
+      judged(refLength, hypLength, matrices, arrayTokens);
     }
     return reflectApply(native, this, args);
   };
@@ -112,4 +310,13 @@ function guardMatrixFunction(name, native) {
   return guarded;
 }
 
-module.exports = { guardMatrixFunction, cellLimit };
+module.exports = {
+  guardMatrixFunction,
+  resultBytes,
+  heapHeadroom,
+  judge,
+  HEAP_SHARE_FACTOR,
+  HEAP_RESERVE_BYTES,
+  YOUNG_GENERATION_BYTES,
+  UNJUDGED_RESULT_BYTES,
+};

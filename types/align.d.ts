@@ -61,13 +61,17 @@ export interface AlignmentInputOptions {
 }
 
 export interface AlignOptions extends AlignmentInputOptions {
-  /** Beam size of the search, a whole number from 1; 100 by default. */
+  /**
+   * Beam size of the search, a whole number from 1 to 10000; 100 by default.
+   * Time grows with it (two texts at the length limit: about 0.5 s at 100,
+   * 16 s at 10000), memory little (about 15 MB more at 10000 than at 100).
+   */
   beamSize?: number;
 }
 
 /**
  * Aligns the words of `hyp` with those of `ref`. Texts are split on Unicode
- * white space. Each delimited text ("<" + word + ">" per word) may hold at
+ * white space; a text with a lone surrogate throws a RangeError. Each delimited text ("<" + word + ">" per word) may hold at
  * most 2000 code points; a longer text throws a RangeError (align long
  * documents line by line).
  */

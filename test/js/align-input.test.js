@@ -17,9 +17,10 @@ test('prepareAlignmentInput delimits words and maps positions to code-point offs
   assert.deepEqual(input.refIndexMap, [-1, 2, -1, -1, 4, 5, -1, -1, 7, -1]);
   // vowel after stripping the accent, letter outside the BMP, letter, digit
   assert.deepEqual(input.refCharTypes, [0, 1, 0, 0, 2, 2, 0, 0, 3, 0]);
-  // A "<" inside a word stands in as a noncharacter, typed as "other" and
-  // still mapped to its own offset, so it never reads as a segment mark.
-  assert.equal(input.hyp, '<a\uFDD0b>');
+  // A "<" inside a word stands in as a tab (white space, so in no word),
+  // typed as "other" and still mapped to its own offset, so it never reads
+  // as a segment mark.
+  assert.equal(input.hyp, '<a\tb>');
   assert.equal(input.hypMaxIndex, 4);
   assert.deepEqual(input.hypIndexMap, [-1, 0, 1, 2, -1]);
   assert.deepEqual(input.hypCharTypes, [0, 1, 4, 2, 0]);

@@ -108,10 +108,85 @@ test('align handles accents, characters outside the BMP and other scripts, in co
 });
 
 test('align checks its options and the length limit', () => {
-  for (const beamSize of [0, -1, 1.5, '10', 2 ** 31]) {
+  for (const beamSize of [0, -1, 1.5, 2 ** 31]) {
     assert.throws(() => align('a', 'b', { beamSize }), { name: 'RangeError', message: /beamSize/ }, String(beamSize));
   }
+  assert.throws(() => align('a', 'b', { beamSize: '10' }), { name: 'TypeError', message: /beamSize/ });
   assert.deepEqual(brief(align('a b', 'a c', { beamSize: 1 })), [['match', 'a', 'a'], ['substitution', 'b', 'c']]);
   assert.throws(() => align('a', 'b', 'fast'), TypeError);
   assert.throws(() => align('word '.repeat(400), 'word'), { name: 'RangeError', message: /too long to align.*limit is 2000/ });
+});
+
+test('texts that differ only where an in-word "<" or ">" stood in for a noncharacter never align as a match', () => {
+  // The delimiters inside words once stood in as U+FDD0 and U+FDD1, which
+  // then equalled those characters in the other text.
+  const cases = [
+    ['a<b', 'a\uFDD0b'],
+    ['x>y', 'x\uFDD1y'],
+    ['a\uFDD0b', 'a<b'],
+    ['<>', '\uFDD0\uFDD1'],
+    ['a<b', 'a\tb'],
+  ];
+  for (const [ref, hyp] of cases) {
+    const segments = align(ref, hyp);
+    assert.ok(segments.length > 0 && segments.every((segment) => segment.type !== 'match'), JSON.stringify([ref, hyp]));
+    assert.deepEqual(brief(align(ref, ref)), [['match', ref, ref]], JSON.stringify(ref));
+  }
+  assert.deepEqual(brief(align('a<b x>y', 'a<b x>y')), [['match', 'a<b', 'a<b'], ['match', 'x>y', 'x>y']]);
+});
+
+test('align and prepareAlignmentInput refuse lone surrogates, which would read as U+FFFD', () => {
+  const cases = [
+    ['a\ud800', 'a\udc00', 'ref', 'D800', 1],
+    ['a', 'b\udfff', 'hyp', 'DFFF', 1],
+    ['\ud83d\ude00 \ude00', 'x', 'ref', 'DE00', 3],
+    ['\ufffd', 'x\ud800y', 'hyp', 'D800', 1],
+  ];
+  for (const [ref, hyp, name, unit, index] of cases) {
+    for (const [fn, call] of [
+      ['align', () => align(ref, hyp)],
+      ['prepareAlignmentInput', () => prepareAlignmentInput(ref, hyp)],
+    ]) {
+      assert.throws(call, {
+        name: 'RangeError',
+        message: `${fn}: ${name} must be well-formed text, got a string with a lone surrogate U+${unit} at index ${index}`,
+      });
+    }
+  }
+  // A surrogate pair is one character, and U+FFFD an ordinary one.
+  assert.deepEqual(brief(align('\ud83d\ude00 \ufffd', '\ud83d\ude00 \ufffd')), [
+    ['match', '\ud83d\ude00', '\ud83d\ude00'],
+    ['match', '\ufffd', '\ufffd'],
+  ]);
+});
+
+test('argument errors of align and prepareAlignmentInput name the function, the argument and the value', () => {
+  const { MAX_BEAM_SIZE } = require('../../lib/align');
+  const cases = [
+    [() => align(3, 'b'), TypeError, 'align: ref must be a string, got number 3'],
+    [() => align('a', null), TypeError, 'align: hyp must be a string, got null'],
+    [() => align('a', 'b', null), TypeError, 'align: options must be an object, got null'],
+    [() => align('a', 'b', { beamSize: '5' }), TypeError, 'align: options.beamSize must be a whole number from 1 to 10000, got the string "5"'],
+    [() => align('a', 'b', { beamSize: 2 ** 31 - 1 }), RangeError, 'align: options.beamSize must be a whole number from 1 to 10000, got number 2147483647'],
+    [() => align('a', 'b', { beamsize: 5 }), TypeError, 'align: unknown option "beamsize" in options; the options are beamSize, charType'],
+    [() => align('a', 'b', { charType: 'vowel' }), TypeError, 'align: options.charType must be a function, got the string "vowel"'],
+    [() => align('a', 'b', { charType: () => 2 ** 31 }), TypeError, 'align: the result of options.charType("a") must be a whole number from -2147483648 to 2147483647, got number 2147483648'],
+    [() => prepareAlignmentInput('a', 'b', { beamSize: 5 }), TypeError, 'prepareAlignmentInput: unknown option "beamSize" in options; the options are charType'],
+    [() => prepareAlignmentInput(['a'], 'b'), TypeError, 'prepareAlignmentInput: ref must be a string, got an array of length 1'],
+  ];
+  for (const [call, type, message] of cases) assert.throws(call, { name: type.name, message }, message);
+  assert.equal(MAX_BEAM_SIZE, 10000);
+  // the largest beam is accepted, undefined options are the defaults
+  assert.deepEqual(brief(align('a b', 'a c', { beamSize: MAX_BEAM_SIZE })), [['match', 'a', 'a'], ['substitution', 'b', 'c']]);
+  assert.deepEqual(align('a b', 'a c', { beamSize: undefined, charType: undefined }), align('a b', 'a c'));
+  // options are read once: a getter runs once and cannot change its answer
+  let reads = 0;
+  const options = {
+    get beamSize() {
+      reads += 1;
+      return reads === 1 ? 1 : -1;
+    },
+  };
+  assert.deepEqual(brief(align('a', 'a', options)), [['match', 'a', 'a']]);
+  assert.equal(reads, 1);
 });

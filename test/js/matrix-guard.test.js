@@ -34,18 +34,21 @@ test('every call below the limit behaves exactly as the raw module', () => {
   assert.strictEqual(sorvik.sorvikBeamSearch, raw.sorvikBeamSearch);
 });
 
-test('a matrix at the limit is returned, with and without backtrace', () => {
-  const result = runNode([SMALL_HEAP, guardChild, 'at-limit']);
-  assert.strictEqual(result.status, 0, describe(result));
-  const report = lastJsonLine(result);
-  assert.ok(report.cells > 0.95 * report.limit && report.cells <= report.limit, JSON.stringify(report));
-  assert.deepStrictEqual(report.shapes, report.expectedShapes);
+test('a matrix at the largest size the guard accepts is returned, with and without backtrace', () => {
+  for (const backtrace of ['false', 'true']) {
+    const result = runNode([SMALL_HEAP, guardChild, 'largest', 'square', backtrace]);
+    assert.strictEqual(result.status, 0, describe(result));
+    const report = lastJsonLine(result);
+    assert.deepStrictEqual(report.result, { rows: report.rows, cols: report.cols }, JSON.stringify(report));
+    assert.ok(report.n >= 0.95 * report.rough, JSON.stringify(report));
+    assert.strictEqual(report.doubled, 'RangeError');
+  }
 });
 
-test('a matrix over the limit is refused with a RangeError before any native work', () => {
+test('a matrix over what the heap can give is refused with a RangeError before any native work', () => {
   const result = runNode([SMALL_HEAP, guardChild, 'over-limit']);
   assert.strictEqual(result.status, 0, describe(result));
-  const { limit, heapLimit, cases } = lastJsonLine(result);
+  const { heapLimit, cases } = lastJsonLine(result);
   const expectations = {
     'strings over the limit': { type: 'RangeError', lengths: [4000, 3000] },
     'arrays over the limit, element getters untouched': { type: 'RangeError', lengths: [4000, 3000], getterRuns: 0 },
@@ -56,22 +59,121 @@ test('a matrix over the limit is refused with a RangeError before any native wor
     const got = cases[name];
     assert.ok(got, name);
     assert.strictEqual(got.type, expected.type, `${name}: ${got.message}`);
-    assert.match(got.message, new RegExp(`ref length ${expected.lengths[0]}\\b`), name);
-    assert.match(got.message, new RegExp(`hyp length ${expected.lengths[1]}\\b`), name);
-    assert.match(got.message, new RegExp(`limit of ${limit} cells`), name);
-    assert.match(got.message, new RegExp(`heap_size_limit ${heapLimit} bytes`), name);
+    assert.match(got.message, new RegExp(`ref length ${expected.lengths[0]} and hyp length ${expected.lengths[1]} would need about \\d+ bytes of heap`), name);
+    assert.match(got.message, new RegExp(`heap_size_limit ${heapLimit} bytes, \\d+ of them taken, \\d+ free for results`), name);
     if ('getterRuns' in expected) assert.strictEqual(got.getterRuns, expected.getterRuns, name);
   }
-  // Not refused: left to the native checks, or fitting once counted in code points.
+  // Not refused: left to the native checks.
   assert.deepStrictEqual(cases['proxy of a long array'], { type: 'Error', message: 'An array was expected' });
   assert.deepStrictEqual(cases['string wrapper object'], { type: 'Error', message: 'An array was expected' });
   assert.deepStrictEqual(cases['explicit undefined backtrace'], { type: 'TypeError', message: 'A boolean was expected' });
-  assert.deepStrictEqual(cases['astral string that fits in code points'], { rows: 2, cols: cases.astralCols });
+  assert.deepStrictEqual(cases['non-string element after a long ref'], { type: 'TypeError', message: 'A string was expected' });
 });
 
-test('the limit follows the heap limit of the running process', () => {
-  const small = lastJsonLine(runNode([SMALL_HEAP, guardChild, 'limit']));
-  const large = lastJsonLine(runNode(['--max-old-space-size=400', guardChild, 'limit']));
+test('what the program holds counts: a second result that fits alone is refused while the first lives', () => {
+  const result = runNode([SMALL_HEAP, guardChild, 'live']);
+  assert.strictEqual(result.status, 0, describe(result));
+  const { n, kept, second, third, collectorBefore, collectorAfter } = lastJsonLine(result);
+  assert.strictEqual(kept, n + 1);
+  assert.strictEqual(second.type, 'RangeError', JSON.stringify(second));
+  assert.match(second.message, new RegExp(`ref length ${n} and hyp length ${n}`));
+  assert.deepStrictEqual(third, { rows: n + 1, cols: n + 1 });
+  // The guard's collector is its own: no gc appears for the program.
+  assert.strictEqual(collectorBefore, 'undefined');
+  assert.strictEqual(collectorAfter, 'undefined undefined');
+});
+
+test('an element getter that grows an array cannot slip a longer array past the guard', () => {
+  const result = runNode([SMALL_HEAP, guardChild, 'growing']);
+  assert.strictEqual(result.status, 0, describe(result));
+  const { grown, getterRuns, shrunk } = lastJsonLine(result);
+  assert.strictEqual(grown.type, 'RangeError', JSON.stringify(grown));
+  assert.match(grown.message, /ref length 12000 and hyp length 12000/);
+  assert.strictEqual(getterRuns, 1);
+  // An array shrunk while it is read gives the rows of the elements read.
+  assert.deepStrictEqual(shrunk, raw.computeLevenshteinDistanceMatrix('xy', ['x', 'y']));
+});
+
+test('what the heap can give follows the heap limit of the running process', () => {
+  const small = lastJsonLine(runNode([SMALL_HEAP, guardChild, 'headroom']));
+  const large = lastJsonLine(runNode(['--max-old-space-size=400', guardChild, 'headroom']));
   assert.ok(large.heapLimit > small.heapLimit);
-  assert.ok(large.limit > 3 * small.limit, `${small.limit} vs ${large.limit}`);
+  assert.ok(large.free > 3 * small.free, `${small.free} vs ${large.free}`);
+});
+
+test('array arguments are read as the module reads them, and the copy runs no accessor of the prototypes', () => {
+  const reads = [];
+  const logged = (name, values) => {
+    const array = [...values];
+    for (let k = 0; k < values.length; k++) {
+      Object.defineProperty(array, k, {
+        get() {
+          reads.push(`${name}${k}`);
+          return values[k];
+        },
+      });
+    }
+    return array;
+  };
+  for (const [fn, args] of [
+    [sorvik.computeLevenshteinDistanceMatrix, () => [logged('r', ['a', 'b']), logged('h', ['b'])]],
+    [raw.computeLevenshteinDistanceMatrix, () => [logged('r', ['a', 'b']), logged('h', ['b'])]],
+  ]) {
+    reads.length = 0;
+    assert.deepStrictEqual(fn(...args()), [[0, 1, 2], [1, 1, 1]]);
+    assert.deepStrictEqual(reads, ['r0', 'r1', 'h0']);
+  }
+  // A non-string element ends the read: hyp is never read, as natively.
+  for (const fn of [sorvik.computeSorvikDistanceMatrix, raw.computeSorvikDistanceMatrix]) {
+    reads.length = 0;
+    assert.throws(() => fn(logged('r', ['a', 3, 'c']), logged('h', ['b'])), { name: 'TypeError', message: 'A string was expected' });
+    assert.deepStrictEqual(reads, ['r0', 'r1']);
+  }
+  // The copies the guard passes on are plain arrays with every element its
+  // own, made without running an index accessor of Array.prototype or
+  // Object.prototype (a stand-in for the native function shows them).
+  const { guardMatrixFunction } = require('../../lib/matrix-guard');
+  const passedOn = guardMatrixFunction('probe', (...args) => args);
+  let stores = 0;
+  for (const proto of [Array.prototype, Object.prototype]) {
+    Object.defineProperty(proto, '0', {
+      configurable: true,
+      get: () => 'p',
+      set: () => {
+        stores += 1;
+      },
+    });
+  }
+  let args;
+  try {
+    args = passedOn(['a', 'b'], ['c'], true, 'extra');
+  } finally {
+    delete Array.prototype[0];
+    delete Object.prototype[0];
+  }
+  assert.strictEqual(stores, 0);
+  assert.deepStrictEqual(args, [['a', 'b'], ['c'], true, 'extra']);
+  for (const copy of args.slice(0, 2)) {
+    assert.strictEqual(Object.getPrototypeOf(copy), Array.prototype);
+    assert.ok(Object.keys(copy).every((key) => Object.getOwnPropertyDescriptor(copy, key).writable));
+  }
+});
+
+
+test('calls that once ended the process with a fatal heap exhaustion now throw a RangeError', () => {
+  const entry = JSON.stringify(path.join(__dirname, '..', '..'));
+  const report = `const outcome=(f)=>{try{f();return 'completed'}catch(e){return e.constructor.name}};`;
+  const cases = [
+    // accepted by a fixed share of heap_size_limit, died at 1 GB
+    ['--max-old-space-size=1024', `const s=require(${entry});${report}console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(10900),'b'.repeat(10900))))`, 'RangeError'],
+    // the first result still held
+    ['--max-old-space-size=512', `const s=require(${entry});${report}const a=s.computeLevenshteinDistanceMatrix('a'.repeat(6000),'b'.repeat(6000));console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(6000),'b'.repeat(6000))), a.length)`, 'RangeError 6001'],
+    // an element getter growing the array after its length was judged
+    ['--max-old-space-size=512', `const s=require(${entry});${report}const h=['b'];Object.defineProperty(h,0,{get(){for(let k=1;k<12000;k++)h[k]='b';return 'b'}});console.log(outcome(()=>s.computeLevenshteinDistanceMatrix('a'.repeat(12000),h)))`, 'RangeError'],
+  ];
+  for (const [heap, script, expected] of cases) {
+    const result = runNode([heap, '-e', script]);
+    assert.strictEqual(result.status, 0, describe(result));
+    assert.strictEqual(result.stdout.trim(), expected, script);
+  }
 });
