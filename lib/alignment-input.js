@@ -7,7 +7,7 @@ const { splitWords } = require('./words');
 const { defaultCharType } = require('./char-types');
 const { buildDelimitedText, CLOSE } = require('./delimited-text');
 const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = require('./optimal-paths');
-const { checkString, checkFunction, checkOptions, typeError } = require('./arguments');
+const { checkWellFormed, checkFunction, checkOptions, typeError } = require('./arguments');
 
 // The distance matrix behind the backtrace nodes has (hyp + 1) x (ref + 1)
 // cells for the delimited lengths, held twice (scores and codes) as
@@ -16,23 +16,9 @@ const { checkString, checkFunction, checkOptions, typeError } = require('./argum
 // of risking the heap limit. Long documents are aligned line by line.
 const MAX_DELIMITED_LENGTH = 2000;
 
-// A lone surrogate (a UTF-16 unit of a pair without its other half). The
-// module reads texts as UTF-8, in which every lone surrogate becomes U+FFFD,
-// so texts that differ only in them would align as a match; they are
-// refused instead.
-const LONE_SURROGATE = /[\ud800-\udfff]/u;
-
 /** A text argument: a string of well-formed UTF-16. */
 function checkText(fn, name, value) {
-  checkString(fn, name, value);
-  const lone = LONE_SURROGATE.exec(value);
-  if (lone !== null) {
-    const unit = lone[0].charCodeAt(0).toString(16).toUpperCase();
-    throw new RangeError(
-      `${fn}: ${name} must be well-formed text, got a string with a lone surrogate U+${unit} at index ${lone.index}`,
-    );
-  }
-  return value;
+  return checkWellFormed(fn, name, value);
 }
 
 /** The character classifier of the options, its results checked. */

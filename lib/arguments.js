@@ -52,6 +52,25 @@ function checkBoolean(fn, name, value) {
   return value;
 }
 
+// A lone surrogate (a UTF-16 unit of a pair without its other half). The
+// module reads texts as UTF-8, in which every lone surrogate becomes U+FFFD,
+// so texts that differ only in them would compare as equal; the package's
+// text functions refuse them instead.
+const LONE_SURROGATE = /[\ud800-\udfff]/u;
+
+/** A string of well-formed UTF-16: a RangeError naming the first lone surrogate otherwise. */
+function checkWellFormed(fn, name, value) {
+  checkString(fn, name, value);
+  const lone = LONE_SURROGATE.exec(value);
+  if (lone !== null) {
+    const unit = lone[0].charCodeAt(0).toString(16).toUpperCase();
+    throw new RangeError(
+      `${fn}: ${name} must be well-formed text, got a string with a lone surrogate U+${unit} at index ${lone.index}`,
+    );
+  }
+  return value;
+}
+
 /** A whole number from min to max: a TypeError for a non-number, a RangeError otherwise. */
 function checkInteger(fn, name, value, min, max) {
   const expected = `a whole number from ${min} to ${max}`;
@@ -96,6 +115,7 @@ module.exports = {
   typeError,
   rangeError,
   checkString,
+  checkWellFormed,
   checkFunction,
   checkBoolean,
   checkInteger,

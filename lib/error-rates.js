@@ -9,7 +9,7 @@
 // them: MATCH, then SUBSTITUTE, then DELETE, then INSERT.
 
 const tools = require('./load-tools');
-const { checkOptions, checkBoolean, checkChoice, typeError, rangeError } = require('./arguments');
+const { checkOptions, checkBoolean, checkChoice, checkWellFormed, typeError, rangeError } = require('./arguments');
 const { readNormalization, wellFormed } = require('./text-normalization');
 const { internAll, codePointsOf, graphemesOf } = require('./token-ids');
 
@@ -88,13 +88,13 @@ function readOptions(fn, options) {
 
 /** A string, or a copy of an array of strings (each element read once). */
 function checkText(fn, name, value) {
-  if (typeof value === 'string') return value;
+  if (typeof value === 'string') return checkWellFormed(fn, name, value);
   if (!Array.isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
   const tokens = new Array(value.length);
   for (let k = 0; k < value.length; k += 1) {
     const token = value[k];
     if (typeof token !== 'string') throw typeError(fn, `${name}[${k}]`, 'a string', token);
-    tokens[k] = token;
+    tokens[k] = checkWellFormed(fn, `${name}[${k}]`, token);
   }
   return tokens;
 }

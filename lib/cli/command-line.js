@@ -24,7 +24,7 @@ Options:
   --json             the same as --format json
   --html FILE        also write a self-contained HTML report to FILE
   --jobs N           worker threads for file pairs (default: the machine's cores)
-  --beam-size N      beam size of the search, a whole number >= 1 (default 100)
+  --beam-size N      beam size of the search, 1 to 10000 (default 100)
   --quiet, -q        print the totals only
   --width N          wrap text output at N columns (default: the terminal's, or 80)
   --color            colour the text output even when it is not a terminal
@@ -40,7 +40,8 @@ be aligned (the others are still printed), 2 for a bad command line.`;
 class UsageError extends Error {}
 
 const FORMATS = ['text', 'json', 'jsonl', 'tsv'];
-const MAX_BEAM_SIZE = 2147483647;
+// The largest beam align takes.
+const { MAX_BEAM_SIZE } = require('../align');
 const MAX_JOBS = 1024;
 const MIN_WIDTH = 20;
 const MAX_WIDTH = 100000;

@@ -202,8 +202,9 @@ test('control characters show as visible stand-ins on the terminal and stay exac
 test('bad command lines are reported in the command\'s own words', () => {
   const cases = [
     [['--bogus', 'a', 'b'], /^sorvik-align: unknown option "--bogus"\n/],
-    [['--beam-size', '-3', 'a', 'b'], /^sorvik-align: --beam-size must be a whole number from 1 to 2147483647, got "-3"\n/],
+    [['--beam-size', '-3', 'a', 'b'], /^sorvik-align: --beam-size must be a whole number from 1 to 10000, got "-3"\n/],
     [['--beam-size=5x', 'a', 'b'], /got "5x"/],
+    [['--beam-size', '10001', 'a', 'b'], /^sorvik-align: --beam-size must be a whole number from 1 to 10000, got "10001"\n/],
     [['--jobs', '0', 'a', 'b'], /^sorvik-align: --jobs must be a whole number from 1 to 1024, got "0"\n/],
     [['--width', '5', 'a', 'b'], /--width must be a whole number from 20 to 100000, got "5"/],
     [['--format', 'xml', 'a', 'b'], /^sorvik-align: --format must be one of text, json, jsonl, tsv, got "xml"\n/],

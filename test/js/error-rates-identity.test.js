@@ -44,12 +44,12 @@ function generator(seed) {
 
 // Every White_Space code point, code points that are not White_Space but
 // look like it (U+180E, U+200B, U+FEFF), letters outside the Basic
-// Multilingual Plane, a combining mark and lone surrogates of both kinds.
+// Multilingual Plane and a combining mark (lone surrogates are refused).
 const WHITE_SPACE = ['\t', '\n', '\v', '\f', '\r', ' ', '\u0085', '\u00a0', '\u1680', '\u2000', '\u2001', '\u2002',
   '\u2003', '\u2004', '\u2005', '\u2006', '\u2007', '\u2008', '\u2009', '\u200a', '\u2028', '\u2029', '\u202f',
   '\u205f', '\u3000'];
 const NOT_WHITE_SPACE = ['\u180e', '\u200b', '\ufeff'];
-const OTHER = ['𝔸', '𝔹', '\u0301', '\ud800', '\udc00', '\ud801', 'é', '<'];
+const OTHER = ['𝔸', '𝔹', '\u0301', 'é', '<'];
 
 test('the White_Space list of this test is the property itself', () => {
   const found = [];

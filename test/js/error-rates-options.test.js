@@ -52,11 +52,14 @@ test('character units: code points or grapheme clusters', () => {
   const family = '\u{1f468}\u200d\u{1f469}\u200d\u{1f467}';
   assert.deepEqual(counts(errorRates(`${family} x`, 'x', { characters: 'graphemes' }).cer), [1, 0, 2, 0, 3, 1]);
   assert.deepEqual(counts(errorRates(`${family} x`, 'x').cer), [1, 0, 6, 0, 7, 1]);
-  // lone surrogates compare as U+FFFD on every path, as the distance functions see them
-  for (const options of [undefined, { characters: 'graphemes' }, { normalize: { lowercase: true } }]) {
-    const r = errorRates('a\ud800 b', ['a\ud801', 'b'], options);
-    assert.deepEqual([counts(r.wer), counts(r.cer)], [[2, 0, 0, 0, 2, 2], [4, 0, 0, 0, 4, 4]]);
-  }
+  // lone surrogates are refused: read as UTF-8 they would all become U+FFFD,
+  // and two different texts would score as equal
+  const lone = [
+    [() => errorRates('a\ud800', 'a\udc00'), /errorRates: ref must be well-formed text, .*U\+D800 at index 1/],
+    [() => errorRates('a b', ['a', 'b\udc00']), /errorRates: hyp\[1\] must be well-formed text, .*U\+DC00 at index 1/],
+    [() => corpusErrorRates(['a', 'x\ud801'], ['a', 'x']), /corpusErrorRates: refs\[1\] must be well-formed text/],
+  ];
+  for (const [call, message] of lone) assert.throws(call, (error) => error instanceof RangeError && message.test(error.message));
 });
 
 test('match error rate and word information lost and preserved', () => {
