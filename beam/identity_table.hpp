@@ -1,0 +1,137 @@
+#pragma once
+
+// The one table of the beam search keyed by identity_hash: the lowest cost
+// admitted for an identity since the last commit, and which child of the
+// current iteration holds that identity. Open addressing with linear probing
+// in one flat array kept at most half full; a lookup is a few instructions
+// and one cache line, and emptying the table is one assignment.
+//
+// Slots are stamped with the iteration that last wrote them. A slot written
+// before the last commit ("cleared at") counts as free, so a commit forgets
+// every admitted cost at once; a slot stamped with the current iteration
+// holds a candidate of this iteration, at position `held` of the caller's
+// list of candidates.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sorvik {
+
+class IdentityTable {
+public:
+    struct Slot {
+        std::uint64_t key;
+        double cost;  // the lowest admitted projected cost
+        std::int32_t index_sum;  // ref_idx + hyp_idx of the identity
+        std::uint32_t stamp;  // the iteration that wrote it
+        std::uint32_t held;  // valid when stamp is the current iteration
+    };
+
+    // Makes room for `count` entries without growing.
+    explicit IdentityTable(std::size_t count) {
+        std::size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        slots_.assign(slots, Slot{0, 0, 0, 0, 0});
+    }
+
+    // Starts an iteration: no slot holds a candidate any more.
+    void next_iteration() {
+        if (stamp_ == UINT32_MAX) renumber_stamps();
+        ++stamp_;
+    }
+    std::uint32_t stamp() const noexcept { return stamp_; }
+
+    // The slot of `key`: its entry, or (when `found` is false) the free slot
+    // where an entry for it is to be written with write(). Valid until the
+    // next write() or retain().
+    Slot* find(std::uint64_t key, bool& found) noexcept {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = slot_of(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.stamp <= cleared_at_) {
+                found = false;
+                return &s;
+            }
+            if (s.key == key) {
+                found = true;
+                return &s;
+            }
+        }
+    }
+
+    // Asks for the slot of `key` to be brought into the cache.
+    void prefetch(std::uint64_t key) const noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&slots_[slot_of(key) & (slots_.size() - 1)]);
+#else
+        (void)key;
+#endif
+    }
+
+    // Fills the free slot that find() gave for `key`.
+    void write(Slot* slot, std::uint64_t key, double cost, std::int32_t index_sum, std::uint32_t held) {
+        *slot = Slot{key, cost, index_sum, stamp_, held};
+        if (2 * ++size_ > slots_.size()) rehash(2 * slots_.size(), [](const Slot&) { return true; });
+    }
+
+    // Forgets every entry.
+    void clear() noexcept {
+        cleared_at_ = stamp_;
+        size_ = 0;
+    }
+
+    // Keeps only the entries of identities whose index sum is above `lowest`.
+    void retain_above(std::int32_t lowest) {
+        rehash(slots_.size(), [lowest](const Slot& s) { return s.index_sum > lowest; });
+    }
+
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    static std::size_t slot_of(std::uint64_t key) noexcept {
+        // Fibonacci hashing, then the high bits folded down: keys that differ
+        // only in a few bits still land far apart.
+        key *= 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(key ^ (key >> 29));
+    }
+
+    // Moves the entries that `keep` accepts into a table of `slot_count`
+    // slots. The previous array is kept for the next rehash of the same
+    // size, so that forgetting does not allocate (and fault in) a new one.
+    template <typename Keep>
+    void rehash(std::size_t slot_count, Keep keep) {
+        std::vector<Slot>& old = spare_;
+        old.swap(slots_);
+        slots_.assign(slot_count, Slot{0, 0, 0, 0, 0});
+        const std::size_t mask = slots_.size() - 1;
+        size_ = 0;
+        for (const Slot& s : old) {
+            if (s.stamp <= cleared_at_ || !keep(s)) continue;
+            std::size_t i = slot_of(s.key) & mask;
+            while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
+            slots_[i] = s;
+            ++size_;
+        }
+        if (old.size() != slot_count) {
+            old.clear();
+            old.shrink_to_fit();
+        }
+    }
+
+    // Between iterations only whether a slot is in use matters: every entry
+    // gets stamp 1 and the next iteration 2.
+    void renumber_stamps() noexcept {
+        for (Slot& s : slots_) s.stamp = s.stamp > cleared_at_ ? 1 : 0;
+        cleared_at_ = 0;
+        stamp_ = 1;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Slot> spare_;
+    std::size_t size_ = 0;
+    std::uint32_t stamp_ = 1;  // stamps at or below cleared_at_ are free
+    std::uint32_t cleared_at_ = 0;
+};
+
+}  // namespace sorvik
