@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "identity_hasher.hpp"
 #include "identity_table.hpp"
 #include "path_state.hpp"
 #include "segment_arena.hpp"
@@ -37,8 +38,10 @@ struct Rank {
     std::uint64_t cost_bits;
     std::uint64_t path_id;
 
-    static Rank of(const PathState& p) noexcept {
-        const double cost = normalized_cost(p);
+    // `projected` is projected_cost(p).
+    static Rank of(double projected, const PathState& p) noexcept {
+        const std::int32_t consumed = p.ref_idx + p.hyp_idx;
+        const double cost = projected / (static_cast<double>(consumed) + 3.0);
         std::uint64_t bits;
         std::memcpy(&bits, &cost, sizeof bits);
         return Rank{bits, p.path_id};
@@ -57,6 +60,7 @@ struct BeamPath {
 
 struct Child {
     Successor step;
+    double cost;  // projected_cost of the successor
     std::uint32_t parent;  // index in the beam
 };
 
@@ -73,8 +77,6 @@ bool finishes_before(const PathState& x, const PathState& y) noexcept {
     if (cy < cx) return false;
     return x.path_id < y.path_id;
 }
-
-using Step = bool (*)(const AlignmentInput&, const PathState&, double, Successor&) noexcept;
 
 }  // namespace
 
@@ -112,11 +114,12 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         expected_identities = std::min(expected_identities, positions * positions);
     }
     IdentityTable table(expected_identities);
+    const IdentityHasher hash(input);
     std::size_t forget_at = forget_after;
     SegmentArena arena;
     std::size_t compact_at = FIRST_COMPACTION;
 
-    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(PathState{}), SegmentArena::EMPTY}};
+    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(0, PathState{}), SegmentArena::EMPTY}};
     std::vector<BeamPath> next_beam;
     std::vector<Child> children;
     std::vector<std::uint64_t> identities;  // of children, by index
@@ -150,35 +153,54 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
                 continue;
             }
             const double surcharge = surcharge_at(input, p.state);
-            for (const Step step : {Step{step_hyp}, Step{step_ref}, Step{step_diagonal}}) {
-                Child& c = children[made];
-                if (!step(input, p.state, surcharge, c.step)) continue;
-                c.parent = parent;
-                identities[made++] = identity_hash(c.step.state);
+            // The three steps written out, in the order of expand, so that
+            // each is inlined.
+            Child* c = &children[made];
+            if (step_hyp(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
+                c = &children[made];
+            }
+            if (step_ref(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
+                c = &children[made];
+            }
+            if (step_diagonal(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
             }
         }
         counts.children += made;
 
+        // Pre-sized arrays written through pointers: these loops run for
+        // every child, and a push_back's capacity test is a large part of
+        // what they do.
+        held.resize(made);
+        std::uint32_t* const held_at = held.data();
+        std::uint32_t holders = 0;
+        Child* const child = children.data();
+        const BeamPath* const parents = beam.data();
         constexpr std::uint32_t AHEAD = 8;
         for (std::uint32_t k = 0; k < std::min(made, AHEAD); ++k) table.prefetch(identities[k]);
         for (std::uint32_t k = 0; k < made; ++k) {
             if (k + AHEAD < made) table.prefetch(identities[k + AHEAD]);
-            const PathState& q = children[k].step.state;
+            const PathState& q = child[k].step.state;
             const std::uint64_t identity = identities[k];
             const double cost = projected_cost(q);
+            child[k].cost = cost;
             bool found;
             IdentityTable::Slot* slot = table.find(identity, found);
             if (!found) {
-                table.write(slot, identity, cost, q.ref_idx + q.hyp_idx, static_cast<std::uint32_t>(held.size()));
-                held.push_back(k);
+                table.write(slot, identity, cost, q.ref_idx + q.hyp_idx, holders);
+                held_at[holders++] = k;
             } else if (slot->stamp == stamp) {
                 // Held this iteration, at the lowest cost admitted so far:
                 // replaced by a cheaper child, or by one of equal cost whose
                 // parent comes first in beam order.
-                std::uint32_t& holder = held[slot->held];
+                std::uint32_t& holder = held_at[slot->held];
                 if (cost < slot->cost ||
-                    (cost == slot->cost &&
-                     ranks_before(beam[children[k].parent].rank, beam[children[holder].parent].rank))) {
+                    (cost == slot->cost && ranks_before(parents[child[k].parent].rank, parents[child[holder].parent].rank))) {
                     slot->cost = cost;
                     holder = k;
                 }
@@ -186,30 +208,34 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
                 // Admitted in an earlier iteration at no lower cost.
                 slot->cost = cost;
                 slot->stamp = stamp;
-                slot->held = static_cast<std::uint32_t>(held.size());
-                held.push_back(k);
+                slot->held = holders;
+                held_at[holders++] = k;
             }
         }
 
         // The kept candidates: the first beam_size in beam order, unordered.
-        ranked.clear();
-        for (const std::uint32_t c : held) ranked.push_back(Ranked{Rank::of(children[c].step.state), c});
+        ranked.resize(holders);
+        for (std::uint32_t i = 0; i < holders; ++i) {
+            const Child& c = child[held_at[i]];
+            ranked[i] = Ranked{Rank::of(c.cost, c.step.state), held_at[i]};
+        }
         if (ranked.size() > kept) {
             const auto before = [](const Ranked& x, const Ranked& y) { return ranks_before(x.rank, y.rank); };
             std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(), before);
             ranked.resize(kept);
         }
-        next_beam.clear();
+        next_beam.resize(ranked.size());
         std::size_t first = 0;
-        for (const Ranked& r : ranked) {
-            const Child& c = children[r.child];
-            SegmentArena::Index history = beam[c.parent].history;
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+            const Ranked& r = ranked[i];
+            const Child& c = child[r.child];
+            SegmentArena::Index history = parents[c.parent].history;
             if (c.step.closes) {
                 const PathState& q = c.step.state;
                 history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, c.step.closed_cost}, history);
             }
-            if (ranks_before(r.rank, ranked[first].rank)) first = next_beam.size();
-            next_beam.push_back(BeamPath{c.step.state, r.rank, history});
+            if (ranks_before(r.rank, ranked[first].rank)) first = i;
+            next_beam[i] = BeamPath{c.step.state, r.rank, history};
         }
         beam.swap(next_beam);
 

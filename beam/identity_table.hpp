@@ -72,7 +72,7 @@ public:
     // Fills the free slot that find() gave for `key`.
     void write(Slot* slot, std::uint64_t key, double cost, std::int32_t index_sum, std::uint32_t held) {
         *slot = Slot{key, cost, index_sum, stamp_, held};
-        if (2 * ++size_ > slots_.size()) rehash(2 * slots_.size(), [](const Slot&) { return true; });
+        if (2 * ++size_ > slots_.size()) grow(2 * slots_.size());
     }
 
     // Forgets every entry.
@@ -82,11 +82,32 @@ public:
     }
 
     // Keeps only the entries of identities whose index sum is above `lowest`.
+    // Called between iterations only. The entries move to the spare array of
+    // the same size, which is not cleared first: whatever it holds was
+    // written at least one iteration before this one, so that counting
+    // everything up to the previous iteration as cleared frees it all, and
+    // the moved entries are stamped with this one.
     void retain_above(std::int32_t lowest) {
-        rehash(slots_.size(), [lowest](const Slot& s) { return s.index_sum > lowest; });
+        spare_.swap(slots_);
+        if (slots_.size() != spare_.size()) {
+            slots_.assign(spare_.size(), Slot{0, 0, 0, 0, 0});
+        }
+        const std::uint32_t old_cleared_at = cleared_at_;
+        cleared_at_ = stamp_ - 1;
+        const std::size_t mask = slots_.size() - 1;
+        size_ = 0;
+        for (const Slot& s : spare_) {
+            if (s.stamp <= old_cleared_at || s.index_sum <= lowest) continue;
+            std::size_t i = slot_of(s.key) & mask;
+            while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
+            slots_[i] = s;
+            slots_[i].stamp = stamp_;
+            ++size_;
+        }
     }
 
     std::size_t size() const noexcept { return size_; }
+    std::size_t slot_count() const noexcept { return slots_.size(); }
 
 private:
     static std::size_t slot_of(std::uint64_t key) noexcept {
@@ -96,26 +117,19 @@ private:
         return static_cast<std::size_t>(key ^ (key >> 29));
     }
 
-    // Moves the entries that `keep` accepts into a table of `slot_count`
-    // slots. The previous array is kept for the next rehash of the same
-    // size, so that forgetting does not allocate (and fault in) a new one.
-    template <typename Keep>
-    void rehash(std::size_t slot_count, Keep keep) {
-        std::vector<Slot>& old = spare_;
+    // Moves every entry into a new table of `slot_count` slots.
+    void grow(std::size_t slot_count) {
+        std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0, 0});
         old.swap(slots_);
-        slots_.assign(slot_count, Slot{0, 0, 0, 0, 0});
+        spare_ = std::vector<Slot>();
         const std::size_t mask = slots_.size() - 1;
         size_ = 0;
         for (const Slot& s : old) {
-            if (s.stamp <= cleared_at_ || !keep(s)) continue;
+            if (s.stamp <= cleared_at_) continue;
             std::size_t i = slot_of(s.key) & mask;
             while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
             slots_[i] = s;
             ++size_;
-        }
-        if (old.size() != slot_count) {
-            old.clear();
-            old.shrink_to_fit();
         }
     }
 
@@ -123,6 +137,7 @@ private:
     // gets stamp 1 and the next iteration 2.
     void renumber_stamps() noexcept {
         for (Slot& s : slots_) s.stamp = s.stamp > cleared_at_ ? 1 : 0;
+        for (Slot& s : spare_) s.stamp = 0;
         cleared_at_ = 0;
         stamp_ = 1;
     }

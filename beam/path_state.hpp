@@ -187,19 +187,26 @@ namespace detail {
 constexpr std::uint64_t FNV_PRIME = 0x100000001b3ULL;
 constexpr std::uint64_t FNV_PRIME_POW5 = FNV_PRIME * FNV_PRIME * FNV_PRIME * FNV_PRIME * FNV_PRIME;
 
-// Hashes the eight bytes of `field` widened to 64 bits, least significant
-// first. A field below 2^24 has five zero bytes on top, and hashing a zero
-// byte only multiplies by the prime, so they are one multiplication.
-inline std::uint64_t fnv_field(std::uint64_t x, std::int32_t field) noexcept {
-    auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(field));
-    if (bits < (std::uint64_t{1} << 24)) {
-        x = (x ^ (bits & 0xFF)) * FNV_PRIME;
-        x = (x ^ ((bits >> 8) & 0xFF)) * FNV_PRIME;
-        x = (x ^ (bits >> 16)) * FNV_PRIME;
-        return x * FNV_PRIME_POW5;
-    }
+// Hashes all eight bytes of `bits`, least significant first.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+inline std::uint64_t fnv_eight_bytes(std::uint64_t x, std::uint64_t bits) noexcept {
     for (int byte = 0; byte < 8; ++byte, bits >>= 8) x = (x ^ (bits & 0xFF)) * FNV_PRIME;
     return x;
+}
+
+// Hashes the eight bytes of `field` widened to 64 bits, least significant
+// first. A field below 2^24 has five zero bytes on top, and hashing a zero
+// byte only multiplies by the prime, so they are one multiplication; only -1
+// (before the first close) and huge positions take the byte loop.
+inline std::uint64_t fnv_field(std::uint64_t x, std::int32_t field) noexcept {
+    const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(field));
+    if (bits >= (std::uint64_t{1} << 24)) return fnv_eight_bytes(x, bits);
+    x = (x ^ (bits & 0xFF)) * FNV_PRIME;
+    x = (x ^ ((bits >> 8) & 0xFF)) * FNV_PRIME;
+    x = (x ^ (bits >> 16)) * FNV_PRIME;
+    return x * FNV_PRIME_POW5;
 }
 
 }  // namespace detail

@@ -17,22 +17,25 @@
 #include "synthetic_document.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SIZE BEAM\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s SIZE BEAM [FORGET_AFTER [REPETITIONS]]\n", argv[0]);
         return 2;
     }
     const auto size = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
     const auto beam = static_cast<std::int32_t>(std::strtol(argv[2], nullptr, 10));
+    const std::size_t forget_after = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4096;
     const sorvik::AlignmentInput input = sorvik::bench::synthetic_document(size, static_cast<std::uint32_t>(size));
     const double budget = 2.0;  // seconds of timed searches, at least 3
     std::vector<double> seconds;
     sorvik::BeamSearchCounts counts;
     std::size_t rows = 0;
     double spent = 0;
-    while (seconds.size() < 3 || (spent < budget && seconds.size() < 101)) {
+    // A fixed number of searches when asked for (for instruction counts).
+    const std::size_t repetitions = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 0;
+    while (repetitions > 0 ? seconds.size() < repetitions : seconds.size() < 3 || (spent < budget && seconds.size() < 101)) {
         counts = {};
         const auto start = std::chrono::steady_clock::now();
-        rows = sorvik::beam_search(input, beam, std::size_t{1} << 12, counts).size();
+        rows = sorvik::beam_search(input, beam, forget_after, counts).size();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         seconds.push_back(took.count());
         spent += took.count();
