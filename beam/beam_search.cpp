@@ -238,6 +238,7 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
             next_beam[i] = BeamPath{c.step.state, r.rank, history};
         }
         beam.swap(next_beam);
+        counts.largest_beam = std::max<std::uint64_t>(counts.largest_beam, beam.size());
 
         // Commit to a path that leads its iteration on an unambiguous match.
         if (!beam.empty() && beam[first].state.at_unambiguous_match) {
