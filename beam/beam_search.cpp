@@ -134,15 +134,20 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     while (!beam.empty()) {
         table.next_iteration();
         const std::uint32_t stamp = table.stamp();
-        children.resize(3 * beam.size());
-        identities.resize(3 * beam.size());
-        held.clear();
+        const auto beam_count = static_cast<std::uint32_t>(beam.size());
+        // The arrays only grow: their elements are overwritten, not built.
+        if (children.size() < 3 * std::size_t{beam_count}) {
+            children.resize(3 * std::size_t{beam_count});
+            identities.resize(3 * std::size_t{beam_count});
+            held.resize(3 * std::size_t{beam_count});
+            ranked.resize(3 * std::size_t{beam_count});
+        }
         ++counts.iterations;
 
         // All children first, with their identities: the table is then probed
         // with each child's slot asked for a few children ahead.
         std::uint32_t made = 0;
-        for (std::uint32_t parent = 0; parent < beam.size(); ++parent) {
+        for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
             const BeamPath& p = beam[parent];
             if (is_finished(input, p.state)) {
                 if (!has_winner || finishes_before(p.state, winner)) {
@@ -176,7 +181,6 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         // Pre-sized arrays written through pointers: these loops run for
         // every child, and a push_back's capacity test is a large part of
         // what they do.
-        held.resize(made);
         std::uint32_t* const held_at = held.data();
         std::uint32_t holders = 0;
         Child* const child = children.data();
@@ -214,27 +218,28 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         }
 
         // The kept candidates: the first beam_size in beam order, unordered.
-        ranked.resize(holders);
+        Ranked* const rank_of = ranked.data();
         for (std::uint32_t i = 0; i < holders; ++i) {
             const Child& c = child[held_at[i]];
-            ranked[i] = Ranked{Rank::of(c.cost, c.step.state), held_at[i]};
+            rank_of[i] = Ranked{Rank::of(c.cost, c.step.state), held_at[i]};
         }
-        if (ranked.size() > kept) {
+        std::size_t survivors = holders;
+        if (survivors > kept) {
             const auto before = [](const Ranked& x, const Ranked& y) { return ranks_before(x.rank, y.rank); };
-            std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(), before);
-            ranked.resize(kept);
+            std::nth_element(rank_of, rank_of + kept, rank_of + survivors, before);
+            survivors = kept;
         }
-        next_beam.resize(ranked.size());
+        next_beam.resize(survivors);
         std::size_t first = 0;
-        for (std::size_t i = 0; i < ranked.size(); ++i) {
-            const Ranked& r = ranked[i];
+        for (std::size_t i = 0; i < survivors; ++i) {
+            const Ranked& r = rank_of[i];
             const Child& c = child[r.child];
             SegmentArena::Index history = parents[c.parent].history;
             if (c.step.closes) {
                 const PathState& q = c.step.state;
                 history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, c.step.closed_cost}, history);
             }
-            if (ranks_before(r.rank, ranked[first].rank)) first = i;
+            if (ranks_before(r.rank, rank_of[first].rank)) first = i;
             next_beam[i] = BeamPath{c.step.state, r.rank, history};
         }
         beam.swap(next_beam);

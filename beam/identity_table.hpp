@@ -33,6 +33,7 @@ public:
         std::size_t slots = 16;
         while (slots < 2 * count) slots *= 2;
         slots_.assign(slots, Slot{0, 0, 0, 0, 0});
+        shift_ = shift_for(slots);
     }
 
     // Starts an iteration: no slot holds a candidate any more.
@@ -47,7 +48,7 @@ public:
     // next write() or retain().
     Slot* find(std::uint64_t key, bool& found) noexcept {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slot_of(key) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = slot_of(key);; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (s.stamp <= cleared_at_) {
                 found = false;
@@ -63,7 +64,7 @@ public:
     // Asks for the slot of `key` to be brought into the cache.
     void prefetch(std::uint64_t key) const noexcept {
 #if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[slot_of(key) & (slots_.size() - 1)]);
+        __builtin_prefetch(&slots_[slot_of(key)]);
 #else
         (void)key;
 #endif
@@ -98,7 +99,7 @@ public:
         size_ = 0;
         for (const Slot& s : spare_) {
             if (s.stamp <= old_cleared_at || s.index_sum <= lowest) continue;
-            std::size_t i = slot_of(s.key) & mask;
+            std::size_t i = slot_of(s.key);
             while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
             slots_[i] = s;
             slots_[i].stamp = stamp_;
@@ -110,11 +111,10 @@ public:
     std::size_t slot_count() const noexcept { return slots_.size(); }
 
 private:
-    static std::size_t slot_of(std::uint64_t key) noexcept {
-        // Fibonacci hashing, then the high bits folded down: keys that differ
-        // only in a few bits still land far apart.
-        key *= 0x9E3779B97F4A7C15ULL;
-        return static_cast<std::size_t>(key ^ (key >> 29));
+    // The keys are FNV values, whose last step is a multiplication: their
+    // high bits depend on every bit of the fields, so they are the slot.
+    std::size_t slot_of(std::uint64_t key) const noexcept {
+        return static_cast<std::size_t>(key >> shift_);
     }
 
     // Moves every entry into a new table of `slot_count` slots.
@@ -122,11 +122,12 @@ private:
         std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0, 0});
         old.swap(slots_);
         spare_ = std::vector<Slot>();
+        shift_ = shift_for(slot_count);
         const std::size_t mask = slots_.size() - 1;
         size_ = 0;
         for (const Slot& s : old) {
             if (s.stamp <= cleared_at_) continue;
-            std::size_t i = slot_of(s.key) & mask;
+            std::size_t i = slot_of(s.key);
             while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
             slots_[i] = s;
             ++size_;
@@ -142,8 +143,16 @@ private:
         stamp_ = 1;
     }
 
+    // 64 - log2 of a slot count, a power of 2.
+    static unsigned shift_for(std::size_t slot_count) noexcept {
+        unsigned bits = 0;
+        while ((std::size_t{1} << bits) < slot_count) ++bits;
+        return 64 - bits;
+    }
+
     std::vector<Slot> slots_;
     std::vector<Slot> spare_;
+    unsigned shift_ = 64;
     std::size_t size_ = 0;
     std::uint32_t stamp_ = 1;  // stamps at or below cleared_at_ are free
     std::uint32_t cleared_at_ = 0;

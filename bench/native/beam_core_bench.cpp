@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
     double spent = 0;
     // A fixed number of searches when asked for (for instruction counts).
     const std::size_t repetitions = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 0;
-    while (repetitions > 0 ? seconds.size() < repetitions : seconds.size() < 3 || (spent < budget && seconds.size() < 101)) {
+    // Otherwise three searches, or more within the budget, or one if it
+    // alone takes longer.
+    while (repetitions > 0 ? seconds.size() < repetitions
+                           : seconds.empty() || (spent < budget && seconds.size() < 101) || (seconds.size() < 3 && spent < 3 * budget)) {
         counts = {};
         const auto start = std::chrono::steady_clock::now();
         rows = sorvik::beam_search(input, beam, forget_after, counts).size();
