@@ -138,7 +138,7 @@ function runCase(size, beamSize) {
 }
 
 // Whole calls at 4,000 characters a side and beam 100, the module and the
-// plain model alternately on the same input; the model is run fewer times.
+// plain model on the same input; the model, which takes seconds, runs once.
 function againstModel() {
   const { sorvikBeamSearch } = require('..');
   const { referenceBeamSearch } = require('../test/js/beam-search-reference');
@@ -153,7 +153,7 @@ function againstModel() {
   const moduleTimes = [];
   const modelTimes = [];
   let same = true;
-  for (let round = 0; round < 3; round++) {
+  for (let round = 0; round < 1; round++) {
     const model = time(() => referenceBeamSearch(input, 100));
     modelTimes.push(model.seconds);
     for (let i = 0; i < 5; i++) {
