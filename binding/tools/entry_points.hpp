@@ -7,4 +7,8 @@
 
 namespace sorvik::binding::tools {
 
+// findOptimalCells(ref, hyp): backtrace nodes and unambiguous matches of two
+// delimited texts (find_optimal_cells_entry.cpp).
+Napi::Value find_optimal_cells(const Napi::CallbackInfo& info);
+
 }  // namespace sorvik::binding::tools

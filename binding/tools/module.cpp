@@ -21,7 +21,9 @@ struct Export {
 };
 
 // In the order the properties are set. Add one row per exported function.
-constexpr std::array<Export, 0> EXPORTS{{}};
+constexpr std::array<Export, 1> EXPORTS{{
+    {"findOptimalCells", find_optimal_cells},
+}};
 
 }  // namespace
 

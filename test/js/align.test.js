@@ -107,11 +107,13 @@ test('align handles accents, characters outside the BMP and other scripts, in co
   assert.deepEqual(brief(align('a < b', 'a > b')), [['match', 'a', 'a'], ['substitution', '<', '>'], ['match', 'b', 'b']]);
 });
 
-test('align checks its options and the length limit', () => {
+test('align checks its options and takes texts of any length', () => {
   for (const beamSize of [0, -1, 1.5, '10', 2 ** 31]) {
     assert.throws(() => align('a', 'b', { beamSize }), { name: 'RangeError', message: /beamSize/ }, String(beamSize));
   }
   assert.deepEqual(brief(align('a b', 'a c', { beamSize: 1 })), [['match', 'a', 'a'], ['substitution', 'b', 'c']]);
   assert.throws(() => align('a', 'b', 'fast'), TypeError);
-  assert.throws(() => align('word '.repeat(400), 'word'), { name: 'RangeError', message: /too long to align.*limit is 2000/ });
+  const long = align('word '.repeat(400), 'word');
+  assert.equal(long.length, 400);
+  assert.equal(long.filter((segment) => segment.type === 'match').length, 1);
 });
