@@ -1,10 +1,12 @@
 'use strict';
 
-// Word alignment of two plain texts: prepares the beam-search input, runs
-// the search and reads its rows back as segments of the original words.
+// Word alignment of two plain texts: delimits the words, prepares and runs
+// the beam search in native code (in pieces for long texts, see
+// prepare/alignment_pieces.hpp) and reads its rows back as segments of the
+// original words.
 
-const binding = require('./load-binding');
-const { prepareAlignment } = require('./alignment-input');
+const tools = require('./load-tools');
+const { prepareDelimited } = require('./alignment-input');
 const { readSegments } = require('./segments');
 
 const DEFAULT_BEAM_SIZE = 100;
@@ -26,9 +28,34 @@ function beamSizeOf(options) {
  */
 function align(ref, hyp, options) {
   const beamSize = beamSizeOf(options);
-  const prepared = prepareAlignment(ref, hyp, options);
-  const rows = binding.sorvikBeamSearch(prepared.input, beamSize);
-  return readSegments(rows, prepared);
+  const prepared = prepareDelimited(ref, hyp, options);
+  return readSegments(alignDelimited(prepared, beamSize), prepared);
 }
 
-module.exports = { align, DEFAULT_BEAM_SIZE };
+/**
+ * The rows of the beam search over the delimited texts, [hypothesis index,
+ * reference index, cost] as sorvikBeamSearch gives them. `windowLength`
+ * (code points) sets where texts start being cut in pieces: up to a matrix
+ * of windowLength^2 cells they are one piece, with exactly the rows of
+ * sorvikBeamSearch(prepareAlignmentInput(ref, hyp)).
+ */
+function alignDelimited(prepared, beamSize, windowLength) {
+  const { refDelimited, hypDelimited } = prepared;
+  const flat = tools.alignDelimited(
+    {
+      ref: refDelimited.text,
+      hyp: hypDelimited.text,
+      refCharTypes: Int32Array.from(refDelimited.charTypes),
+      hypCharTypes: Int32Array.from(hypDelimited.charTypes),
+      refIndexMap: Int32Array.from(refDelimited.indexMap),
+      hypIndexMap: Int32Array.from(hypDelimited.indexMap),
+    },
+    beamSize,
+    windowLength,
+  );
+  const rows = new Array(flat.length / 3);
+  for (let k = 0; k < rows.length; k += 1) rows[k] = [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]];
+  return rows;
+}
+
+module.exports = { align, alignDelimited, DEFAULT_BEAM_SIZE };

@@ -41,15 +41,24 @@ function pairsOf(flat) {
 }
 
 /**
- * Everything align needs: the beam-search input and, per side, the split
- * text and its delimited form.
+ * Both texts split and delimited: per side, the split text and its delimited
+ * form (what reading the search's rows back needs).
  */
-function prepareAlignment(ref, hyp, options) {
+function prepareDelimited(ref, hyp, options) {
   const { charType = defaultCharType } = checkOptions(options);
   const refSplit = splitWords(ref);
   const hypSplit = splitWords(hyp);
   const refDelimited = buildDelimitedText(refSplit, charType);
   const hypDelimited = buildDelimitedText(hypSplit, charType);
+  return { refSplit, hypSplit, refDelimited, hypDelimited };
+}
+
+/**
+ * The beam-search input and, per side, the split text and its delimited form.
+ */
+function prepareAlignment(ref, hyp, options) {
+  const prepared = prepareDelimited(ref, hyp, options);
+  const { refDelimited, hypDelimited } = prepared;
   const { backtraceNodeSet, unambiguousMatches } = optimalPairs(refDelimited, hypDelimited);
   const input = {
     ref: refDelimited.text,
@@ -63,7 +72,7 @@ function prepareAlignment(ref, hyp, options) {
     backtraceNodeSet,
     unambiguousMatches,
   };
-  return { input, refSplit, hypSplit, refDelimited, hypDelimited };
+  return { input, ...prepared };
 }
 
 /**
@@ -76,4 +85,4 @@ function prepareAlignmentInput(ref, hyp, options) {
   return prepareAlignment(ref, hyp, options).input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, pairsOf, MAX_DELIMITED_LENGTH };
+module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, pairsOf, MAX_DELIMITED_LENGTH };

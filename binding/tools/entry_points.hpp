@@ -11,4 +11,8 @@ namespace sorvik::binding::tools {
 // delimited texts (find_optimal_cells_entry.cpp).
 Napi::Value find_optimal_cells(const Napi::CallbackInfo& info);
 
+// alignDelimited(input, beamSize, windowLength): the beam search over two
+// delimited texts of any length, in pieces (align_delimited_entry.cpp).
+Napi::Value align_delimited(const Napi::CallbackInfo& info);
+
 }  // namespace sorvik::binding::tools

@@ -21,8 +21,9 @@ struct Export {
 };
 
 // In the order the properties are set. Add one row per exported function.
-constexpr std::array<Export, 1> EXPORTS{{
+constexpr std::array<Export, 2> EXPORTS{{
     {"findOptimalCells", find_optimal_cells},
+    {"alignDelimited", align_delimited},
 }};
 
 }  // namespace
