@@ -34,12 +34,13 @@ function align(ref, hyp, options) {
 
 /**
  * The rows of the beam search over the delimited texts, [hypothesis index,
- * reference index, cost] as sorvikBeamSearch gives them. `windowLength`
- * (code points) sets where texts start being cut in pieces: up to a matrix
- * of windowLength^2 cells they are one piece, with exactly the rows of
- * sorvikBeamSearch(prepareAlignmentInput(ref, hyp)).
+ * reference index, cost] as sorvikBeamSearch gives them. `pieces`
+ * ({ windowLength, leadIn }, for measurements) sets where texts start being
+ * cut: up to a matrix of windowLength^2 cells (default 4096^2) they are one
+ * piece, with exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref,
+ * hyp)).
  */
-function alignDelimited(prepared, beamSize, windowLength) {
+function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;
   const flat = tools.alignDelimited(
     {
@@ -51,7 +52,7 @@ function alignDelimited(prepared, beamSize, windowLength) {
       hypIndexMap: Int32Array.from(hypDelimited.indexMap),
     },
     beamSize,
-    windowLength,
+    pieces,
   );
   const rows = new Array(flat.length / 3);
   for (let k = 0; k < rows.length; k += 1) rows[k] = [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]];

@@ -36,6 +36,10 @@ struct PieceOptions {
     double committed_share = 0.6;
     // A window without such a match is widened, doubling, up to this.
     std::size_t max_window_length = 16384;
+    // Whether the search of a piece starts at the previous piece's start
+    // (the rows before the cut dropped), so that it meets the piece with a
+    // history, as the search of the whole texts does.
+    bool lead_in = true;
 };
 
 // Calls `take` with each piece in text order; the pieces tile both texts.

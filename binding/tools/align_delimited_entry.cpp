@@ -1,7 +1,8 @@
-// Entry point alignDelimited(input, beamSize, windowLength): the beam search
-// over two delimited texts of any length, prepared and run in pieces in
-// native code; the rows come back as one Float64Array of (hypothesis index,
-// reference index, cost) triples.
+// Entry point alignDelimited(input, beamSize, pieces): the beam search over
+// two delimited texts of any length, prepared and run in pieces in native
+// code; the rows come back as one Float64Array of (hypothesis index,
+// reference index, cost) triples. `pieces`, optional: { windowLength,
+// leadIn } (see prepare/alignment_pieces.hpp).
 
 #include <napi.h>
 
@@ -35,15 +36,28 @@ prepare::DelimitedText delimited_side(const Napi::Object& input, const char* tex
     return side;
 }
 
-std::int32_t whole_number_argument(const Napi::CallbackInfo& info, std::size_t index, const char* name,
-                                   std::int32_t least) {
-    const Napi::Value value = info[index];
+std::int32_t whole_number(const Napi::Value& value, const char* name, std::int32_t least) {
     const double number = value.IsNumber() ? value.As<Napi::Number>().DoubleValue() : 0.5;
     if (!(number >= least && number <= 2147483647.0 && number == static_cast<double>(static_cast<std::int64_t>(number)))) {
-        throw Napi::RangeError::New(info.Env(), std::string(name) + " must be a whole number from " +
-                                                    std::to_string(least) + " to 2147483647");
+        throw Napi::RangeError::New(value.Env(), std::string(name) + " must be a whole number from " +
+                                                     std::to_string(least) + " to 2147483647");
     }
     return static_cast<std::int32_t>(number);
+}
+
+prepare::PieceOptions piece_options(const Napi::Value& value) {
+    prepare::PieceOptions options;
+    if (value.IsUndefined()) return options;
+    if (!value.IsObject()) throw Napi::TypeError::New(value.Env(), "pieces must be an object");
+    const Napi::Object object = value.As<Napi::Object>();
+    const Napi::Value window = object.Get("windowLength");
+    if (!window.IsUndefined()) {
+        options.window_length = static_cast<std::size_t>(whole_number(window, "pieces.windowLength", 16));
+        options.max_window_length = std::max(options.max_window_length, options.window_length);
+    }
+    const Napi::Value lead_in = object.Get("leadIn");
+    if (!lead_in.IsUndefined()) options.lead_in = lead_in.ToBoolean().Value();
+    return options;
 }
 
 }  // namespace
@@ -57,13 +71,8 @@ Napi::Value align_delimited(const Napi::CallbackInfo& info) {
                            const Napi::Object input = info[0].As<Napi::Object>();
                            const prepare::DelimitedText ref = delimited_side(input, "ref", "refCharTypes", "refIndexMap");
                            const prepare::DelimitedText hyp = delimited_side(input, "hyp", "hypCharTypes", "hypIndexMap");
-                           const std::int32_t beam_size = whole_number_argument(info, 1, "beamSize", 1);
-                           prepare::PieceOptions options;
-                           if (!info[2].IsUndefined()) {
-                               options.window_length =
-                                   static_cast<std::size_t>(whole_number_argument(info, 2, "windowLength", 16));
-                               options.max_window_length = std::max(options.max_window_length, options.window_length);
-                           }
+                           const std::int32_t beam_size = whole_number(info[1], "beamSize", 1);
+                           const prepare::PieceOptions options = piece_options(info[2]);
                            const std::vector<SegmentEnd> ends = prepare::align_in_pieces(ref, hyp, beam_size, options);
                            Napi::Float64Array rows = Napi::Float64Array::New(env, ends.size() * 3);
                            for (std::size_t k = 0; k < ends.size(); ++k) {
