@@ -36,10 +36,11 @@ struct PieceOptions {
     double committed_share = 0.6;
     // A window without such a match is widened, doubling, up to this.
     std::size_t max_window_length = 16384;
-    // Whether the search of a piece starts at the previous piece's start
-    // (the rows before the cut dropped), so that it meets the piece with a
-    // history, as the search of the whole texts does.
-    bool lead_in = true;
+    // The rows of a piece come from a search that starts `lead_in` pieces
+    // before it and ends `look_ahead` pieces after it (see
+    // piecewise_alignment.hpp); 0 and 0 search each piece alone.
+    std::size_t lead_in = 1;
+    std::size_t look_ahead = 1;
 };
 
 // Calls `take` with each piece in text order; the pieces tile both texts.

@@ -3,6 +3,7 @@
 
 #include "piecewise_alignment.hpp"
 
+#include <optional>
 #include <stdexcept>
 
 #include "beam/alignment_input.hpp"
@@ -59,6 +60,49 @@ void check_side(const DelimitedText& side, const char* name) {
     }
 }
 
+// The rows of one search over pieces[first..last] that belong to piece
+// `target`, moved to positions of the whole texts: those after the row that
+// ends where the target begins (unless the search starts with it) up to the
+// row that ends where it ends (unless the search ends with it). Nothing when
+// the walk does not close a segment at both places, or found no walk.
+std::optional<std::vector<SegmentEnd>> rows_of_piece(const DelimitedText& ref, const DelimitedText& hyp,
+                                                     const std::vector<AlignmentPiece>& pieces, std::size_t first,
+                                                     std::size_t target, std::size_t last, std::int32_t beam_size) {
+    const AlignmentPiece& start = pieces[first];
+    AlignmentPiece region;
+    region.ref_begin = start.ref_begin;
+    region.hyp_begin = start.hyp_begin;
+    region.ref_end = pieces[last].ref_end;
+    region.hyp_end = pieces[last].hyp_end;
+    for (std::size_t k = first; k <= last; ++k) {
+        const std::int32_t hyp_shift = pieces[k].hyp_begin - start.hyp_begin;
+        const std::int32_t ref_shift = pieces[k].ref_begin - start.ref_begin;
+        append_shifted(region.cells.backtrace_nodes, pieces[k].cells.backtrace_nodes, hyp_shift, ref_shift);
+        append_shifted(region.cells.unambiguous_matches, pieces[k].cells.unambiguous_matches, hyp_shift, ref_shift);
+    }
+    const std::vector<SegmentEnd> rows = beam_search(piece_input(ref, hyp, region), beam_size);
+    const AlignmentPiece& piece = pieces[target];
+    const auto ends_at = [&](const SegmentEnd& row, std::int32_t hyp_end, std::int32_t ref_end) {
+        return row.hyp_idx + start.hyp_begin == hyp_end - 1 && row.ref_idx + start.ref_begin == ref_end - 1;
+    };
+    std::size_t from = 0;
+    if (first < target) {
+        while (from < rows.size() && !ends_at(rows[from], piece.hyp_begin, piece.ref_begin)) ++from;
+        if (from == rows.size()) return std::nullopt;
+        ++from;
+    }
+    std::vector<SegmentEnd> kept;
+    for (std::size_t k = from; k < rows.size(); ++k) {
+        SegmentEnd row = rows[k];
+        row.hyp_idx += start.hyp_begin;
+        row.ref_idx += start.ref_begin;
+        kept.push_back(row);
+        if (last > target && ends_at(rows[k], piece.hyp_end, piece.ref_end)) return kept;
+    }
+    if (last > target || kept.empty()) return std::nullopt;
+    return kept;
+}
+
 }  // namespace
 
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,
@@ -66,59 +110,26 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
     check_side(ref, "ref");
     check_side(hyp, "hyp");
     if (beam_size < 0) throw std::invalid_argument("beam size must not be negative");
+    std::vector<AlignmentPiece> pieces;
+    for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) { pieces.push_back(std::move(piece)); });
+    if (pieces.size() == 1) {
+        return beam_search(piece_input(ref, hyp, pieces[0]), beam_size);
+    }
+    // Each piece's rows come from a search that starts options.lead_in
+    // pieces before it and runs options.look_ahead pieces past it, so that it
+    // meets the piece with a history and leaves it with a future, as the
+    // search of the whole texts does; narrower searches when the walk of a
+    // wider one does not pass through the piece's cuts.
     std::vector<SegmentEnd> joined;
-    bool failed = false;
-    AlignmentPiece previous;
-    bool has_previous = false;
-    for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) {
-        if (failed) return;
-        std::vector<SegmentEnd> ends;
-        bool joined_at_cut = false;
-        if (has_previous && options.lead_in) {
-            // The search run from the previous piece's start, kept from the
-            // row that ends at the cut onwards, so that it meets this piece
-            // with costs and lengths behind it as the whole search would.
-            AlignmentPiece both;
-            both.ref_begin = previous.ref_begin;
-            both.hyp_begin = previous.hyp_begin;
-            both.ref_end = piece.ref_end;
-            both.hyp_end = piece.hyp_end;
-            both.cells = previous.cells;
-            append_shifted(both.cells.backtrace_nodes, piece.cells.backtrace_nodes, piece.hyp_begin - previous.hyp_begin,
-                           piece.ref_begin - previous.ref_begin);
-            append_shifted(both.cells.unambiguous_matches, piece.cells.unambiguous_matches,
-                           piece.hyp_begin - previous.hyp_begin, piece.ref_begin - previous.ref_begin);
-            const std::vector<SegmentEnd> longer = beam_search(piece_input(ref, hyp, both), beam_size);
-            const std::int32_t cut_hyp = piece.hyp_begin - previous.hyp_begin - 1;
-            const std::int32_t cut_ref = piece.ref_begin - previous.ref_begin - 1;
-            for (std::size_t k = 0; k < longer.size(); ++k) {
-                if (longer[k].hyp_idx == cut_hyp && longer[k].ref_idx == cut_ref) {
-                    for (std::size_t after = k + 1; after < longer.size(); ++after) {
-                        SegmentEnd end = longer[after];
-                        end.hyp_idx -= cut_hyp + 1;
-                        end.ref_idx -= cut_ref + 1;
-                        ends.push_back(end);
-                    }
-                    joined_at_cut = !ends.empty();
-                    break;
-                }
-            }
-        }
-        const AlignmentInput input = piece_input(ref, hyp, piece);
-        if (!joined_at_cut) ends = beam_search(input, beam_size);
-        if (ends.empty() && (input.ref_max_idx >= 0 || input.hyp_max_idx >= 0)) {
-            failed = true;
-            return;
-        }
-        for (SegmentEnd end : ends) {
-            end.hyp_idx += piece.hyp_begin;
-            end.ref_idx += piece.ref_begin;
-            joined.push_back(end);
-        }
-        previous = std::move(piece);
-        has_previous = true;
-    });
-    if (failed) joined.clear();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::size_t first = k - std::min(k, options.lead_in);
+        const std::size_t last = std::min(pieces.size() - 1, k + options.look_ahead);
+        std::optional<std::vector<SegmentEnd>> rows = rows_of_piece(ref, hyp, pieces, first, k, last, beam_size);
+        if (!rows && last > k) rows = rows_of_piece(ref, hyp, pieces, first, k, k, beam_size);
+        if (!rows && first < k) rows = rows_of_piece(ref, hyp, pieces, k, k, k, beam_size);
+        if (!rows) return {};
+        joined.insert(joined.end(), rows->begin(), rows->end());
+    }
     return joined;
 }
 

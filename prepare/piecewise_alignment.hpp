@@ -22,10 +22,13 @@ struct DelimitedText {
     std::vector<std::int32_t> index_map;
 };
 
-// The segment ends of the beam search of every piece, its positions moved to
-// those of the whole texts, in text order; empty when the search of some
-// piece found no walk. A single piece gives exactly beam_search of the whole
-// texts with their optimal cells as backtrace nodes and unambiguous matches.
+// The segment ends of the beam search over both texts, in text order; empty
+// when no walk was found. A single piece gives exactly beam_search of the
+// whole texts with their optimal cells as backtrace nodes and unambiguous
+// matches. Otherwise each piece's segment ends come from a search over the
+// piece and its neighbours (PieceOptions::lead_in, look_ahead), kept between
+// the segment ends at the piece's two cuts; the search keeps no memory of
+// the pieces it has left, so time and memory stay linear in the texts.
 // Throws std::runtime_error when a per-character array is shorter than its
 // text, std::invalid_argument for a negative beam size.
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,

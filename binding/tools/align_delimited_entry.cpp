@@ -2,7 +2,7 @@
 // two delimited texts of any length, prepared and run in pieces in native
 // code; the rows come back as one Float64Array of (hypothesis index,
 // reference index, cost) triples. `pieces`, optional: { windowLength,
-// leadIn } (see prepare/alignment_pieces.hpp).
+// leadIn, lookAhead } (see prepare/alignment_pieces.hpp).
 
 #include <napi.h>
 
@@ -56,7 +56,11 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
         options.max_window_length = std::max(options.max_window_length, options.window_length);
     }
     const Napi::Value lead_in = object.Get("leadIn");
-    if (!lead_in.IsUndefined()) options.lead_in = lead_in.ToBoolean().Value();
+    if (!lead_in.IsUndefined()) options.lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 0));
+    const Napi::Value look_ahead = object.Get("lookAhead");
+    if (!look_ahead.IsUndefined()) {
+        options.look_ahead = static_cast<std::size_t>(whole_number(look_ahead, "pieces.lookAhead", 0));
+    }
     return options;
 }
 

@@ -151,14 +151,14 @@ test('align in pieces joins the rows of every piece into one walk over both text
     const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);
     const prepared = prepareDelimited(ref, hyp);
     const whole = alignDelimited(prepared, 100);
-    for (const leadIn of [true, false]) {
+    for (const neighbours of [{}, { leadIn: 0, lookAhead: 0 }]) {
       // windows of 256 code points: a cut every 25 words or so
-      const pieces = alignDelimited(prepared, 100, { windowLength: 256, leadIn });
+      const pieces = alignDelimited(prepared, 100, { windowLength: 256, ...neighbours });
       const segments = readSegments(pieces, prepared);
       assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
       assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
       assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
-      if (leadIn) same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
+      if (!('leadIn' in neighbours)) same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
     }
   }
   assert.ok(same >= 6, `${same} of 12 the same as the whole`);
