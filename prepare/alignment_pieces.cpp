@@ -58,7 +58,7 @@ void for_each_piece(std::u32string_view ref, std::u32string_view hyp, const Piec
         if (fits || ref_rest == 0 || hyp_rest == 0) {
             piece.ref_end = static_cast<std::int32_t>(ref.size());
             piece.hyp_end = static_cast<std::int32_t>(hyp.size());
-            piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin));
+            piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin), options.node_slack);
             take(std::move(piece));
             return;
         }
@@ -73,12 +73,12 @@ void for_each_piece(std::u32string_view ref, std::u32string_view hyp, const Piec
             if (ref_end == ref.size() && hyp_end == hyp.size()) {
                 piece.ref_end = static_cast<std::int32_t>(ref.size());
                 piece.hyp_end = static_cast<std::int32_t>(hyp.size());
-                piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin));
+                piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin), options.node_slack);
                 take(std::move(piece));
                 return;
             }
             OptimalCells cells = find_optimal_cells(ref.substr(ref_begin, ref_end - ref_begin),
-                                                    hyp.substr(hyp_begin, hyp_end - hyp_begin));
+                                                    hyp.substr(hyp_begin, hyp_end - hyp_begin), options.node_slack);
             const double ref_limit = options.committed_share * static_cast<double>(ref_end - ref_begin);
             const double hyp_limit = options.committed_share * static_cast<double>(hyp_end - hyp_begin);
             std::ptrdiff_t cut = last_match_below(cells.unambiguous_matches, hyp_limit, ref_limit);

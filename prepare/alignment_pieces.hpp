@@ -41,6 +41,8 @@ struct PieceOptions {
     // piecewise_alignment.hpp); 0 and 0 search each piece alone.
     std::size_t lead_in = 1;
     std::size_t look_ahead = 1;
+    // Backtrace nodes within this much of the optimal cost (optimal_cells.hpp).
+    std::int32_t node_slack = 0;
 };
 
 // Calls `take` with each piece in text order; the pieces tile both texts.

@@ -33,11 +33,15 @@ struct OptimalCells {
 // kept for `rows_per_block` rows at a time, recomputed from checkpoint rows
 // stored every `rows_per_block` rows, so that memory is about
 // (n / rows_per_block + rows_per_block) rows of m + 1 scores.
-OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block);
+// With a `node_slack` above 0, the backtrace nodes are the cells on a path
+// that costs at most the total plus the slack (the matches stay those of the
+// optimal paths).
+OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block,
+                                std::int32_t node_slack = 0);
 
 // The same with the block height chosen for the size: the whole matrix at
 // once up to 2^24 cells (one backward and one forward pass), about sqrt(n)
 // rows beyond (a third pass for the checkpoints).
-OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp);
+OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack = 0);
 
 }  // namespace sorvik::prepare

@@ -57,6 +57,8 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
     }
     const Napi::Value lead_in = object.Get("leadIn");
     if (!lead_in.IsUndefined()) options.lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 0));
+    const Napi::Value node_slack = object.Get("nodeSlack");
+    if (!node_slack.IsUndefined()) options.node_slack = whole_number(node_slack, "pieces.nodeSlack", 0);
     const Napi::Value look_ahead = object.Get("lookAhead");
     if (!look_ahead.IsUndefined()) {
         options.look_ahead = static_cast<std::size_t>(whole_number(look_ahead, "pieces.lookAhead", 0));

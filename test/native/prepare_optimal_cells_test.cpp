@@ -123,7 +123,7 @@ TEST(OptimalCells, AgreesWithTheFullMatrixForEveryBlockHeight) {
         expect_same(find_optimal_cells(ref, hyp), want, "chosen height, round " + std::to_string(round));
         // 1 row per block, blocks that divide n + 1 and blocks that do not
         for (std::size_t height : {1, 2, 3, 5}) {
-            expect_same(find_optimal_cells(ref, hyp, height), want,
+            expect_same(find_optimal_cells_in_blocks(ref, hyp, height), want,
                         "height " + std::to_string(height) + ", round " + std::to_string(round));
         }
         if (HasFailure()) return;
@@ -166,9 +166,9 @@ TEST(OptimalCells, CheckpointedBlocksOnALongerText) {
     std::u32string hyp;
     while (ref.size() < 900) ref += random_delimited(random);
     while (hyp.size() < 800) hyp += random_delimited(random);
-    const OptimalCells whole = find_optimal_cells(ref, hyp, hyp.size() + 1);
+    const OptimalCells whole = find_optimal_cells_in_blocks(ref, hyp, hyp.size() + 1);
     for (std::size_t height : {1, 29, 30, 31, 400}) {
-        expect_same(find_optimal_cells(ref, hyp, height), whole, "height " + std::to_string(height));
+        expect_same(find_optimal_cells_in_blocks(ref, hyp, height), whole, "height " + std::to_string(height));
     }
     expect_same(whole, naive_optimal_cells(ref, hyp), "whole");
 }
