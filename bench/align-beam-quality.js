@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Quality of align against the beam size on generated utterance-sized
-// pairs (5 to 30 words, 10 to 30% word errors): the share of pairs whose
+// pairs in the manner of a speech recogniser (5 to 30 words, 10 to 30% word
+// errors, bench/lib/utterance-pairs.js): the share of pairs whose
 // walk costs within 2% of the best found at beam 3000, the segments made only
 // of word pieces, the word errors the segments imply against the word-level
 // edit distance, and the time per pair, beside the preparation from full
@@ -8,7 +9,7 @@
 // Usage: node bench/align-beam-quality.js [pairs] [beam ...]
 'use strict';
 
-const { errorfulPair } = require('./lib/errorful-text');
+const { utterancePair } = require('./lib/utterance-pairs');
 const { computeLevenshteinDistanceMatrix, sorvikBeamSearch } = require('..');
 const { alignDelimited } = require('../lib/align');
 const { prepareAlignment, prepareDelimited } = require('../lib/alignment-input');
@@ -51,7 +52,7 @@ function wordEditDistance(ref, hyp) {
 function pairsFor(count) {
   const pairs = [];
   for (let seed = 1; seed <= count; seed += 1) {
-    pairs.push(errorfulPair(70000 + seed, 5 + (seed % 26), 0.1 + 0.1 * (seed % 3)));
+    pairs.push(utterancePair(70000 + seed, 5 + (seed % 26), 0.1 + 0.1 * (seed % 3)));
   }
   return pairs;
 }
