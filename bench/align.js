@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // align on whole documents: time and peak memory on generated errorful
-// documents of 1,000 and 10,000 words at the default beam, and how often the
+// English documents (bench/lib/utterance-pairs.js) of 1,000 and 10,000
+// words at the default beam, and how often the
 // pieces that long texts are cut into give the same rows as one search over
 // the whole text (on texts short enough for both).
 //
@@ -12,14 +13,14 @@
 'use strict';
 
 const { spawnSync } = require('node:child_process');
-const { errorfulPair } = require('./lib/errorful-text');
+const { utterancePair } = require('./lib/utterance-pairs');
 
 const DOCUMENT_WORDS = [1000, 10000];
 const ERROR_RATE = 0.15;
 
 function documentCase(words) {
   const { align } = require('..');
-  const [ref, hyp] = errorfulPair(words, words, ERROR_RATE);
+  const [ref, hyp] = utterancePair(words, words, ERROR_RATE);
   const repetitions = words >= 10000 ? 1 : 5;
   align(ref, hyp);
   const times = [];
@@ -50,15 +51,15 @@ function walkCost(rows) {
   return total;
 }
 
-// Texts of 800 words (about 4,800 code points a side), cut in windows of
-// 2,048 code points (a cut every 1,200 or so, three per pair) against one
-// piece for the whole text.
+// Texts of 800 words (about 5,000 code points a side), cut in windows of
+// 2,048 code points (a cut every 1,200 or so, about three per pair) against
+// one piece for the whole text.
 function piecesCase(pairs) {
   const { alignDelimited } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
   const result = { pairs, words: 800, windowLength: 2048, same: 0, worse: 0, better: 0, worstExcessPercent: 0 };
   for (let seed = 1; seed <= pairs; seed += 1) {
-    const [ref, hyp] = errorfulPair(5000 + seed, 800, 0.1 + 0.1 * ((seed % 5) / 4));
+    const [ref, hyp] = utterancePair(5000 + seed, 800, 0.1 + 0.1 * ((seed % 5) / 4));
     const prepared = prepareDelimited(ref, hyp);
     const whole = alignDelimited(prepared, 100, { windowLength: 1 << 20 });
     const pieces = alignDelimited(prepared, 100, { windowLength: 2048 });
