@@ -15,16 +15,6 @@ std::vector<std::int32_t> mapped_prefix_counts(const std::vector<std::int32_t>& 
     return prefix;
 }
 
-bool has_mapped_position(const std::vector<std::int32_t>& prefix, std::int32_t after, std::int32_t upto) noexcept {
-    // Widened so that after or upto at the ends of the 32-bit range cannot wrap.
-    const std::int64_t lo = std::max<std::int64_t>(std::int64_t{after} + 1, 0);
-    const std::int64_t hi = std::min<std::int64_t>(std::int64_t{upto} + 1, static_cast<std::int64_t>(prefix.size()) - 1);
-    if (hi <= lo) {
-        return false;
-    }
-    return prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)] > 0;
-}
-
 namespace {
 
 void check_char_types(const std::vector<std::int32_t>& types, const std::u32string& text, const char* property,

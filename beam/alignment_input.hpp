@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +42,13 @@ std::vector<std::int32_t> mapped_prefix_counts(const std::vector<std::int32_t>& 
 // Whether some position p with after < p <= upto inside the index map is
 // mapped, answered in constant time from its prefix counts. Positions past
 // the end of the map count as unmapped.
-bool has_mapped_position(const std::vector<std::int32_t>& prefix, std::int32_t after, std::int32_t upto) noexcept;
+inline bool has_mapped_position(const std::vector<std::int32_t>& prefix, std::int32_t after,
+                                std::int32_t upto) noexcept {
+    // Widened so that after or upto at the ends of the 32-bit range cannot wrap.
+    const std::int64_t lo = std::max<std::int64_t>(std::int64_t{after} + 1, 0);
+    const std::int64_t hi = std::min<std::int64_t>(std::int64_t{upto} + 1, static_cast<std::int64_t>(prefix.size()) - 1);
+    return hi > lo && prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)] > 0;
+}
 
 // The checks made once every property has been read: the two maximum
 // indices against the texts (reference first), then that each text has a

@@ -1,41 +1,81 @@
 #include "beam_search.hpp"
 
+// Per iteration the search costs time in proportion to the children of the
+// beam (three steps per path, one table probe per child, a linear-time
+// selection of the kept ones) and memory in proportion to the beam it
+// actually holds; nothing is sized by beam_size itself.
+//
+// Children are plain records in one array: a child points to its parent in
+// the beam and, when its step closed a segment, notes that end. Only the
+// children kept after the cut get a history, in a SegmentArena. The kept set
+// is selected, not sorted: the commit looks at its first path in beam order,
+// and the one rule that depends on the order in which parents are expanded
+// (among children of equal identity and cost the one met first stays) is
+// decided by comparing the parents' ranks instead.
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "candidates.hpp"
-#include "path.hpp"
-#include "u64_hash_map.hpp"
+#include "identity_hasher.hpp"
+#include "identity_table.hpp"
+#include "path_state.hpp"
+#include "segment_arena.hpp"
 
 namespace sorvik {
 
 namespace {
 
-constexpr std::size_t INITIAL_PATHS = 128;
 constexpr std::size_t INITIAL_BEST_COSTS = 4096;
 constexpr std::size_t DEFAULT_FORGET_AFTER = std::size_t{1} << 12;
+constexpr std::size_t FIRST_COMPACTION = std::size_t{1} << 16;
+
+// The place of a path in beam order: its normalized cost, which is never
+// negative, so that its bits order like its value, then its path_id.
+struct Rank {
+    std::uint64_t cost_bits;
+    std::uint64_t path_id;
+
+    // `projected` is projected_cost(p).
+    static Rank of(double projected, const PathState& p) noexcept {
+        const std::int32_t consumed = p.ref_idx + p.hyp_idx;
+        const double cost = projected / (static_cast<double>(consumed) + 3.0);
+        std::uint64_t bits;
+        std::memcpy(&bits, &cost, sizeof bits);
+        return Rank{bits, p.path_id};
+    }
+};
+
+inline bool ranks_before(const Rank& x, const Rank& y) noexcept {
+    return (x.cost_bits < y.cost_bits) | ((x.cost_bits == y.cost_bits) & (x.path_id < y.path_id));
+}
+
+struct BeamPath {
+    PathState state;
+    Rank rank;
+    SegmentArena::Index history;
+};
+
+struct Child {
+    Successor step;
+    double cost;  // projected_cost of the successor
+    std::uint32_t parent;  // index in the beam
+};
+
+struct Ranked {
+    Rank rank;
+    std::uint32_t child;
+};
 
 // x before y in final_order: lower projected cost, then lower path_id.
-bool finishes_before(const Path& x, const Path& y) noexcept {
+bool finishes_before(const PathState& x, const PathState& y) noexcept {
     const double cx = projected_cost(x);
     const double cy = projected_cost(y);
     if (cx < cy) return true;
     if (cy < cx) return false;
     return x.path_id < y.path_id;
-}
-
-// The lowest projected cost admitted for an identity, and the index sum of
-// the positions it stands for.
-struct AdmittedCost {
-    double cost;
-    std::int32_t index_sum;
-};
-
-std::int32_t index_sum(const Path& p) noexcept {
-    return p.ref_idx + p.hyp_idx;
 }
 
 }  // namespace
@@ -45,6 +85,12 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
 }
 
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after) {
+    BeamSearchCounts counts;
+    return beam_search(input, beam_size, forget_after, counts);
+}
+
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after,
+                                    BeamSearchCounts& counts) {
     // The cut to beam_size is made even of an empty beam, so a negative size
     // fails whatever the input; it is refused before any work.
     if (beam_size < 0) {
@@ -53,9 +99,6 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     check_alignment_lengths(input);
     const auto kept = static_cast<std::size_t>(beam_size);
 
-    std::vector<Path> beam;
-    beam.reserve(INITIAL_PATHS);
-    beam.push_back(start_path(input));
     // Room for 4096 admitted identities, or for as many as the search can
     // meet when that is fewer: no more than the children it can make (three
     // per beam path per iteration, one iteration per character of both texts
@@ -64,56 +107,165 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     const std::size_t positions = (input.ref.size() + 1) * (input.hyp.size() + 1);
     const std::size_t iterations = input.ref.size() + input.hyp.size() + 1;
     std::size_t expected_identities = INITIAL_BEST_COSTS;
-    expected_identities = std::min(expected_identities, 3 * std::max<std::size_t>(kept, 1) * iterations);
+    if (kept < expected_identities) {
+        expected_identities = std::min(expected_identities, 3 * std::max<std::size_t>(kept, 1) * iterations);
+    }
     if (positions < INITIAL_BEST_COSTS) {
         expected_identities = std::min(expected_identities, positions * positions);
     }
-    U64HashMap<AdmittedCost> best_cost(expected_identities);
+    IdentityTable table(expected_identities);
+    const IdentityHasher hash(input);
     std::size_t forget_at = forget_after;
+    SegmentArena arena;
+    std::size_t compact_at = FIRST_COMPACTION;
+
+    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(0, PathState{}), SegmentArena::EMPTY}};
+    std::vector<BeamPath> next_beam;
+    std::vector<Child> children;
+    std::vector<std::uint64_t> identities;  // of children, by index
+    std::vector<std::uint32_t> held;  // per candidate, its index in children
+    std::vector<Ranked> ranked;
     // Only the first finished path in final_order can win, and final_order
     // is strict, so keeping it alone is keeping the whole list.
-    std::optional<Path> winner;
-    Candidates candidates;
-    std::vector<Path> children;
-    children.reserve(3);
+    bool has_winner = false;
+    PathState winner;
+    SegmentArena::Index winner_history = SegmentArena::EMPTY;
 
     while (!beam.empty()) {
-        candidates.reset(3 * beam.size() + 8);
-        for (const Path& p : beam) {
-            if (is_finished(p)) {
-                if (!winner || finishes_before(p, *winner)) {
-                    winner = p;
+        table.next_iteration();
+        const std::uint32_t stamp = table.stamp();
+        const auto beam_count = static_cast<std::uint32_t>(beam.size());
+        // The arrays only grow: their elements are overwritten, not built.
+        if (children.size() < 3 * std::size_t{beam_count}) {
+            children.resize(3 * std::size_t{beam_count});
+            identities.resize(3 * std::size_t{beam_count});
+            held.resize(3 * std::size_t{beam_count});
+            ranked.resize(3 * std::size_t{beam_count});
+        }
+        ++counts.iterations;
+
+        // All children first, with their identities: the table is then probed
+        // with each child's slot asked for a few children ahead.
+        std::uint32_t made = 0;
+        for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
+            const BeamPath& p = beam[parent];
+            if (is_finished(input, p.state)) {
+                if (!has_winner || finishes_before(p.state, winner)) {
+                    has_winner = true;
+                    winner = p.state;
+                    winner_history = p.history;
                 }
                 continue;
             }
-            children.clear();
-            expand_into(p, children);
-            for (Path& child : children) {
-                const std::uint64_t identity = identity_hash(child);
-                const double cost = projected_cost(child);
-                const auto [admitted, added] = best_cost.try_emplace(identity, AdmittedCost{cost, index_sum(child)});
-                if (!added) {
-                    if (cost > admitted->cost) {
-                        continue;
-                    }
-                    admitted->cost = cost;
-                }
-                candidates.offer(identity, cost, std::move(child));
+            const double surcharge = surcharge_at(input, p.state);
+            // The three steps written out, in the order of expand, so that
+            // each is inlined.
+            Child* c = &children[made];
+            if (step_hyp(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
+                c = &children[made];
+            }
+            if (step_ref(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
+                c = &children[made];
+            }
+            if (step_diagonal(input, p.state, surcharge, c->step)) {
+                c->parent = parent;
+                identities[made++] = hash(c->step.state);
             }
         }
-        candidates.rank_into(beam, kept);
-        if (!beam.empty() && beam.front().at_unambiguous_match) {
-            beam.resize(1);
-            best_cost.clear();
+        counts.children += made;
+
+        // Pre-sized arrays written through pointers: these loops run for
+        // every child, and a push_back's capacity test is a large part of
+        // what they do.
+        std::uint32_t* const held_at = held.data();
+        std::uint32_t holders = 0;
+        Child* const child = children.data();
+        const BeamPath* const parents = beam.data();
+        constexpr std::uint32_t AHEAD = 8;
+        for (std::uint32_t k = 0; k < std::min(made, AHEAD); ++k) table.prefetch(identities[k]);
+        for (std::uint32_t k = 0; k < made; ++k) {
+            if (k + AHEAD < made) table.prefetch(identities[k + AHEAD]);
+            const PathState& q = child[k].step.state;
+            const std::uint64_t identity = identities[k];
+            const double cost = projected_cost(q);
+            child[k].cost = cost;
+            bool found;
+            IdentityTable::Slot* slot = table.find(identity, found);
+            if (!found) {
+                table.write(slot, identity, cost, q.ref_idx + q.hyp_idx, holders);
+                held_at[holders++] = k;
+            } else if (slot->stamp == stamp) {
+                // Held this iteration, at the lowest cost admitted so far:
+                // replaced by a cheaper child, or by one of equal cost whose
+                // parent comes first in beam order.
+                std::uint32_t& holder = held_at[slot->held];
+                if (cost < slot->cost ||
+                    (cost == slot->cost && ranks_before(parents[child[k].parent].rank, parents[child[holder].parent].rank))) {
+                    slot->cost = cost;
+                    holder = k;
+                }
+            } else if (!(cost > slot->cost)) {
+                // Admitted in an earlier iteration at no lower cost.
+                slot->cost = cost;
+                slot->stamp = stamp;
+                slot->held = holders;
+                held_at[holders++] = k;
+            }
         }
-        if (best_cost.size() > forget_at && !beam.empty()) {
+
+        // The kept candidates: the first beam_size in beam order, unordered.
+        Ranked* const rank_of = ranked.data();
+        for (std::uint32_t i = 0; i < holders; ++i) {
+            const Child& c = child[held_at[i]];
+            rank_of[i] = Ranked{Rank::of(c.cost, c.step.state), held_at[i]};
+        }
+        std::size_t survivors = holders;
+        if (survivors > kept) {
+            const auto before = [](const Ranked& x, const Ranked& y) { return ranks_before(x.rank, y.rank); };
+            std::nth_element(rank_of, rank_of + kept, rank_of + survivors, before);
+            survivors = kept;
+        }
+        next_beam.resize(survivors);
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < survivors; ++i) {
+            const Ranked& r = rank_of[i];
+            const Child& c = child[r.child];
+            SegmentArena::Index history = parents[c.parent].history;
+            if (c.step.closes) {
+                const PathState& q = c.step.state;
+                history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, c.step.closed_cost}, history);
+            }
+            if (ranks_before(r.rank, rank_of[first].rank)) first = i;
+            next_beam[i] = BeamPath{c.step.state, r.rank, history};
+        }
+        beam.swap(next_beam);
+        counts.largest_beam = std::max<std::uint64_t>(counts.largest_beam, beam.size());
+
+        // Commit to a path that leads its iteration on an unambiguous match.
+        if (!beam.empty() && beam[first].state.at_unambiguous_match) {
+            if (first != 0) beam[0] = beam[first];
+            beam.resize(1);
+            table.clear();
+        }
+        if (table.size() > forget_at && !beam.empty()) {
             std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
-            for (const Path& p : beam) lowest = std::min(lowest, index_sum(p));
-            best_cost.retain([lowest](const AdmittedCost& a) { return a.index_sum > lowest; });
-            forget_at = std::max(forget_after, 2 * best_cost.size());
+            for (const BeamPath& p : beam) lowest = std::min(lowest, p.state.ref_idx + p.state.hyp_idx);
+            table.retain_above(lowest);
+            forget_at = std::max(forget_after, 2 * table.size());
+        }
+        if (arena.size() >= compact_at) {
+            arena.compact([&](auto&& visit) {
+                for (BeamPath& p : beam) visit(p.history);
+                visit(winner_history);
+            });
+            compact_at = std::max(FIRST_COMPACTION, 2 * arena.size());
         }
     }
-    return winner ? winner->segment_ends.to_vector() : std::vector<SegmentEnd>{};
+    return has_winner ? arena.to_vector(winner_history) : std::vector<SegmentEnd>{};
 }
 
 }  // namespace sorvik

@@ -26,4 +26,15 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
 // 64-bit collision of identity hashes could tell the difference.
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after);
 
+// What one search did, for benchmarks and tests: its iterations, the
+// successors its steps made (refused steps not counted) and the most paths
+// its beam held after a cut.
+struct BeamSearchCounts {
+    std::uint64_t iterations = 0;
+    std::uint64_t children = 0;
+    std::uint64_t largest_beam = 0;
+};
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after,
+                                    BeamSearchCounts& counts);
+
 }  // namespace sorvik

@@ -93,9 +93,13 @@ SORVIK_VECTOR_CLONES void backtrace_codes(std::int32_t* __restrict codes, const 
         const bool same = ref[j - 1] == h;
         const std::int32_t best = score[j];
         const unsigned diagonal_best = up[j - 1] + (same ? 0 : differ_cost[j - 1]) == best;
-        const unsigned mask = ((diagonal_best & unsigned(same)) << MATCH) | (unsigned(up[j] + 1 == best) << INSERT) |
-                              (unsigned(score[j - 1] + 1 == best) << DELETE) |
-                              ((diagonal_best & unsigned(!same)) << SUBSTITUTE);
+        constexpr unsigned match = static_cast<unsigned>(OpType::MATCH);
+        constexpr unsigned insert = static_cast<unsigned>(OpType::INSERT);
+        constexpr unsigned del = static_cast<unsigned>(OpType::DELETE);
+        constexpr unsigned substitute = static_cast<unsigned>(OpType::SUBSTITUTE);
+        const unsigned mask = ((diagonal_best & unsigned(same)) << match) | (unsigned(up[j] + 1 == best) << insert) |
+                              (unsigned(score[j - 1] + 1 == best) << del) |
+                              ((diagonal_best & unsigned(!same)) << substitute);
         codes[j] = code_by_mask[mask];
     }
 }
@@ -119,15 +123,15 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
         // both MATCH and SUBSTITUTE) is resolved here, before any cell is
         // filled, so that a set missing from the index fails the call with
         // "Invalid op combination" instead of leaving a bad code in the loop.
-        constexpr unsigned match_and_substitute = (1u << MATCH) | (1u << SUBSTITUTE);
+        constexpr unsigned match_and_substitute = op_bit(OpType::MATCH) | op_bit(OpType::SUBSTITUTE);
         for (unsigned mask = 1; mask < 16; ++mask) {
             if ((mask & match_and_substitute) != match_and_substitute) {
                 code_by_mask_[mask] = op_combination_code_of_mask(mask);
             }
         }
-        origin_code_ = op_combination_code({MATCH});
-        first_row_code_ = op_combination_code({DELETE});
-        first_column_code_ = op_combination_code({INSERT});
+        origin_code_ = op_combination_code({OpType::MATCH});
+        first_row_code_ = op_combination_code({OpType::DELETE});
+        first_column_code_ = op_combination_code({OpType::INSERT});
     }
 }
 

@@ -35,21 +35,21 @@ std::size_t OpListHash::operator()(const OpList& ops) const noexcept {
 
 OpCombinationTable::OpCombinationTable()
     : rows_{
-          {0, {MATCH}},
-          {1, {INSERT}},
-          {2, {DELETE}},
-          {3, {SUBSTITUTE}},
-          {4, {MATCH, INSERT}},
-          {5, {MATCH, DELETE}},
-          {6, {MATCH, SUBSTITUTE}},
-          {7, {INSERT, DELETE}},
-          {8, {INSERT, SUBSTITUTE}},
-          {9, {DELETE, SUBSTITUTE}},
-          {10, {MATCH, INSERT, DELETE}},
-          {11, {MATCH, INSERT, SUBSTITUTE}},
-          {12, {MATCH, DELETE, SUBSTITUTE}},
-          {13, {INSERT, DELETE, SUBSTITUTE}},
-          {14, {MATCH, INSERT, DELETE, SUBSTITUTE}},
+          {0, {OpType::MATCH}},
+          {1, {OpType::INSERT}},
+          {2, {OpType::DELETE}},
+          {3, {OpType::SUBSTITUTE}},
+          {4, {OpType::MATCH, OpType::INSERT}},
+          {5, {OpType::MATCH, OpType::DELETE}},
+          {6, {OpType::MATCH, OpType::SUBSTITUTE}},
+          {7, {OpType::INSERT, OpType::DELETE}},
+          {8, {OpType::INSERT, OpType::SUBSTITUTE}},
+          {9, {OpType::DELETE, OpType::SUBSTITUTE}},
+          {10, {OpType::MATCH, OpType::INSERT, OpType::DELETE}},
+          {11, {OpType::MATCH, OpType::INSERT, OpType::SUBSTITUTE}},
+          {12, {OpType::MATCH, OpType::DELETE, OpType::SUBSTITUTE}},
+          {13, {OpType::INSERT, OpType::DELETE, OpType::SUBSTITUTE}},
+          {14, {OpType::MATCH, OpType::INSERT, OpType::DELETE, OpType::SUBSTITUTE}},
       } {}
 
 OpCombinationIndex::OpCombinationIndex(const OpCombinationTable& table) {
@@ -84,7 +84,7 @@ std::int32_t op_combination_code_of_mask(unsigned mask) {
 
 OpList op_list_of_mask(unsigned mask) {
     OpList ops;
-    for (std::int32_t op = MATCH; op <= SUBSTITUTE; ++op) {
+    for (std::int32_t op = static_cast<std::int32_t>(OpType::MATCH); op <= static_cast<std::int32_t>(OpType::SUBSTITUTE); ++op) {
         if (mask & (1u << op)) {
             ops.push_back(static_cast<OpType>(op));
         }

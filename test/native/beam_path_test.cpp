@@ -18,10 +18,10 @@ std::vector<SegmentEnd> ends_of(const Path& p) {
 
 // Applies advance_hyp ('h'), advance_ref ('r') or advance_diagonal ('d') in
 // turn; fails the test when a step is refused.
-Path walk(const Path& from, const std::string& steps) {
+Path walk(const AlignmentInput& in, const Path& from, const std::string& steps) {
     Path p = from;
     for (const char s : steps) {
-        std::optional<Path> q = s == 'h' ? advance_hyp(p) : s == 'r' ? advance_ref(p) : advance_diagonal(p);
+        std::optional<Path> q = s == 'h' ? advance_hyp(in, p) : s == 'r' ? advance_ref(in, p) : advance_diagonal(in, p);
         if (!q) {
             ADD_FAILURE() << "step " << s << " refused at (" << p.hyp_idx << ", " << p.ref_idx << ")";
             return p;
@@ -33,7 +33,7 @@ Path walk(const Path& from, const std::string& steps) {
 
 TEST(PathIdentity, HashValues) {
     const AlignmentInput in = make_input("", "");
-    Path p = start_path(in);
+    Path p = start_path();
     EXPECT_EQ(identity_hash(p), 0xebf971b46638e0e3ULL);
     p.hyp_idx = 3;
     p.ref_idx = 2;
@@ -57,7 +57,7 @@ TEST(PathIdentity, HashValues) {
 
 TEST(PathExpand, SuccessorsOfTheStartInOrder) {
     const AlignmentInput in = make_input("<a>", "<a>");
-    const std::vector<Path> successors = expand(start_path(in));
+    const std::vector<Path> successors = expand(in, start_path());
     ASSERT_EQ(successors.size(), 3u);
     const struct {
         std::int32_t hyp_idx, ref_idx;
@@ -72,15 +72,15 @@ TEST(PathExpand, SuccessorsOfTheStartInOrder) {
         EXPECT_TRUE(successors[i].segment_ends.empty());
         EXPECT_EQ(successors[i].closed_hyp_idx, -1);
     }
-    EXPECT_EQ(expand(successors[2]).back().path_id, 439584u);
-    EXPECT_TRUE(expand(start_path(make_input("", ""))).empty());
+    EXPECT_EQ(expand(in, successors[2]).back().path_id, 439584u);
+    EXPECT_TRUE(expand(make_input("", ""), start_path()).empty());
 }
 
 TEST(PathExpand, PathIdWrapsModulo64Bits) {
     // Seven diagonal steps: the exact fold exceeds 2^64; path_id keeps it
     // modulo 2^64.
     const AlignmentInput in = make_input("aaaaaaa", "aaaaaaa");
-    const Path p = walk(start_path(in), "ddddddd");
+    const Path p = walk(in, start_path(), "ddddddd");
     unsigned __int128 exact = 0;
     for (int i = 0; i < 7; ++i) exact = exact * 146527u + 3u;
     ASSERT_GT(exact, static_cast<unsigned __int128>(UINT64_MAX));
@@ -89,17 +89,16 @@ TEST(PathExpand, PathIdWrapsModulo64Bits) {
 
 TEST(PathExpand, OnlyInBoundsSuccessors) {
     const AlignmentInput in = make_input("ab", "a");
-    const Path end_of_hyp = walk(start_path(in), "d");  // (0, 0)
-    const std::vector<Path> only_ref = expand(end_of_hyp);
+    const Path end_of_hyp = walk(in, start_path(), "d");  // (0, 0)
+    const std::vector<Path> only_ref = expand(in, end_of_hyp);
     ASSERT_EQ(only_ref.size(), 1u);
     EXPECT_EQ(only_ref[0].path_id % 146527u, 2u);
-    // Paths point at their input without owning it: it must outlive them.
     const AlignmentInput longer_hyp = make_input("a", "ab");
-    const Path end_of_ref = walk(start_path(longer_hyp), "d");
-    const std::vector<Path> only_hyp = expand(end_of_ref);
+    const Path end_of_ref = walk(longer_hyp, start_path(), "d");
+    const std::vector<Path> only_hyp = expand(longer_hyp, end_of_ref);
     ASSERT_EQ(only_hyp.size(), 1u);
     EXPECT_EQ(only_hyp[0].path_id % 146527u, 1u);
-    EXPECT_TRUE(expand(walk(start_path(in), "dr")).empty());
+    EXPECT_TRUE(expand(in, walk(in, start_path(), "dr")).empty());
 }
 
 // The cost of one step from (0, 0) onto position 1 of each text, for every
@@ -125,9 +124,9 @@ TEST(PathExpand, StepCosts) {
         if (c.from_backtrace_node) o.backtrace_nodes = {{0, 0}};
         o.second_type = U"c";
         const AlignmentInput in = make_input(c.ref, c.hyp, o);
-        const Path from = walk(start_path(in), "d");
+        const Path from = walk(in, start_path(), "d");
         const std::optional<Path> q =
-            c.step == 'h' ? advance_hyp(from) : c.step == 'r' ? advance_ref(from) : advance_diagonal(from);
+            c.step == 'h' ? advance_hyp(in, from) : c.step == 'r' ? advance_ref(in, from) : advance_diagonal(in, from);
         SCOPED_TRACE(std::string(c.ref) + " / " + c.hyp + " step " + c.step);
         ASSERT_EQ(q.has_value(), c.cost.has_value());
         if (q) {
@@ -139,7 +138,7 @@ TEST(PathExpand, StepCosts) {
 
 TEST(PathSegments, WorkedChainOfAnInsertedWord) {
     const AlignmentInput in = make_input("<ab>", "<ab><cd>");
-    const Path matched = walk(start_path(in), "dddd");
+    const Path matched = walk(in, start_path(), "dddd");
     EXPECT_EQ(matched.hyp_idx, 3);
     EXPECT_EQ(matched.ref_idx, 3);
     EXPECT_EQ(ends_of(matched), (std::vector<SegmentEnd>{{3, 3, 0}}));
@@ -148,11 +147,11 @@ TEST(PathSegments, WorkedChainOfAnInsertedWord) {
     const double added[] = {1, 2, 2, 1};
     for (int i = 0; i < 3; ++i) {
         const double before = p.pending_cost;
-        p = walk(p, "h");
+        p = walk(in, p, "h");
         EXPECT_EQ(p.pending_cost - before, added[i]);
         EXPECT_EQ(p.segment_ends.size(), 1u);
     }
-    p = walk(p, "h");
+    p = walk(in, p, "h");
     EXPECT_EQ(ends_of(p), (std::vector<SegmentEnd>{{3, 3, 0}, {7, 3, 6}}));
     EXPECT_EQ(p.settled_cost, 6);  // an insertion segment weighs once
     EXPECT_EQ(p.pending_cost, 0);
@@ -163,11 +162,11 @@ TEST(PathSegments, WorkedChainOfAnInsertedWord) {
 
 TEST(PathSegments, CloseAfterBothMovedWeighsTwice) {
     const AlignmentInput in = make_input("<ab>", "<xb>");
-    const Path before_close = walk(start_path(in), "ddd");
+    const Path before_close = walk(in, start_path(), "ddd");
     EXPECT_EQ(before_close.pending_cost, 2);
     EXPECT_EQ(projected_cost(before_close), 4);
     EXPECT_EQ(normalized_cost(before_close), 4.0 / 7.0);
-    const Path p = walk(before_close, "d");
+    const Path p = walk(in, before_close, "d");
     EXPECT_EQ(ends_of(p), (std::vector<SegmentEnd>{{3, 3, 2}}));
     EXPECT_EQ(p.settled_cost, 4);
     EXPECT_EQ(projected_cost(p), 4);
@@ -175,7 +174,7 @@ TEST(PathSegments, CloseAfterBothMovedWeighsTwice) {
 
 TEST(PathSegments, DeletionSegmentKeepsTheHypothesisIndexAndWeighsOnce) {
     const AlignmentInput in = make_input("<ab><cd>", "<ab>");
-    const Path p = walk(start_path(in), "ddddrrrr");
+    const Path p = walk(in, start_path(), "ddddrrrr");
     EXPECT_EQ(ends_of(p), (std::vector<SegmentEnd>{{3, 3, 0}, {3, 7, 6}}));
     EXPECT_EQ(p.settled_cost, 6);
 }
@@ -192,7 +191,7 @@ TEST(PathSegments, ReferenceOpenClosesTheInsertionBeforeItsCost) {
     };
     for (const Case& c : {Case{"<c><a>", 'r', 1}, Case{"<c<a>", 'd', 0}}) {
         const AlignmentInput in = make_input("<a>", c.hyp);
-        const Path q = walk(walk(start_path(in), "hh"), std::string(1, c.step));
+        const Path q = walk(in, walk(in, start_path(), "hh"), std::string(1, c.step));
         EXPECT_EQ(ends_of(q), (std::vector<SegmentEnd>{{1, -1, 3}})) << c.hyp;
         EXPECT_EQ(q.settled_cost, 3) << c.hyp;
         EXPECT_EQ(q.pending_cost, c.pending_after) << c.hyp;
@@ -204,19 +203,19 @@ TEST(PathSegments, RefusedCloses) {
     unmapped_letters.unmapped = U"<>a";
     // Nothing mapped in the reference segment: ">" cannot be reached.
     const AlignmentInput no_ref = make_input("<a>", "<a>", unmapped_letters);
-    const Path at_a = walk(start_path(no_ref), "dd");
-    EXPECT_FALSE(advance_diagonal(at_a));
-    EXPECT_FALSE(advance_ref(at_a));
+    const Path at_a = walk(no_ref, start_path(), "dd");
+    EXPECT_FALSE(advance_diagonal(no_ref, at_a));
+    EXPECT_FALSE(advance_ref(no_ref, at_a));
     // The hypothesis moved, but only over unmapped positions.
     InputOptions unmapped_x;
     unmapped_x.unmapped = U"<>x";
     const AlignmentInput only_unmapped = make_input("<a>", "<x>", unmapped_x);
-    const Path after_sub = walk(start_path(only_unmapped), "dd");
-    EXPECT_FALSE(advance_diagonal(after_sub));
-    EXPECT_FALSE(advance_ref(after_sub));
+    const Path after_sub = walk(only_unmapped, start_path(), "dd");
+    EXPECT_FALSE(advance_diagonal(only_unmapped, after_sub));
+    EXPECT_FALSE(advance_ref(only_unmapped, after_sub));
     // A hypothesis ">" after the reference moved closes nothing.
     const AlignmentInput in = make_input("<a>", "<a>");
-    const Path ins = walk(start_path(in), "ddh");
+    const Path ins = walk(in, start_path(), "ddh");
     EXPECT_TRUE(ins.segment_ends.empty());
     EXPECT_EQ(ins.pending_cost, 1);
 }
@@ -225,18 +224,18 @@ TEST(PathSegments, UnambiguousMatchFlag) {
     InputOptions o;
     o.unambiguous_matches = {{2, 2}, {-1, 2}, {3, 2}};
     const AlignmentInput in = make_input("<a>", "<a>>", o);
-    const Path zero = walk(start_path(in), "ddd");
+    const Path zero = walk(in, start_path(), "ddd");
     EXPECT_TRUE(zero.at_unambiguous_match);
-    EXPECT_FALSE(walk(zero, "h").at_unambiguous_match);  // every successor starts false
+    EXPECT_FALSE(walk(in, zero, "h").at_unambiguous_match);  // every successor starts false
 
     const AlignmentInput costly_in = make_input("<a>", "<b>", o);
-    EXPECT_FALSE(walk(start_path(costly_in), "ddd").at_unambiguous_match);  // pending 2, not 0
+    EXPECT_FALSE(walk(costly_in, start_path(), "ddd").at_unambiguous_match);  // pending 2, not 0
 
     InputOptions not_listed;
     const AlignmentInput plain = make_input("<a>", "<a>", not_listed);
-    EXPECT_FALSE(walk(start_path(plain), "ddd").at_unambiguous_match);
+    EXPECT_FALSE(walk(plain, start_path(), "ddd").at_unambiguous_match);
 
-    const Path deletion = walk(start_path(in), "rrr");  // a deletion segment at (-1, 2)
+    const Path deletion = walk(in, start_path(), "rrr");  // a deletion segment at (-1, 2)
     EXPECT_EQ(ends_of(deletion), (std::vector<SegmentEnd>{{-1, 2, 4}}));
     EXPECT_FALSE(deletion.at_unambiguous_match);
 }

@@ -44,9 +44,9 @@ ReferenceMatrices reference_matrices(const TokenSequence& ref, const TokenSequen
     Rows& b = out.backtrace;
     for (std::size_t j = 0; j <= m; ++j) d[0][j] = static_cast<std::int32_t>(j);
     for (std::size_t i = 0; i <= n; ++i) d[i][0] = static_cast<std::int32_t>(i);
-    b[0][0] = op_combination_code({MATCH});
-    for (std::size_t j = 1; j <= m; ++j) b[0][j] = op_combination_code({DELETE});
-    for (std::size_t i = 1; i <= n; ++i) b[i][0] = op_combination_code({INSERT});
+    b[0][0] = op_combination_code({OpType::MATCH});
+    for (std::size_t j = 1; j <= m; ++j) b[0][j] = op_combination_code({OpType::DELETE});
+    for (std::size_t i = 1; i <= n; ++i) b[i][0] = op_combination_code({OpType::INSERT});
     for (std::size_t j = 1; j <= m; ++j) {
         for (std::size_t i = 1; i <= n; ++i) {
             const std::string& r = ref[j - 1];
@@ -59,10 +59,10 @@ ReferenceMatrices reference_matrices(const TokenSequence& ref, const TokenSequen
             const std::int32_t best = std::min({up, left, diagonal});
             d[i][j] = best;
             OpList ops;
-            if (diagonal == best && s == 0) ops.push_back(MATCH);
-            if (up == best) ops.push_back(INSERT);
-            if (left == best) ops.push_back(DELETE);
-            if (diagonal == best && s != 0) ops.push_back(SUBSTITUTE);
+            if (diagonal == best && s == 0) ops.push_back(OpType::MATCH);
+            if (up == best) ops.push_back(OpType::INSERT);
+            if (left == best) ops.push_back(OpType::DELETE);
+            if (diagonal == best && s != 0) ops.push_back(OpType::SUBSTITUTE);
             b[i][j] = op_combination_code(ops);
         }
     }

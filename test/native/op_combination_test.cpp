@@ -60,13 +60,13 @@ TEST(OpListHash, ReferenceFnvMatchesPublishedValue) {
 TEST(OpListHash, FollowsDefinition) {
     EXPECT_EQ(op_list_hash({}), 0u);
     // One element: 0 XOR (H(e) + 0x9e3779b9 + 0 + 0).
-    EXPECT_EQ(op_list_hash({MATCH}), fnv1a({0, 0, 0, 0}) + 0x9e3779b9ULL);
+    EXPECT_EQ(op_list_hash({OpType::MATCH}), fnv1a({0, 0, 0, 0}) + 0x9e3779b9ULL);
     for (const OpList& ops : op_lists_in_code_order()) {
         EXPECT_EQ(op_list_hash(ops), expected_op_list_hash(ops));
         EXPECT_EQ(OpListHash{}(ops), static_cast<std::size_t>(expected_op_list_hash(ops)));
     }
     // Order matters to the combination.
-    EXPECT_NE(op_list_hash({INSERT, DELETE}), op_list_hash({DELETE, INSERT}));
+    EXPECT_NE(op_list_hash({OpType::INSERT, OpType::DELETE}), op_list_hash({OpType::DELETE, OpType::INSERT}));
 }
 
 TEST(OpCombinationTable, HoldsTheFifteenRowsInCodeOrder) {
@@ -79,9 +79,9 @@ TEST(OpCombinationTable, HoldsTheFifteenRowsInCodeOrder) {
         EXPECT_EQ(ops, expected[static_cast<std::size_t>(code)]) << "code " << code;
         ++code;
     }
-    EXPECT_EQ(rows.at(7), (OpList{INSERT, DELETE}));
-    EXPECT_EQ(rows.at(13), (OpList{INSERT, DELETE, SUBSTITUTE}));
-    EXPECT_EQ(rows.at(14), (OpList{MATCH, INSERT, DELETE, SUBSTITUTE}));
+    EXPECT_EQ(rows.at(7), (OpList{OpType::INSERT, OpType::DELETE}));
+    EXPECT_EQ(rows.at(13), (OpList{OpType::INSERT, OpType::DELETE, OpType::SUBSTITUTE}));
+    EXPECT_EQ(rows.at(14), (OpList{OpType::MATCH, OpType::INSERT, OpType::DELETE, OpType::SUBSTITUTE}));
 }
 
 TEST(OpCombinationIndex, LooksUpEveryRow) {
@@ -103,12 +103,13 @@ TEST(OpCombinationIndex, MaskLookupAgreesWithListLookup) {
 }
 
 TEST(OpCombinationIndex, RejectsListsOutsideTheTable) {
+    using Op = OpType;
     const std::vector<OpList> unknown = {
-        {},                                           // empty
-        {DELETE, MATCH},                              // not ascending
-        {SUBSTITUTE, INSERT, DELETE},                 // not ascending
-        {MATCH, MATCH},                               // repeated
-        {MATCH, INSERT, DELETE, SUBSTITUTE, SUBSTITUTE},
+        {},                                                   // empty
+        {Op::DELETE, Op::MATCH},                              // not ascending
+        {Op::SUBSTITUTE, Op::INSERT, Op::DELETE},             // not ascending
+        {Op::MATCH, Op::MATCH},                               // repeated
+        {Op::MATCH, Op::INSERT, Op::DELETE, Op::SUBSTITUTE, Op::SUBSTITUTE},
         {static_cast<OpType>(4)},                     // no such operation
     };
     for (const OpList& ops : unknown) {

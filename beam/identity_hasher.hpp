@@ -1,0 +1,56 @@
+#pragma once
+
+// identity_hash for the paths of one search at a fraction of its cost: the
+// hash state after the first field (hyp_idx) is looked up in a table built
+// once per search (one entry per hypothesis position), and the three other
+// fields, when all lie below 2^24, take three byte steps each. The result is
+// the same FNV value bit for bit.
+
+#include <cstdint>
+#include <vector>
+
+#include "alignment_input.hpp"
+#include "path_state.hpp"
+
+namespace sorvik {
+
+class IdentityHasher {
+public:
+    explicit IdentityHasher(const AlignmentInput& in) {
+        after_hyp_.reserve(in.hyp.size() + 1);
+        for (std::int32_t h = -1; h <= in.hyp_max_idx; ++h) {
+            after_hyp_.push_back(detail::fnv_field(START, h));
+        }
+    }
+
+    // identity_hash(p), for a p of the search's input.
+    std::uint64_t operator()(const PathState& p) const noexcept {
+        std::uint64_t x = after_hyp_[static_cast<std::size_t>(p.hyp_idx + 1)];
+        const auto all = static_cast<std::uint32_t>(p.ref_idx | p.closed_hyp_idx | p.closed_ref_idx);
+        if (all >= (std::uint32_t{1} << 24)) {
+            // A -1 or a huge position among them.
+            x = detail::fnv_field(x, p.ref_idx);
+            x = detail::fnv_field(x, p.closed_hyp_idx);
+            return detail::fnv_field(x, p.closed_ref_idx);
+        }
+        x = small_field(x, static_cast<std::uint32_t>(p.ref_idx));
+        x = small_field(x, static_cast<std::uint32_t>(p.closed_hyp_idx));
+        return small_field(x, static_cast<std::uint32_t>(p.closed_ref_idx));
+    }
+
+private:
+    static constexpr std::uint64_t START = 0x14650fb0739d0383ULL;
+    static constexpr std::uint64_t PRIME_POW6 = detail::FNV_PRIME_POW5 * detail::FNV_PRIME;
+
+    // Three byte steps; the third one's multiplication and the five zero
+    // bytes above it are one multiplication by the prime to the sixth.
+    static std::uint64_t small_field(std::uint64_t x, std::uint32_t bits) noexcept {
+        x = (x ^ (bits & 0xFF)) * detail::FNV_PRIME;
+        x = (x ^ ((bits >> 8) & 0xFF)) * detail::FNV_PRIME;
+        return (x ^ (bits >> 16)) * PRIME_POW6;
+    }
+
+    std::vector<std::uint64_t> after_hyp_;  // by hyp_idx + 1
+};
+
+}  // namespace sorvik
