@@ -55,14 +55,14 @@ function walkCost(rows) {
 // 2,048 code points (a cut every 1,200 or so, about three per pair) against
 // one piece for the whole text.
 function piecesCase(pairs) {
-  const { alignDelimited } = require('../lib/align');
+  const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
   const result = { pairs, words: 800, windowLength: 2048, same: 0, worse: 0, better: 0, worstExcessPercent: 0 };
   for (let seed = 1; seed <= pairs; seed += 1) {
     const [ref, hyp] = utterancePair(5000 + seed, 800, 0.1 + 0.1 * ((seed % 5) / 4));
     const prepared = prepareDelimited(ref, hyp);
-    const whole = alignDelimited(prepared, 100, { windowLength: 1 << 20 });
-    const pieces = alignDelimited(prepared, 100, { windowLength: 2048 });
+    const whole = alignDelimited(prepared, DEFAULT_BEAM_SIZE, { windowLength: 1 << 20 });
+    const pieces = alignDelimited(prepared, DEFAULT_BEAM_SIZE, { windowLength: 2048 });
     if (JSON.stringify(whole) === JSON.stringify(pieces)) result.same += 1;
     const [costWhole, costPieces] = [walkCost(whole), walkCost(pieces)];
     if (costPieces > costWhole) result.worse += 1;

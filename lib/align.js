@@ -9,7 +9,7 @@ const tools = require('./load-tools');
 const { prepareDelimited } = require('./alignment-input');
 const { readSegments } = require('./segments');
 
-const DEFAULT_BEAM_SIZE = 100;
+const DEFAULT_BEAM_SIZE = 200;
 
 function beamSizeOf(options) {
   const beamSize = options && options.beamSize !== undefined ? options.beamSize : DEFAULT_BEAM_SIZE;

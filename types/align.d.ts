@@ -55,7 +55,7 @@ export interface AlignmentInputOptions {
 }
 
 export interface AlignOptions extends AlignmentInputOptions {
-  /** Beam size of the search, a whole number from 1; 100 by default. */
+  /** Beam size of the search, a whole number from 1; 200 by default. */
   beamSize?: number;
 }
 

@@ -16,7 +16,7 @@ of the other.
 Options:
   --ref-file FILE    reference texts, one per line (UTF-8)
   --hyp-file FILE    hypothesis texts, one per line (UTF-8)
-  --beam-size N      beam size of the search, a whole number >= 1 (default 100)
+  --beam-size N      beam size of the search, a whole number >= 1 (default 200)
   --json             print one JSON document instead of text
   --color            colour the text output even when it is not a terminal
   --no-color         never colour (so does a non-empty NO_COLOR variable)
