@@ -66,7 +66,7 @@ function timePerPair(pairs, run) {
 function main() {
   const args = process.argv.slice(2).map(Number);
   const count = args[0] || 400;
-  const beams = args.length > 1 ? args.slice(1) : [100, 200, 400, 800];
+  const beams = args.length > 1 ? args.slice(1) : [100, 200, 400];
   const pairs = pairsFor(count);
   const prepared = pairs.map(([ref, hyp]) => prepareDelimited(ref, hyp));
   const best = prepared.map((p) => walkCost(alignDelimited(p, 3000)));
