@@ -36,11 +36,6 @@ struct PieceOptions {
     double committed_share = 0.6;
     // A window without such a match is widened, doubling, up to this.
     std::size_t max_window_length = 16384;
-    // The rows of a piece come from a search that starts `lead_in` pieces
-    // before it and ends `look_ahead` pieces after it (see
-    // piecewise_alignment.hpp); 0 and 0 search each piece alone.
-    std::size_t lead_in = 1;
-    std::size_t look_ahead = 1;
     // Backtrace nodes within this much of the optimal cost (optimal_cells.hpp).
     std::int32_t node_slack = 0;
 };

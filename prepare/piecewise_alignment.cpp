@@ -1,9 +1,8 @@
-// One AlignmentInput and one beam search per piece; see
-// piecewise_alignment.hpp.
+// The optimal cells of every piece joined into one AlignmentInput for one
+// beam search; see piecewise_alignment.hpp.
 
 #include "piecewise_alignment.hpp"
 
-#include <optional>
 #include <stdexcept>
 
 #include "beam/alignment_input.hpp"
@@ -60,49 +59,6 @@ void check_side(const DelimitedText& side, const char* name) {
     }
 }
 
-// The rows of one search over pieces[first..last] that belong to piece
-// `target`, moved to positions of the whole texts: those after the row that
-// ends where the target begins (unless the search starts with it) up to the
-// row that ends where it ends (unless the search ends with it). Nothing when
-// the walk does not close a segment at both places, or found no walk.
-std::optional<std::vector<SegmentEnd>> rows_of_piece(const DelimitedText& ref, const DelimitedText& hyp,
-                                                     const std::vector<AlignmentPiece>& pieces, std::size_t first,
-                                                     std::size_t target, std::size_t last, std::int32_t beam_size) {
-    const AlignmentPiece& start = pieces[first];
-    AlignmentPiece region;
-    region.ref_begin = start.ref_begin;
-    region.hyp_begin = start.hyp_begin;
-    region.ref_end = pieces[last].ref_end;
-    region.hyp_end = pieces[last].hyp_end;
-    for (std::size_t k = first; k <= last; ++k) {
-        const std::int32_t hyp_shift = pieces[k].hyp_begin - start.hyp_begin;
-        const std::int32_t ref_shift = pieces[k].ref_begin - start.ref_begin;
-        append_shifted(region.cells.backtrace_nodes, pieces[k].cells.backtrace_nodes, hyp_shift, ref_shift);
-        append_shifted(region.cells.unambiguous_matches, pieces[k].cells.unambiguous_matches, hyp_shift, ref_shift);
-    }
-    const std::vector<SegmentEnd> rows = beam_search(piece_input(ref, hyp, region), beam_size);
-    const AlignmentPiece& piece = pieces[target];
-    const auto ends_at = [&](const SegmentEnd& row, std::int32_t hyp_end, std::int32_t ref_end) {
-        return row.hyp_idx + start.hyp_begin == hyp_end - 1 && row.ref_idx + start.ref_begin == ref_end - 1;
-    };
-    std::size_t from = 0;
-    if (first < target) {
-        while (from < rows.size() && !ends_at(rows[from], piece.hyp_begin, piece.ref_begin)) ++from;
-        if (from == rows.size()) return std::nullopt;
-        ++from;
-    }
-    std::vector<SegmentEnd> kept;
-    for (std::size_t k = from; k < rows.size(); ++k) {
-        SegmentEnd row = rows[k];
-        row.hyp_idx += start.hyp_begin;
-        row.ref_idx += start.ref_begin;
-        kept.push_back(row);
-        if (last > target && ends_at(rows[k], piece.hyp_end, piece.ref_end)) return kept;
-    }
-    if (last > target || kept.empty()) return std::nullopt;
-    return kept;
-}
-
 }  // namespace
 
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,
@@ -110,27 +66,23 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
     check_side(ref, "ref");
     check_side(hyp, "hyp");
     if (beam_size < 0) throw std::invalid_argument("beam size must not be negative");
-    std::vector<AlignmentPiece> pieces;
-    for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) { pieces.push_back(std::move(piece)); });
-    if (pieces.size() == 1) {
-        return beam_search(piece_input(ref, hyp, pieces[0]), beam_size);
-    }
-    // Each piece's rows come from a search that starts options.lead_in
-    // pieces before it and runs options.look_ahead pieces past it, so that it
-    // meets the piece with a history and leaves it with a future, as the
-    // search of the whole texts does; narrower searches when the walk of a
-    // wider one does not pass through the piece's cuts.
-    std::vector<SegmentEnd> joined;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const std::size_t first = k - std::min(k, options.lead_in);
-        const std::size_t last = std::min(pieces.size() - 1, k + options.look_ahead);
-        std::optional<std::vector<SegmentEnd>> rows = rows_of_piece(ref, hyp, pieces, first, k, last, beam_size);
-        if (!rows && last > k) rows = rows_of_piece(ref, hyp, pieces, first, k, k, beam_size);
-        if (!rows && first < k) rows = rows_of_piece(ref, hyp, pieces, k, k, k, beam_size);
-        if (!rows) return {};
-        joined.insert(joined.end(), rows->begin(), rows->end());
-    }
-    return joined;
+    AlignmentPiece whole;
+    whole.ref_end = static_cast<std::int32_t>(ref.text.size());
+    whole.hyp_end = static_cast<std::int32_t>(hyp.text.size());
+    bool first = true;
+    for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) {
+        if (first) {
+            whole.cells = std::move(piece.cells);
+            first = false;
+            return;
+        }
+        // A cut is in both pieces, as the end of one and the start of the
+        // next; the set takes it once.
+        const OptimalCells& cells = piece.cells;
+        append_shifted(whole.cells.backtrace_nodes, cells.backtrace_nodes, piece.hyp_begin, piece.ref_begin);
+        append_shifted(whole.cells.unambiguous_matches, cells.unambiguous_matches, piece.hyp_begin, piece.ref_begin);
+    });
+    return beam_search(piece_input(ref, hyp, whole), beam_size);
 }
 
 }  // namespace sorvik::prepare

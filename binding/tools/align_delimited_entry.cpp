@@ -1,8 +1,8 @@
 // Entry point alignDelimited(input, beamSize, pieces): the beam search over
-// two delimited texts of any length, prepared and run in pieces in native
-// code; the rows come back as one Float64Array of (hypothesis index,
-// reference index, cost) triples. `pieces`, optional: { windowLength,
-// leadIn, lookAhead } (see prepare/alignment_pieces.hpp).
+// two delimited texts of any length, prepared in pieces in native code; the
+// rows come back as one Float64Array of (hypothesis index, reference index,
+// cost) triples. `pieces`, optional: { windowLength, nodeSlack } (see
+// prepare/alignment_pieces.hpp).
 
 #include <napi.h>
 
@@ -55,14 +55,8 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
         options.window_length = static_cast<std::size_t>(whole_number(window, "pieces.windowLength", 16));
         options.max_window_length = std::max(options.max_window_length, options.window_length);
     }
-    const Napi::Value lead_in = object.Get("leadIn");
-    if (!lead_in.IsUndefined()) options.lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 0));
     const Napi::Value node_slack = object.Get("nodeSlack");
     if (!node_slack.IsUndefined()) options.node_slack = whole_number(node_slack, "pieces.nodeSlack", 0);
-    const Napi::Value look_ahead = object.Get("lookAhead");
-    if (!look_ahead.IsUndefined()) {
-        options.look_ahead = static_cast<std::size_t>(whole_number(look_ahead, "pieces.lookAhead", 0));
-    }
     return options;
 }
 

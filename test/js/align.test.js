@@ -132,7 +132,7 @@ test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput 
   }
 });
 
-test('align in pieces joins the rows of every piece into one walk over both texts', () => {
+test('align of texts cut in pieces gives the rows of the whole texts where the cuts hold', () => {
   const { errorfulPair } = require('../../bench/lib/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
@@ -151,17 +151,15 @@ test('align in pieces joins the rows of every piece into one walk over both text
     const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);
     const prepared = prepareDelimited(ref, hyp);
     const whole = alignDelimited(prepared, 100);
-    for (const neighbours of [{}, { leadIn: 0, lookAhead: 0 }]) {
-      // windows of 256 code points: a cut every 25 words or so
-      const pieces = alignDelimited(prepared, 100, { windowLength: 256, ...neighbours });
-      const segments = readSegments(pieces, prepared);
-      assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
-      assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
-      assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
-      if (!('leadIn' in neighbours)) same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
-    }
+    // windows of 256 code points: a cut every 25 words or so
+    const pieces = alignDelimited(prepared, 100, { windowLength: 256 });
+    const segments = readSegments(pieces, prepared);
+    assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
+    assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
+    assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
+    same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
   }
-  assert.ok(same >= 6, `${same} of 12 the same as the whole`);
+  assert.ok(same >= 11, `${same} of 12 the same as the whole`);
 });
 
 test('alignDelimited checks its arguments', () => {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,44 @@ TEST(AlignmentPieces, TileBothTextsAtWordEndsWithEachPiecesOwnOptimalCells) {
         if (HasFailure()) return;
     }
     EXPECT_GT(cuts, 60);
+}
+
+std::set<std::pair<std::int32_t, std::int32_t>> pair_set(const std::vector<std::int32_t>& flat, std::int32_t hyp_shift,
+                                                    std::int32_t ref_shift) {
+    std::set<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (std::size_t k = 0; k < flat.size(); k += 2) pairs.insert({flat[k] + hyp_shift, flat[k + 1] + ref_shift});
+    return pairs;
+}
+
+TEST(AlignmentPieces, JoinedCellsAreTheWholeTextsCellsWhenEveryCutIsOnEveryOptimalPath) {
+    // Where each cut is an unambiguous match of the whole texts, every
+    // optimal path of the whole passes through it, so the pieces' optimal
+    // cells joined are exactly those of the whole texts.
+    std::mt19937 random(77);
+    int checked = 0;
+    for (int round = 0; round < 40; ++round) {
+        const auto [ref, hyp] = errorful_texts(random, 60 + static_cast<int>(random() % 120));
+        const OptimalCells whole = find_optimal_cells(ref, hyp);
+        const auto whole_matches = pair_set(whole.unambiguous_matches, 0, 0);
+        std::set<std::pair<std::int32_t, std::int32_t>> nodes;
+        std::set<std::pair<std::int32_t, std::int32_t>> matches;
+        bool cuts_hold = true;
+        for (const AlignmentPiece& piece : pieces_of(ref, hyp, 96)) {
+            const auto piece_nodes = pair_set(piece.cells.backtrace_nodes, piece.hyp_begin, piece.ref_begin);
+            const auto piece_matches = pair_set(piece.cells.unambiguous_matches, piece.hyp_begin, piece.ref_begin);
+            nodes.insert(piece_nodes.begin(), piece_nodes.end());
+            matches.insert(piece_matches.begin(), piece_matches.end());
+            if (piece.ref_end < static_cast<std::int32_t>(ref.size()) &&
+                whole_matches.count({piece.hyp_end - 1, piece.ref_end - 1}) == 0) {
+                cuts_hold = false;
+            }
+        }
+        if (!cuts_hold) continue;
+        ++checked;
+        EXPECT_EQ(nodes, pair_set(whole.backtrace_nodes, 0, 0)) << "round " << round;
+        EXPECT_EQ(matches, whole_matches) << "round " << round;
+    }
+    EXPECT_GT(checked, 30);
 }
 
 TEST(AlignmentPieces, ShortTextsAreOnePieceWithTheWholeCells) {
