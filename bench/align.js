@@ -100,7 +100,7 @@ function main() {
     );
   }
   const p = child(['pieces', '100']);
-  console.log(`pieces (windows of ${p.windowLength} code points) against one search, ${p.pairs} pairs of ${p.words} words:`);
+  console.log(`pieces (windows of ${p.windowLength} code points) against the whole-text preparation, ${p.pairs} pairs of ${p.words} words:`);
   console.log(
     `  identical rows ${p.same}/${p.pairs}, walk cost higher in ${p.worse}, lower in ${p.better}, ` +
       `at most ${p.worstExcessPercent.toFixed(2)}% higher`,

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char32_t OPEN_MARK = U'<';
 constexpr char32_t CLOSE_MARK = U'>';
-constexpr std::size_t WHOLE_MATRIX_CELLS = std::size_t{1} << 24;
+constexpr std::size_t WHOLE_MATRIX_CELLS = std::size_t{1} << 20;
 
 inline bool is_mark(char32_t c) noexcept {
     return c == OPEN_MARK || c == CLOSE_MARK;

@@ -40,8 +40,10 @@ OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32strin
                                 std::int32_t node_slack = 0);
 
 // The same with the block height chosen for the size: the whole matrix at
-// once up to 2^24 cells (one backward and one forward pass), about sqrt(n)
-// rows beyond (a third pass for the checkpoints).
+// once up to 2^20 cells (one backward and one forward pass), about sqrt(n)
+// rows beyond (a third pass for the checkpoints, but blocks that stay in the
+// cache: no slower on windows of 4096 x 4600 cells than holding them whole,
+// and 40% less memory).
 OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack = 0);
 
 }  // namespace sorvik::prepare
