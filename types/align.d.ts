@@ -61,9 +61,8 @@ export interface AlignOptions extends AlignmentInputOptions {
 
 /**
  * Aligns the words of `hyp` with those of `ref`. Texts are split on Unicode
- * white space. Each delimited text ("<" + word + ">" per word) may hold at
- * most 2000 code points; a longer text throws a RangeError (align long
- * documents line by line).
+ * white space and may be of any length: long texts are prepared in pieces,
+ * in time and memory near linear in their length.
  */
 export declare function align(ref: string, hyp: string, options?: AlignOptions): AlignmentSegment[];
 
@@ -71,7 +70,8 @@ export declare function align(ref: string, hyp: string, options?: AlignOptions):
  * The argument object of `sorvikBeamSearch` for two plain texts: delimited
  * texts, character types, index maps to code-point offsets of the originals,
  * the positions on at least one optimal path of the sorvik distance matrix
- * and the unambiguous word-end matches. Same length limit as `align`.
+ * and the unambiguous word-end matches. Texts of any length; the time grows
+ * with the product of the two lengths.
  */
 export declare function prepareAlignmentInput(
   ref: string,
