@@ -12,7 +12,7 @@
 const { utterancePair } = require('./lib/utterance-pairs');
 const { computeLevenshteinDistanceMatrix, sorvikBeamSearch } = require('..');
 const { alignDelimited } = require('../lib/align');
-const { prepareAlignment, prepareDelimited } = require('../lib/alignment-input');
+const { prepareDelimited } = require('../lib/alignment-input');
 const { readSegments } = require('../lib/segments');
 const { referenceOptimalPairs } = require('../test/js/reference-optimal-pairs');
 
@@ -73,9 +73,22 @@ function main() {
   const wordDistance = pairs.reduce((sum, [ref, hyp]) => sum + wordEditDistance(ref, hyp), 0);
   // before: the nodes and matches read from full JavaScript matrices
   const before = (ref, hyp) => {
-    const { input } = prepareAlignment(ref, hyp);
-    const { backtraceNodeSet, unambiguousMatches } = referenceOptimalPairs(input.ref, input.hyp);
-    return sorvikBeamSearch({ ...input, backtraceNodeSet, unambiguousMatches }, 100);
+    const p = prepareDelimited(ref, hyp);
+    const [r, h] = [p.refDelimited, p.hypDelimited];
+    const { backtraceNodeSet, unambiguousMatches } = referenceOptimalPairs(r.text, h.text);
+    const input = {
+      ref: r.text,
+      hyp: h.text,
+      refMaxIndex: r.length - 1,
+      hypMaxIndex: h.length - 1,
+      refCharTypes: r.charTypes,
+      hypCharTypes: h.charTypes,
+      refIndexMap: r.indexMap,
+      hypIndexMap: h.indexMap,
+      backtraceNodeSet,
+      unambiguousMatches,
+    };
+    return readSegments(sorvikBeamSearch(input, 100), p);
   };
   timePerPair(pairs.slice(0, 50), before);
   const beforeMs = timePerPair(pairs, before);

@@ -174,3 +174,20 @@ test('alignDelimited checks its arguments', () => {
   assert.throws(() => tools.alignDelimited(null, 100), { name: 'TypeError' });
   assert.throws(() => tools.findOptimalCells('<a>'), { name: 'TypeError', message: /hyp must be a string/ });
 });
+
+test('alignDelimited passes on what a getter of its input throws, and survives a nested call', () => {
+  const tools = require('../../lib/load-tools');
+  const input = { ref: '<a>', hyp: '<a>', refCharTypes: Int32Array.of(0, 1, 0), hypCharTypes: Int32Array.of(0, 1, 0), refIndexMap: Int32Array.of(-1, 0, -1), hypIndexMap: Int32Array.of(-1, 0, -1) };
+  const thrown = new Error('from the getter');
+  const throwing = { ...input };
+  Object.defineProperty(throwing, 'hypCharTypes', {
+    get() {
+      throw thrown;
+    },
+  });
+  assert.throws(() => tools.alignDelimited(throwing, 100), (error) => error === thrown);
+  // a getter that aligns again from inside the call
+  const nested = { ...input };
+  Object.defineProperty(nested, 'hypCharTypes', { get: () => Int32Array.from(tools.alignDelimited(input, 100)) });
+  assert.deepEqual(Array.from(tools.alignDelimited(nested, 100)), [2, 2, 0]);
+});
