@@ -134,6 +134,9 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     while (!beam.empty()) {
         table.next_iteration();
         const std::uint32_t stamp = table.stamp();
+        // Children are counted in 32 bits; a beam of more than a billion
+        // paths would not fit in memory anyway.
+        if (beam.size() > UINT32_MAX / 3) throw std::length_error("Too many paths in the beam");
         const auto beam_count = static_cast<std::uint32_t>(beam.size());
         // The arrays only grow: their elements are overwritten, not built.
         if (children.size() < 3 * std::size_t{beam_count}) {
