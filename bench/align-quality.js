@@ -57,6 +57,7 @@ const BEAMS = (beamsArgument >= 0 ? argv[beamsArgument + 1].split(',').map(Numbe
 function accepted(pair) {
   try {
     align(pair.ref, pair.hyp, { beamSize: 1 });
+    errorRates(pair.ref, pair.hyp);
     return true;
   } catch (error) {
     if (error instanceof RangeError) return false;
@@ -126,7 +127,7 @@ function main() {
   const pairs = full ? usable : sample(usable.filter((pair) => pair.file === 'asr.tsv'), SAMPLE_SIZE);
   const wordCount = pairs.reduce((sum, pair) => sum + pair.ref.split(/\s+/u).filter(Boolean).length, 0);
   console.log(
-    `ASR corpus: ${pairs.length} pairs measured (${full ? `every pair align accepts; ${all.length - usable.length} of ${all.length} refused as too long` : `a sample of the sentences; --full for all ${usable.length}`}), ${wordCount} reference words`,
+    `ASR corpus: ${pairs.length} pairs measured (${full ? `every pair align accepts; ${all.length - usable.length} of ${all.length} refused as too long for align or errorRates` : `a sample of the sentences; --full for all ${usable.length}`}), ${wordCount} reference words`,
   );
 
   const levenshtein = pairs.map((pair) => {

@@ -1,21 +1,21 @@
 'use strict';
 
-// Word alignment of two plain texts: prepares the beam-search input, runs
-// the search and reads its rows back as segments of the original words.
-// Costs the distance matrix of the delimited texts plus the search, whose
-// time and memory grow with the beam size.
+// Word alignment of two plain texts: delimits the words, prepares and runs
+// the beam search in native code (in pieces for long texts, see
+// prepare/alignment_pieces.hpp) and reads its rows back as segments of the
+// original words. Time and memory grow with the texts and the beam size.
 
-const binding = require('./load-binding');
-const { prepareAlignment, checkText } = require('./alignment-input');
+const tools = require('./load-tools');
+const { prepareDelimited, checkText } = require('./alignment-input');
 const { readSegments } = require('./segments');
 const { checkOptions, checkInteger } = require('./arguments');
 
-const DEFAULT_BEAM_SIZE = 100;
+const DEFAULT_BEAM_SIZE = 200;
 // The largest beam a caller may ask for. A beam holds at most as many paths
 // as there are distinct candidates, so a larger one buys nothing but memory
-// and time; at this size a search over two texts at the length limit takes
-// seconds and tens of megabytes (see the README), where 2**31 - 1 would
-// reserve room for billions of paths.
+// and time; at this size a search over two 1400-character texts takes
+// seconds and tens of megabytes (see the README), where 2**31 - 1 would let
+// a call run for minutes and take gigabytes.
 const MAX_BEAM_SIZE = 10000;
 
 /**
@@ -33,9 +33,35 @@ function align(ref, hyp, options) {
     checked.beamSize === undefined
       ? DEFAULT_BEAM_SIZE
       : checkInteger('align', 'options.beamSize', checked.beamSize, 1, MAX_BEAM_SIZE);
-  const prepared = prepareAlignment(ref, hyp, checked, 'align');
-  const rows = binding.sorvikBeamSearch(prepared.input, beamSize);
-  return readSegments(rows, prepared);
+  const prepared = prepareDelimited(ref, hyp, checked, 'align');
+  return readSegments(alignDelimited(prepared, beamSize), prepared);
 }
 
-module.exports = { align, DEFAULT_BEAM_SIZE, MAX_BEAM_SIZE };
+/**
+ * The rows of the beam search over the delimited texts, [hypothesis index,
+ * reference index, cost] as sorvikBeamSearch gives them. `pieces`
+ * ({ windowLength, leadIn }, for measurements) sets where texts start being
+ * cut: up to a matrix of windowLength^2 cells (default 4096^2) they are one
+ * piece, with exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref,
+ * hyp)).
+ */
+function alignDelimited(prepared, beamSize, pieces) {
+  const { refDelimited, hypDelimited } = prepared;
+  const flat = tools.alignDelimited(
+    {
+      ref: refDelimited.text,
+      hyp: hypDelimited.text,
+      refCharTypes: Int32Array.from(refDelimited.charTypes),
+      hypCharTypes: Int32Array.from(hypDelimited.charTypes),
+      refIndexMap: Int32Array.from(refDelimited.indexMap),
+      hypIndexMap: Int32Array.from(hypDelimited.indexMap),
+    },
+    beamSize,
+    pieces,
+  );
+  const rows = new Array(flat.length / 3);
+  for (let k = 0; k < rows.length; k += 1) rows[k] = [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]];
+  return rows;
+}
+
+module.exports = { align, alignDelimited, DEFAULT_BEAM_SIZE, MAX_BEAM_SIZE };

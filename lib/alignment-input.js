@@ -2,18 +2,14 @@
 
 // Prepares the argument object of sorvikBeamSearch from two plain texts.
 
-const binding = require('./load-binding');
+const tools = require('./load-tools');
 const { splitWords } = require('./words');
 const { defaultCharType } = require('./char-types');
-const { buildDelimitedText, CLOSE } = require('./delimited-text');
-const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = require('./optimal-paths');
+const { buildDelimitedText } = require('./delimited-text');
 const { checkWellFormed, checkFunction, checkOptions, typeError } = require('./arguments');
 
-// The distance matrix behind the backtrace nodes has (hyp + 1) x (ref + 1)
-// cells for the delimited lengths, held twice (scores and codes) as
-// JavaScript arrays. At 2000 code points a side that is about 4 million
-// cells, some 70 MB and under two seconds; a longer text is refused instead
-// of risking the heap limit. Long documents are aligned line by line.
+// Texts of any length are prepared here; this is the length up to which
+// errorRates builds its full Levenshtein matrices, which it takes from here.
 const MAX_DELIMITED_LENGTH = 2000;
 
 /** A text argument: a string of well-formed UTF-16. */
@@ -37,54 +33,34 @@ function classifierOf(fn, options) {
   };
 }
 
-function checkLength(side, delimited) {
-  if (delimited.length > MAX_DELIMITED_LENGTH) {
-    throw new RangeError(
-      `the ${side} text is too long to align: its delimited form has ${delimited.length} code points ` +
-        `(each word plus 2), the limit is ${MAX_DELIMITED_LENGTH}; split long documents, for example line by line`,
-    );
-  }
-}
-
 /**
  * Backtrace nodes and unambiguous matches of two delimited texts, as
- * [hypothesis index, reference index] pairs.
+ * [hypothesis index, reference index] pairs: the cells of the delimiter-aware
+ * distance matrix (computeSorvikDistanceMatrix) on at least one optimal path,
+ * and its ">"-against-">" cells reached by MATCH alone on every optimal path,
+ * found natively in memory linear in the texts (beside the result), never as
+ * a JavaScript matrix.
  */
 function optimalPairs(refDelimited, hypDelimited) {
-  const { backtraceMatrix } = binding.computeSorvikDistanceMatrix(refDelimited.text, hypDelimited.text, true);
-  const onPath = markOptimalCells(backtraceMatrix);
-  const unavoidable = markUnavoidableCells(backtraceMatrix, onPath);
-  const hypChars = Array.from(hypDelimited.text);
-  const refChars = Array.from(refDelimited.text);
-  const columns = refChars.length + 1;
-  const backtraceNodeSet = [];
-  const unambiguousMatches = [];
-  for (let i = 0; i <= hypChars.length; i += 1) {
-    for (let j = 0; j < columns; j += 1) {
-      const cell = i * columns + j;
-      if (!onPath[cell]) continue;
-      backtraceNodeSet.push([i - 1, j - 1]);
-      if (
-        unavoidable[cell] &&
-        i > 0 &&
-        j > 0 &&
-        hypChars[i - 1] === CLOSE &&
-        refChars[j - 1] === CLOSE &&
-        operationsOf(backtraceMatrix[i][j]) === MATCH_BIT
-      ) {
-        unambiguousMatches.push([i - 1, j - 1]);
-      }
-    }
-  }
-  return { backtraceNodeSet, unambiguousMatches };
+  const cells = tools.findOptimalCells(refDelimited.text, hypDelimited.text);
+  return { backtraceNodeSet: pairsOf(cells.backtraceNodes), unambiguousMatches: pairsOf(cells.unambiguousMatches) };
+}
+
+/** [[a, b], [c, d], ...] from the flat [a, b, c, d, ...]. */
+function pairsOf(flat) {
+  const pairs = new Array(flat.length / 2);
+  for (let k = 0; k < pairs.length; k += 1) pairs[k] = [flat[2 * k], flat[2 * k + 1]];
+  return pairs;
 }
 
 /**
- * Everything align needs: the beam-search input and, per side, the split
- * text and its delimited form. `options` is the checked copy of the caller's
- * options (from checkOptions); `fn` names the public function in errors.
+/**
+ * Both texts split and delimited: per side, the split text and its delimited
+ * form (what reading the search's rows back needs). `options` is the checked
+ * copy of the caller's options (from checkOptions); `fn` names the public
+ * function in errors.
  */
-function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+function prepareDelimited(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
   checkText(fn, 'ref', ref);
   checkText(fn, 'hyp', hyp);
   const charType = classifierOf(fn, options);
@@ -92,8 +68,15 @@ function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
   const hypSplit = splitWords(hyp);
   const refDelimited = buildDelimitedText(refSplit, charType);
   const hypDelimited = buildDelimitedText(hypSplit, charType);
-  checkLength('reference', refDelimited);
-  checkLength('hypothesis', hypDelimited);
+  return { refSplit, hypSplit, refDelimited, hypDelimited };
+}
+
+/**
+ * The beam-search input and, per side, the split text and its delimited form.
+ */
+function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+  const prepared = prepareDelimited(ref, hyp, options, fn);
+  const { refDelimited, hypDelimited } = prepared;
   const { backtraceNodeSet, unambiguousMatches } = optimalPairs(refDelimited, hypDelimited);
   const input = {
     ref: refDelimited.text,
@@ -107,7 +90,7 @@ function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
     backtraceNodeSet,
     unambiguousMatches,
   };
-  return { input, refSplit, hypSplit, refDelimited, hypDelimited };
+  return { input, ...prepared };
 }
 
 /**
@@ -123,4 +106,4 @@ function prepareAlignmentInput(ref, hyp, options) {
   return prepareAlignment(ref, hyp, checked, 'prepareAlignmentInput').input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, checkText, MAX_DELIMITED_LENGTH };
+module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, pairsOf, checkText, MAX_DELIMITED_LENGTH };

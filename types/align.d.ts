@@ -62,8 +62,8 @@ export interface AlignmentInputOptions {
 
 export interface AlignOptions extends AlignmentInputOptions {
   /**
-   * Beam size of the search, a whole number from 1 to 10000; 100 by default.
-   * Time grows with it (two texts at the length limit: about 0.5 s at 100,
+   * Beam size of the search, a whole number from 1 to 10000; 200 by default.
+   * Time grows with it (two 1400-character texts: about 0.5 s at 100,
    * 16 s at 10000), memory little (about 15 MB more at 10000 than at 100).
    */
   beamSize?: number;
@@ -71,9 +71,9 @@ export interface AlignOptions extends AlignmentInputOptions {
 
 /**
  * Aligns the words of `hyp` with those of `ref`. Texts are split on Unicode
- * white space; a text with a lone surrogate throws a RangeError. Each delimited text ("<" + word + ">" per word) may hold at
- * most 2000 code points; a longer text throws a RangeError (align long
- * documents line by line).
+ * white space and may be of any length: long texts are prepared in pieces,
+ * in time and memory near linear in their length. A text with a lone
+ * surrogate throws a RangeError.
  */
 export declare function align(ref: string, hyp: string, options?: AlignOptions): AlignmentSegment[];
 
@@ -81,7 +81,8 @@ export declare function align(ref: string, hyp: string, options?: AlignOptions):
  * The argument object of `sorvikBeamSearch` for two plain texts: delimited
  * texts, character types, index maps to code-point offsets of the originals,
  * the positions on at least one optimal path of the sorvik distance matrix
- * and the unambiguous word-end matches. Same length limit as `align`.
+ * and the unambiguous word-end matches. Texts of any length; the time grows
+ * with the product of the two lengths.
  */
 export declare function prepareAlignmentInput(
   ref: string,

@@ -15,5 +15,12 @@ Napi::Value score_texts(const Napi::CallbackInfo& info);
 
 // scoreTokenIds(refWords, hypWords, refCharacters, hypCharacters, counts, alignment)
 Napi::Value score_token_ids(const Napi::CallbackInfo& info);
+// findOptimalCells(ref, hyp): backtrace nodes and unambiguous matches of two
+// delimited texts (find_optimal_cells_entry.cpp).
+Napi::Value find_optimal_cells(const Napi::CallbackInfo& info);
+
+// alignDelimited(input, beamSize, windowLength): the beam search over two
+// delimited texts of any length, in pieces (align_delimited_entry.cpp).
+Napi::Value align_delimited(const Napi::CallbackInfo& info);
 
 }  // namespace sorvik::binding::tools

@@ -25,6 +25,10 @@ constexpr Export EXPORTS[] = {
     {"scoreTexts", score_texts},
     {"scoreTokenIds", score_token_ids},
 };
+constexpr std::array<Export, 2> EXPORTS{{
+    {"findOptimalCells", find_optimal_cells},
+    {"alignDelimited", align_delimited},
+}};
 
 }  // namespace
 

@@ -24,7 +24,7 @@ Options:
   --json             the same as --format json
   --html FILE        also write a self-contained HTML report to FILE
   --jobs N           worker threads for file pairs (default: the machine's cores)
-  --beam-size N      beam size of the search, 1 to 10000 (default 100)
+  --beam-size N      beam size of the search, 1 to 10000 (default 200)
   --quiet, -q        print the totals only
   --width N          wrap text output at N columns (default: the terminal's, or 80)
   --color            colour the text output even when it is not a terminal

@@ -7,6 +7,7 @@ const { prepareAlignmentInput } = require('../../lib/alignment-input');
 const { markOptimalCells, markUnavoidableCells, operationsOf } = require('../../lib/optimal-paths');
 const { computeSorvikDistanceMatrix, computeLevenshteinDistanceMatrix } = require('../../index');
 
+
 const sortPairs = (pairs) => [...pairs].sort((x, y) => x[0] - y[0] || x[1] - y[1]);
 
 test('prepareAlignmentInput delimits words and maps positions to code-point offsets', () => {
@@ -164,12 +165,63 @@ test('the optimal and unavoidable cells agree with a listing of every optimal pa
 
 const levelOf = (cell, columns) => Math.floor(cell / columns) + (cell % columns);
 
-test('prepareAlignmentInput refuses texts beyond the length limit with a clear error', () => {
-  const { MAX_DELIMITED_LENGTH } = require('../../lib/alignment-input');
-  // 667 one-letter words delimit to 3 * 667 = 2001 code points
-  const long = 'a '.repeat(Math.ceil((MAX_DELIMITED_LENGTH + 1) / 3));
-  assert.throws(() => prepareAlignmentInput(long, 'a'), { name: 'RangeError', message: /reference text is too long.*line by line/ });
-  assert.throws(() => prepareAlignmentInput('a', long), { name: 'RangeError', message: /hypothesis text is too long/ });
-  const fits = 'a '.repeat(Math.floor(MAX_DELIMITED_LENGTH / 3));
-  assert.equal(prepareAlignmentInput(fits, 'a').refMaxIndex, MAX_DELIMITED_LENGTH - 3);
+// Seeded texts of words drawn from a small vocabulary with letter errors,
+// so that split, merged, repeated and "<"/">"-bearing words meet.
+function errorfulPairs(seed, count, maxWords) {
+  let state = seed;
+  const next = () => {
+    state = (state + 0x6d2b79f5) | 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
+    return (t ^ (t >>> 14)) >>> 0;
+  };
+  const vocabulary = ['a', 'ab', 'ba', 'the', 'cat', 'sat', 'on', 'mat', 'thank', 'you', 'x<y', '>', '7', 'é', '𝔸b'];
+  const pairs = [];
+  for (let k = 0; k < count; k += 1) {
+    const ref = [];
+    for (let n = next() % (maxWords + 1); n > 0; n -= 1) ref.push(vocabulary[next() % vocabulary.length]);
+    const hyp = [];
+    for (const word of ref) {
+      const roll = next() % 10;
+      if (roll === 0) continue;
+      if (roll === 1) hyp.push(vocabulary[next() % vocabulary.length]);
+      if (roll === 2 && hyp.length > 0) {
+        hyp[hyp.length - 1] += word;
+        continue;
+      }
+      hyp.push(roll === 3 ? word.slice(1) || 'o' : word);
+    }
+    pairs.push([ref.join(' '), hyp.join(' ')]);
+  }
+  return pairs;
+}
+
+test('prepareAlignmentInput gives exactly the nodes and matches of the full JavaScript matrices', () => {
+  const { referenceOptimalPairs } = require('./reference-optimal-pairs');
+  let matches = 0;
+  for (const [ref, hyp] of [...errorfulPairs(99, 300, 12), ...errorfulPairs(5, 10, 120)]) {
+    const input = prepareAlignmentInput(ref, hyp);
+    const want = referenceOptimalPairs(input.ref, input.hyp);
+    // the same pairs in the same order
+    assert.deepEqual(input.backtraceNodeSet, want.backtraceNodeSet, `nodes of ${ref} / ${hyp}`);
+    assert.deepEqual(input.unambiguousMatches, want.unambiguousMatches, `matches of ${ref} / ${hyp}`);
+    matches += want.unambiguousMatches.length;
+  }
+  assert.ok(matches > 300);
 });
+
+test('prepareAlignmentInput takes texts of any length', () => {
+  // 2000 one-letter words delimit to 6000 code points, past the size at
+  // which the backward scores are kept in blocks
+  const long = 'a b '.repeat(1000);
+  const input = prepareAlignmentInput(long, long);
+  assert.equal(input.refMaxIndex, 5999);
+  assert.equal(input.hypMaxIndex, 5999);
+  // one optimal path, the diagonal, through every word end
+  assert.equal(input.backtraceNodeSet.length, 6001);
+  assert.ok(input.backtraceNodeSet.every(([h, r], k) => h === k - 1 && r === k - 1));
+  assert.equal(input.unambiguousMatches.length, 2000);
+  assert.deepEqual(input.unambiguousMatches[1999], [5999, 5999]);
+});
+
+module.exports = { errorfulPairs };

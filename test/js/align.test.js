@@ -107,14 +107,90 @@ test('align handles accents, characters outside the BMP and other scripts, in co
   assert.deepEqual(brief(align('a < b', 'a > b')), [['match', 'a', 'a'], ['substitution', '<', '>'], ['match', 'b', 'b']]);
 });
 
-test('align checks its options and the length limit', () => {
+test('align checks its options and takes texts of any length', () => {
   for (const beamSize of [0, -1, 1.5, 2 ** 31]) {
     assert.throws(() => align('a', 'b', { beamSize }), { name: 'RangeError', message: /beamSize/ }, String(beamSize));
   }
   assert.throws(() => align('a', 'b', { beamSize: '10' }), { name: 'TypeError', message: /beamSize/ });
   assert.deepEqual(brief(align('a b', 'a c', { beamSize: 1 })), [['match', 'a', 'a'], ['substitution', 'b', 'c']]);
   assert.throws(() => align('a', 'b', 'fast'), TypeError);
-  assert.throws(() => align('word '.repeat(400), 'word'), { name: 'RangeError', message: /too long to align.*limit is 2000/ });
+  const long = align('word '.repeat(400), 'word');
+  assert.equal(long.length, 400);
+  assert.equal(long.filter((segment) => segment.type === 'match').length, 1);
+});
+
+test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput for texts of one piece', () => {
+  const { errorfulPair } = require('../../bench/lib/errorful-text');
+  const { alignDelimited } = require('../../lib/align');
+  const { prepareAlignment } = require('../../lib/alignment-input');
+  for (let seed = 1; seed <= 40; seed += 1) {
+    const [ref, hyp] = errorfulPair(seed, 1 + (seed % 8) * 40, 0.1 + (seed % 3) * 0.1);
+    const prepared = prepareAlignment(ref, hyp);
+    for (const beamSize of [1, 10, 100]) {
+      const want = sorvikBeamSearch(prepared.input, beamSize);
+      assert.deepEqual(alignDelimited(prepared, beamSize), want, `seed ${seed}, beam ${beamSize}`);
+    }
+  }
+});
+
+test('align of texts cut in pieces gives the rows of the whole texts where the cuts hold', () => {
+  const { errorfulPair } = require('../../bench/lib/errorful-text');
+  const { alignDelimited } = require('../../lib/align');
+  const { prepareDelimited } = require('../../lib/alignment-input');
+  const { readSegments } = require('../../lib/segments');
+  // the cost of a walk: a segment of both texts weighs twice
+  const walkCost = (rows) => {
+    let [h, r, total] = [-1, -1, 0];
+    for (const [hh, rr, cost] of rows) {
+      total += hh !== h && rr !== r ? 2 * cost : cost;
+      [h, r] = [hh, rr];
+    }
+    return total;
+  };
+  let same = 0;
+  for (let seed = 1; seed <= 12; seed += 1) {
+    const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);
+    const prepared = prepareDelimited(ref, hyp);
+    const whole = alignDelimited(prepared, 100);
+    // windows of 256 code points: a cut every 25 words or so
+    const pieces = alignDelimited(prepared, 100, { windowLength: 256 });
+    const segments = readSegments(pieces, prepared);
+    assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
+    assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
+    assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
+    same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
+  }
+  assert.ok(same >= 11, `${same} of 12 the same as the whole`);
+});
+
+test('alignDelimited checks its arguments', () => {
+  const tools = require('../../lib/load-tools');
+  const input = { ref: '<a>', hyp: '<a>', refCharTypes: Int32Array.of(0, 1, 0), hypCharTypes: Int32Array.of(0, 1, 0), refIndexMap: Int32Array.of(-1, 0, -1), hypIndexMap: Int32Array.of(-1, 0, -1) };
+  assert.deepEqual(Array.from(tools.alignDelimited(input, 100)), [2, 2, 0]);
+  assert.throws(() => tools.alignDelimited({ ...input, refCharTypes: [0, 1, 0] }, 100), { name: 'TypeError', message: /refCharTypes must be an Int32Array/ });
+  assert.throws(() => tools.alignDelimited({ ...input, hypIndexMap: Int32Array.of(-1) }, 100), { message: /one entry per code point/ });
+  assert.throws(() => tools.alignDelimited({ ...input, ref: 3 }, 100), { name: 'TypeError', message: /ref must be a string/ });
+  assert.throws(() => tools.alignDelimited(input, 0), { name: 'RangeError', message: /beamSize/ });
+  assert.throws(() => tools.alignDelimited(input, 100, { windowLength: 2 }), { name: 'RangeError', message: /windowLength/ });
+  assert.throws(() => tools.alignDelimited(null, 100), { name: 'TypeError' });
+  assert.throws(() => tools.findOptimalCells('<a>'), { name: 'TypeError', message: /hyp must be a string/ });
+});
+
+test('alignDelimited passes on what a getter of its input throws, and survives a nested call', () => {
+  const tools = require('../../lib/load-tools');
+  const input = { ref: '<a>', hyp: '<a>', refCharTypes: Int32Array.of(0, 1, 0), hypCharTypes: Int32Array.of(0, 1, 0), refIndexMap: Int32Array.of(-1, 0, -1), hypIndexMap: Int32Array.of(-1, 0, -1) };
+  const thrown = new Error('from the getter');
+  const throwing = { ...input };
+  Object.defineProperty(throwing, 'hypCharTypes', {
+    get() {
+      throw thrown;
+    },
+  });
+  assert.throws(() => tools.alignDelimited(throwing, 100), (error) => error === thrown);
+  // a getter that aligns again from inside the call
+  const nested = { ...input };
+  Object.defineProperty(nested, 'hypCharTypes', { get: () => Int32Array.from(tools.alignDelimited(input, 100)) });
+  assert.deepEqual(Array.from(tools.alignDelimited(nested, 100)), [2, 2, 0]);
 });
 
 test('texts that differ only where an in-word "<" or ">" stood in for a noncharacter never align as a match', () => {

@@ -143,8 +143,6 @@ test('reports bad command lines and unusable inputs with a message and a non-zer
     { args: ['--ref-file', good, '--hyp-file', directory], status: 1, message: /cannot read the hypothesis file .*: it is a directory/ },
     { args: ['--ref-file', good, '--hyp-file', file('latin1.txt', Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a, 0x62]))], status: 1, message: /^sorvik-align: line 1: the hypothesis line is not valid UTF-8 text\n$/, printed: /^line 2\n[^]*total over 2 line\(s\), 1 skipped\n/ },
     { args: ['--ref-file', good, '--hyp-file', file('three.txt', 'a\nb\nc\n')], status: 1, message: /do not pair up: .* has 2 line\(s\), .* has 3/ },
-    // a line that cannot be aligned is skipped; the others are printed and totalled
-    { args: ['--ref-file', file('long.txt', `a\n${'word '.repeat(400)}\n`), '--hyp-file', good], status: 1, message: /^sorvik-align: line 2: the reference text is too long/, printed: /^line 1\n[^]*\ntotal over 2 line\(s\), 1 skipped\n/ },
   ];
   for (const { args, status, message, printed = /^$/ } of cases) {
     const result = run(args);
@@ -155,6 +153,9 @@ test('reports bad command lines and unusable inputs with a message and a non-zer
     assert.equal(result.stderr.includes('    at '), false, 'no stack trace');
     if (status === 2) assert.match(result.stderr, /Try "sorvik-align --help"/);
   }
+  // a line of any length aligns
+  const long = run(['--ref-file', file('long.txt', `a\n${'word '.repeat(400)}\n`), '--hyp-file', good]);
+  assert.equal(long.status, 0, long.stderr);
   const help = run(['--help', 'ignored']);
   assert.equal(help.status, 0);
   assert.match(help.stdout, /^Usage:\n {2}sorvik-align \[options\] "reference text" "hypothesis text"/);

@@ -1,0 +1,87 @@
+// Entry point alignDelimited(input, beamSize, pieces): the beam search over
+// two delimited texts of any length, prepared in pieces in native code; the
+// rows come back as one Float64Array of (hypothesis index, reference index,
+// cost) triples. `pieces`, optional: { windowLength, nodeSlack } (see
+// prepare/alignment_pieces.hpp).
+
+#include <napi.h>
+
+#include <algorithm>
+#include <string>
+
+#include "binding/call_guard.hpp"
+#include "binding/tools/entry_points.hpp"
+#include "binding/tools/typed_values.hpp"
+#include "binding/utf8_to_code_points.hpp"
+#include "prepare/piecewise_alignment.hpp"
+
+namespace sorvik::binding::tools {
+
+namespace {
+
+std::u32string code_points_property(const Napi::Object& object, const char* name) {
+    const Napi::Value value = object.Get(name);
+    if (!value.IsString()) {
+        throw Napi::TypeError::New(object.Env(), std::string(name) + " must be a string");
+    }
+    return utf8_to_code_points(value.As<Napi::String>().Utf8Value());
+}
+
+prepare::DelimitedText delimited_side(const Napi::Object& input, const char* text, const char* types,
+                                      const char* map) {
+    prepare::DelimitedText side;
+    side.text = code_points_property(input, text);
+    side.char_types = int32_array_property(input, types);
+    side.index_map = int32_array_property(input, map);
+    return side;
+}
+
+std::int32_t whole_number(const Napi::Value& value, const char* name, std::int32_t least) {
+    const double number = value.IsNumber() ? value.As<Napi::Number>().DoubleValue() : 0.5;
+    if (!(number >= least && number <= 2147483647.0 && number == static_cast<double>(static_cast<std::int64_t>(number)))) {
+        throw Napi::RangeError::New(value.Env(), std::string(name) + " must be a whole number from " +
+                                                     std::to_string(least) + " to 2147483647");
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+prepare::PieceOptions piece_options(const Napi::Value& value) {
+    prepare::PieceOptions options;
+    if (value.IsUndefined()) return options;
+    if (!value.IsObject()) throw Napi::TypeError::New(value.Env(), "pieces must be an object");
+    const Napi::Object object = value.As<Napi::Object>();
+    const Napi::Value window = object.Get("windowLength");
+    if (!window.IsUndefined()) {
+        options.window_length = static_cast<std::size_t>(whole_number(window, "pieces.windowLength", 16));
+        options.max_window_length = std::max(options.max_window_length, options.window_length);
+    }
+    const Napi::Value node_slack = object.Get("nodeSlack");
+    if (!node_slack.IsUndefined()) options.node_slack = whole_number(node_slack, "pieces.nodeSlack", 0);
+    return options;
+}
+
+}  // namespace
+
+Napi::Value align_delimited(const Napi::CallbackInfo& info) {
+    const Napi::Env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+                           if (!info[0].IsObject()) {
+                               throw Napi::TypeError::New(env, "input must be an object");
+                           }
+                           const Napi::Object input = info[0].As<Napi::Object>();
+                           const prepare::DelimitedText ref = delimited_side(input, "ref", "refCharTypes", "refIndexMap");
+                           const prepare::DelimitedText hyp = delimited_side(input, "hyp", "hypCharTypes", "hypIndexMap");
+                           const std::int32_t beam_size = whole_number(info[1], "beamSize", 1);
+                           const prepare::PieceOptions options = piece_options(info[2]);
+                           const std::vector<SegmentEnd> ends = prepare::align_in_pieces(ref, hyp, beam_size, options);
+                           Napi::Float64Array rows = Napi::Float64Array::New(env, ends.size() * 3);
+                           for (std::size_t k = 0; k < ends.size(); ++k) {
+                               rows[3 * k] = ends[k].hyp_idx;
+                               rows[3 * k + 1] = ends[k].ref_idx;
+                               rows[3 * k + 2] = ends[k].cost;
+                           }
+                           return rows;
+                       }));
+}
+
+}  // namespace sorvik::binding::tools
