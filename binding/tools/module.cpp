@@ -24,11 +24,9 @@ constexpr Export EXPORTS[] = {
     {"levenshteinDistances", levenshtein_distances},
     {"scoreTexts", score_texts},
     {"scoreTokenIds", score_token_ids},
-};
-constexpr std::array<Export, 2> EXPORTS{{
     {"findOptimalCells", find_optimal_cells},
     {"alignDelimited", align_delimited},
-}};
+};
 
 }  // namespace
 

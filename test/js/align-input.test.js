@@ -189,7 +189,7 @@ function errorfulPairs(seed, count, maxWords) {
         hyp[hyp.length - 1] += word;
         continue;
       }
-      hyp.push(roll === 3 ? word.slice(1) || 'o' : word);
+      hyp.push(roll === 3 ? Array.from(word).slice(1).join('') || 'o' : word);
     }
     pairs.push([ref.join(' '), hyp.join(' ')]);
   }

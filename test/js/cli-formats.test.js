@@ -36,8 +36,8 @@ const file = (name, content) => {
   return target;
 };
 
-// 40 pairs with errors of every kind, a line too long to align (line 7) and
-// a hypothesis line that is not UTF-8 (line 13).
+// 40 pairs with errors of every kind, a reference line (line 7) and a
+// hypothesis line (line 13) that are not UTF-8.
 function corpus() {
   const words = ['the', 'cat', 'sat', 'on', 'a', 'mat', 'seven', 'thirty', 'train', 'left', 'yet', 'thank', 'you'];
   const refs = [];
@@ -49,7 +49,7 @@ function corpus() {
     refs.push(Buffer.from(ref.join(' ')));
     hyps.push(Buffer.from(hyp.join(' ')));
   }
-  refs[6] = Buffer.from('word '.repeat(500));
+  refs[6] = Buffer.from([0x77, 0xff, 0x64]);
   hyps[12] = Buffer.from([0x63, 0x61, 0x66, 0xe9]);
   const join = (lines) => Buffer.concat(lines.flatMap((line) => [line, Buffer.from('\n')]));
   return { ref: file('corpus.ref', join(refs)), hyp: file('corpus.hyp', join(hyps)) };
@@ -65,7 +65,7 @@ test('every format gives the same output, skipped lines and exit status with one
     });
     for (const result of runs) {
       assert.equal(result.status, 1, result.stderr);
-      assert.match(result.stderr, /^sorvik-align: line 7: the reference text is too long[^\n]*\nsorvik-align: line 13: the hypothesis line is not valid UTF-8 text\n$/);
+      assert.match(result.stderr, /^sorvik-align: line 7: the reference line is not valid UTF-8 text\nsorvik-align: line 13: the hypothesis line is not valid UTF-8 text\n$/);
     }
     assert.equal(runs[1].stdout, runs[0].stdout, format);
     assert.equal(runs[1].html, runs[0].html, format);

@@ -62,10 +62,11 @@ test('an input that never ends, or a huge one, stops at the input limit with a m
     assert.equal(result.stderr, `sorvik-align: ${named} is larger than the input limit of ${MAX_INPUT_BYTES} bytes (256 MiB); split it into smaller files\n`);
     assert.equal(result.stdout, '');
   }
-  // NUL bytes under the limit are text: the line is refused for what it is (too long), not as "not UTF-8"
+  // NUL bytes under the limit are text like any other, not "not UTF-8"
   const nuls = run(['--ref-file', file('nul-small.bin', Buffer.alloc(3000)), '--hyp-file', good]);
-  assert.equal(nuls.status, 1);
-  assert.match(nuls.stderr, /^sorvik-align: line 1: the reference text is too long/);
+  assert.equal(nuls.status, 0, nuls.stderr);
+  assert.equal(nuls.stderr, '');
+  assert.match(nuls.stdout, /\nREF: \u2400{3000}/);
 });
 
 test('a write to a full device is reported in one line with exit status 1', { skip: !fs.existsSync('/dev/full') && 'no /dev/full' }, () => {

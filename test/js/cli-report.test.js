@@ -70,7 +70,7 @@ const REFS = [
   'thank you very much',
   'hello world',
   'i am going to go',
-  'word '.repeat(500).trim(),
+  'word word word',
   'it is seven thirty and the train has not left yet',
   'b\u001b[2Jc <tag> & more',
 ];
@@ -89,11 +89,13 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
   t.after(() => fs.rmSync(directory, { recursive: true, force: true }));
   const ref = path.join(directory, 'ref.txt');
   const hyp = path.join(directory, 'hyp.txt');
-  fs.writeFileSync(ref, `${REFS.join('\n')}\n`);
+  // line 5 of the reference is not UTF-8 (a Latin-1 byte), so it is skipped
+  const refLines = REFS.map((text, k) => (k === 4 ? Buffer.from([0x63, 0x61, 0x66, 0xe9]) : Buffer.from(text)));
+  fs.writeFileSync(ref, Buffer.concat(refLines.flatMap((line) => [line, Buffer.from('\n')])));
   fs.writeFileSync(hyp, `${HYPS.join('\n')}\n`);
   const page = path.join(directory, 'report.html');
   const result = run(['--json', '--ref-file', ref, '--hyp-file', hyp, '--html', page]);
-  assert.equal(result.status, 1, 'line 5 is too long and skipped');
+  assert.equal(result.status, 1, 'line 5 is not UTF-8 and skipped');
   const json = JSON.parse(result.stdout);
 
   // self-contained: nothing to fetch
