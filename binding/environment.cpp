@@ -1,0 +1,165 @@
+// Registration records, their helpers and scratch buffer (environment.hpp).
+#include "environment.hpp"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "embedded_scripts.hpp"
+#include "js_values.hpp"
+
+namespace sorvik::binding {
+
+namespace {
+
+// Releases what the record holds in JavaScript; the record itself stays
+// until its last owner lets go.
+void release_js(napi_env env, EnvironmentData& data) noexcept {
+    for (napi_ref& ref : data.helpers) {
+        if (ref != nullptr) {
+            napi_delete_reference(env, ref);
+            ref = nullptr;
+        }
+    }
+    if (data.scratch != nullptr) {
+        napi_delete_reference(env, data.scratch);
+        data.scratch = nullptr;
+        data.scratch_cells = nullptr;
+        data.scratch_length = 0;
+    }
+}
+
+void let_go(EnvironmentData* data) noexcept {
+    if (--data->owners == 0) {
+        delete data;
+    }
+}
+
+void environment_ended(napi_env env, void* data, void* /*hint*/) noexcept {
+    auto* record = static_cast<EnvironmentData*>(data);
+    release_js(env, *record);
+    let_go(record);
+}
+
+void function_collected(napi_env env, void* data, void* /*hint*/) noexcept {
+    auto* record = static_cast<EnvironmentData*>(data);
+    if (--record->live_functions == 0) {
+        release_js(env, *record);
+    }
+    let_go(record);
+}
+
+napi_value run_own_script(napi_env env, std::string_view source) {
+    napi_value text = nullptr;
+    check(env, napi_create_string_utf8(env, source.data(), source.size(), &text));
+    napi_value result = nullptr;
+    check(env, napi_run_script(env, text, &result));
+    return result;
+}
+
+// Runs the helper script that `which` comes from and keeps what its factory
+// returns. Every script is a function expression taking the shared constants
+// (embedded_scripts.hpp) as an object.
+void compile(napi_env env, EnvironmentData& data, Helper which) {
+    HandleScope scope(env);
+    auto keep = [&](Helper slot, napi_value value) {
+        napi_ref& kept = data.helpers[static_cast<std::size_t>(slot)];
+        if (kept != nullptr) {
+            // Left by a compilation that failed half-way.
+            napi_delete_reference(env, kept);
+            kept = nullptr;
+        }
+        check(env, napi_create_reference(env, value, 1, &kept));
+    };
+    auto made = [&](std::string_view source) {
+        const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
+        return call_function(env, run_own_script(env, source), 1, &shared);
+    };
+    switch (which) {
+        case Helper::TOKEN_READER:
+            keep(which, made(TOKEN_READER_JS));
+            break;
+        case Helper::ROW_CAN_ASSIGN:
+        case Helper::ROW_BUILD: {
+            // Own properties of the helper's own object literal.
+            const napi_value both = made(ROW_BUILDER_JS);
+            keep(Helper::ROW_CAN_ASSIGN, named_property(env, both, "canAssign"));
+            keep(Helper::ROW_BUILD, named_property(env, both, "build"));
+            break;
+        }
+        case Helper::BEAM_INPUT_READER:
+            keep(which, made(BEAM_INPUT_READER_JS));
+            break;
+        case Helper::COUNT:
+            throw std::logic_error("no such helper");
+    }
+}
+
+}  // namespace
+
+EnvironmentData& install_environment_data(napi_env env) {
+    auto* data = new EnvironmentData();
+    const napi_status status = napi_set_instance_data(env, data, environment_ended, nullptr);
+    if (status != napi_ok) {
+        delete data;
+        check(env, status);
+    }
+    return *data;
+}
+
+napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callback) {
+    napi_value function = nullptr;
+    check(env, napi_create_function(env, nullptr, NAPI_AUTO_LENGTH, callback, &data, &function));
+    check(env, napi_add_finalizer(env, function, &data, function_collected, nullptr, nullptr));
+    ++data.owners;
+    ++data.live_functions;
+    return function;
+}
+
+napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
+    napi_ref& ref = data.helpers[static_cast<std::size_t>(which)];
+    if (ref == nullptr) {
+        compile(env, data, which);
+    }
+    napi_value value = nullptr;
+    check(env, napi_get_reference_value(env, ref, &value));
+    if (value == nullptr) {
+        throw std::logic_error("helper released");
+    }
+    return value;
+}
+
+ScratchBuffer::ScratchBuffer(napi_env env, std::size_t length) : length_(length) {
+    void* cells = nullptr;
+    array_ = new_typed_array(env, napi_int32_array, length, &cells);
+    cells_ = static_cast<std::int32_t*>(cells);
+}
+
+ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
+    if (data.scratch_in_use) {
+        void* cells = nullptr;
+        length_ = REUSED_LENGTH;
+        array_ = new_typed_array(env, napi_int32_array, length_, &cells);
+        cells_ = static_cast<std::int32_t*>(cells);
+        return;
+    }
+    if (data.scratch == nullptr) {
+        void* cells = nullptr;
+        const napi_value array = new_typed_array(env, napi_int32_array, REUSED_LENGTH, &cells);
+        check(env, napi_create_reference(env, array, 1, &data.scratch));
+        data.scratch_cells = static_cast<std::int32_t*>(cells);
+        data.scratch_length = REUSED_LENGTH;
+    }
+    check(env, napi_get_reference_value(env, data.scratch, &array_));
+    cells_ = data.scratch_cells;
+    length_ = data.scratch_length;
+    data.scratch_in_use = true;
+    data_ = &data;
+}
+
+ScratchBuffer::~ScratchBuffer() {
+    if (data_ != nullptr) {
+        data_->scratch_in_use = false;
+    }
+}
+
+}  // namespace sorvik::binding
