@@ -142,14 +142,23 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
         cells_ = static_cast<std::int32_t*>(cells);
         return;
     }
-    if (data.scratch == nullptr) {
+    if (data.scratch != nullptr) {
+        check(env, napi_get_reference_value(env, data.scratch, &array_));
+    }
+    if (array_ == nullptr) {
+        // Never made, or collected since: the reference is weak, so that a
+        // registration the host keeps alive but no longer calls (a module
+        // loaded afresh many times) holds no buffer after a collection.
+        if (data.scratch != nullptr) {
+            check(env, napi_delete_reference(env, data.scratch));
+            data.scratch = nullptr;
+        }
         void* cells = nullptr;
-        const napi_value array = new_typed_array(env, napi_int32_array, REUSED_LENGTH, &cells);
-        check(env, napi_create_reference(env, array, 1, &data.scratch));
+        array_ = new_typed_array(env, napi_int32_array, REUSED_LENGTH, &cells);
+        check(env, napi_create_reference(env, array_, 0, &data.scratch));
         data.scratch_cells = static_cast<std::int32_t*>(cells);
         data.scratch_length = REUSED_LENGTH;
     }
-    check(env, napi_get_reference_value(env, data.scratch, &array_));
     cells_ = data.scratch_cells;
     length_ = data.scratch_length;
     data.scratch_in_use = true;

@@ -6,7 +6,9 @@
 // functions it made have been collected (a test runner that drops its module
 // registry and loads the module again): the helpers and the buffer are then
 // released, so that loading the module many times keeps no more than one set
-// alive per live set of functions.
+// alive per live set of functions. The scratch buffer, the one large part,
+// is held weakly besides, for hosts that keep every registration's
+// functions alive (Node's module records do).
 #pragma once
 
 #include <node_api.h>
@@ -23,7 +25,8 @@ enum class Helper { TOKEN_READER, ROW_CAN_ASSIGN, ROW_BUILD, BEAM_INPUT_READER, 
 struct EnvironmentData {
     napi_ref helpers[static_cast<std::size_t>(Helper::COUNT)] = {};
     // A reused Int32Array over an ArrayBuffer that is never detached, made at
-    // the first call that needs it; its cells stay where they are.
+    // the first call that needs it and held weakly (made again once
+    // collected); its cells stay where they are while it lives.
     napi_ref scratch = nullptr;
     std::int32_t* scratch_cells = nullptr;
     std::size_t scratch_length = 0;
