@@ -20,6 +20,12 @@ void release_js(napi_env env, EnvironmentData& data) noexcept {
             ref = nullptr;
         }
     }
+    for (napi_ref* ref : {&data.array_prototype, &data.object_prototype}) {
+        if (*ref != nullptr) {
+            napi_delete_reference(env, *ref);
+            *ref = nullptr;
+        }
+    }
     if (data.scratch != nullptr) {
         napi_delete_reference(env, data.scratch);
         data.scratch = nullptr;
@@ -62,13 +68,7 @@ napi_value run_own_script(napi_env env, std::string_view source) {
 void compile(napi_env env, EnvironmentData& data, Helper which) {
     HandleScope scope(env);
     auto keep = [&](Helper slot, napi_value value) {
-        napi_ref& kept = data.helpers[static_cast<std::size_t>(slot)];
-        if (kept != nullptr) {
-            // Left by a compilation that failed half-way.
-            napi_delete_reference(env, kept);
-            kept = nullptr;
-        }
-        check(env, napi_create_reference(env, value, 1, &kept));
+        check(env, napi_create_reference(env, value, 1, &data.helpers[static_cast<std::size_t>(slot)]));
     };
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
@@ -78,14 +78,9 @@ void compile(napi_env env, EnvironmentData& data, Helper which) {
         case Helper::TOKEN_READER:
             keep(which, made(TOKEN_READER_JS));
             break;
-        case Helper::ROW_CAN_ASSIGN:
-        case Helper::ROW_BUILD: {
-            // Own properties of the helper's own object literal.
-            const napi_value both = made(ROW_BUILDER_JS);
-            keep(Helper::ROW_CAN_ASSIGN, named_property(env, both, "canAssign"));
-            keep(Helper::ROW_BUILD, named_property(env, both, "build"));
+        case Helper::ROW_BUILDER:
+            keep(which, made(ROW_BUILDER_JS));
             break;
-        }
         case Helper::BEAM_INPUT_READER:
             keep(which, made(BEAM_INPUT_READER_JS));
             break;
@@ -126,6 +121,44 @@ napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
         throw std::logic_error("helper released");
     }
     return value;
+}
+
+namespace {
+
+napi_value referenced(napi_env env, napi_ref& ref, napi_value (*make)(napi_env)) {
+    if (ref == nullptr) {
+        check(env, napi_create_reference(env, make(env), 1, &ref));
+    }
+    napi_value value = nullptr;
+    check(env, napi_get_reference_value(env, ref, &value));
+    return value;
+}
+
+napi_value prototype_of(napi_env env, napi_value value) {
+    napi_value result = nullptr;
+    check(env, napi_get_prototype(env, value, &result));
+    return result;
+}
+
+napi_value made_array_prototype(napi_env env) {
+    napi_value array = nullptr;
+    check(env, napi_create_array(env, &array));
+    return prototype_of(env, array);
+}
+
+napi_value made_object_prototype(napi_env env) {
+    napi_value object = nullptr;
+    check(env, napi_create_object(env, &object));
+    return prototype_of(env, object);
+}
+
+}  // namespace
+
+napi_value builtin_array_prototype(napi_env env, EnvironmentData& data, bool* chain_is_builtin) {
+    const napi_value array_prototype = referenced(env, data.array_prototype, made_array_prototype);
+    const napi_value object_prototype = referenced(env, data.object_prototype, made_object_prototype);
+    check(env, napi_strict_equals(env, prototype_of(env, array_prototype), object_prototype, chain_is_builtin));
+    return array_prototype;
 }
 
 ScratchBuffer::ScratchBuffer(napi_env env, std::size_t length) : length_(length) {

@@ -18,12 +18,17 @@
 
 namespace sorvik::binding {
 
-// The helpers of binding/js/, each a factory run once and the function(s)
-// it returns kept.
-enum class Helper { TOKEN_READER, ROW_CAN_ASSIGN, ROW_BUILD, BEAM_INPUT_READER, COUNT };
+// The helpers of binding/js/, each a factory run once and the function it
+// returns kept.
+enum class Helper { TOKEN_READER, ROW_BUILDER, BEAM_INPUT_READER, COUNT };
 
 struct EnvironmentData {
     napi_ref helpers[static_cast<std::size_t>(Helper::COUNT)] = {};
+    // The built-in Array.prototype and Object.prototype of the environment,
+    // taken from arrays and objects made by the host (the globals may have
+    // been replaced); their identity never changes.
+    napi_ref array_prototype = nullptr;
+    napi_ref object_prototype = nullptr;
     // A reused Int32Array over an ArrayBuffer that is never detached, made at
     // the first call that needs it and held weakly (made again once
     // collected); its cells stay where they are while it lives.
@@ -50,6 +55,11 @@ napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callb
 
 // The helper, compiling it at its first use in this registration.
 napi_value helper(napi_env env, EnvironmentData& data, Helper which);
+
+// The built-in Array.prototype, and whether its prototype is still the
+// built-in Object.prototype (so that no proxy or other exotic object sits on
+// an array's prototype chain).
+napi_value builtin_array_prototype(napi_env env, EnvironmentData& data, bool* chain_is_builtin);
 
 // An Int32Array that one call writes into and hands to JavaScript: the
 // registration's reused buffer when no other call holds it (handed back when

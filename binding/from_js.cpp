@@ -2,6 +2,7 @@
 #include "from_js.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -64,15 +65,25 @@ ArgumentKind kind_of(napi_env env, napi_value value) {
     throw std::logic_error("string expected");
 }
 
-// The UTF-16 units of the string `value`, known to hold `length` of them.
-void read_utf16(napi_env env, napi_value value, std::size_t length, std::u16string& units) {
-    units.resize(length + 1);
+// Room for the UTF-16 text of the tokens of most sentence-sized calls.
+constexpr std::size_t SMALL_TEXT_UNITS = 1024;
+
+// The UTF-16 units of the string `value`, known to hold `length` of them,
+// written into `small` when they fit, else into a new buffer kept in
+// `large` (the interner points into every batch's text until the end).
+char16_t* read_utf16(napi_env env, napi_value value, std::size_t length, char16_t* small,
+                     std::vector<std::unique_ptr<char16_t[]>>& large) {
+    char16_t* units = small;
+    if (small == nullptr || length + 1 > SMALL_TEXT_UNITS) {
+        large.push_back(std::make_unique<char16_t[]>(length + 1));
+        units = large.back().get();
+    }
     std::size_t copied = 0;
-    check(env, napi_get_value_string_utf16(env, value, units.data(), units.size(), &copied));
+    check(env, napi_get_value_string_utf16(env, value, units, length + 1, &copied));
     if (copied != length) {
         throw std::logic_error("token text of an unexpected length");
     }
-    units.resize(length);
+    return units;
 }
 
 // Runs the token reader over the array arguments (nullptr for one that is a
@@ -81,21 +92,19 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
                     napi_value hyp, TokenIds& result) {
     const napi_value reader = helper(env, data, Helper::TOKEN_READER);
     const napi_value undefined = undefined_value(env);
-    napi_value capacity = nullptr;
-    check(env, napi_create_uint32(env, static_cast<std::uint32_t>(scratch.length()), &capacity));
-    const std::int32_t* cells = scratch.cells();
+    std::int32_t* const cells = scratch.cells();
+    cells[TOKEN_NEXT_SIDE] = 0;
+    cells[TOKEN_NEXT_INDEX] = 0;
+    cells[TOKEN_CAPACITY] = static_cast<std::int32_t>(scratch.length());
+    char16_t small[SMALL_TEXT_UNITS];
+    std::vector<std::unique_ptr<char16_t[]>> large;
+    bool small_used = false;
     Utf16TokenInterner interner;
-    std::u16string units;
-    std::int32_t side = 0;
-    std::int32_t index = 0;
     for (;;) {
         HandleScope scope(env);
-        napi_value position[2] = {nullptr, nullptr};
-        check(env, napi_create_int32(env, side, &position[0]));
-        check(env, napi_create_int32(env, index, &position[1]));
         const napi_value arguments[] = {ref == nullptr ? undefined : ref, hyp == nullptr ? undefined : hyp,
-                                        position[0], position[1], scratch.array(), capacity};
-        const napi_value outcome = call_function(env, reader, 6, arguments);
+                                        scratch.array()};
+        const napi_value outcome = call_function(env, reader, 3, arguments);
         if (cells[TOKEN_STATUS] == TOKEN_NOT_A_STRING) {
             fail_as_string(env, outcome);
         }
@@ -109,22 +118,18 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
         for (std::size_t t = 0; t < count; ++t) {
             total += static_cast<std::size_t>(lengths[t]);
         }
-        read_utf16(env, outcome, total, units);
+        // The small buffer serves the first batch only: later ones must not
+        // overwrite the text the interner points into.
+        char16_t* const units = read_utf16(env, outcome, total, small_used ? nullptr : small, large);
+        small_used = small_used || units == small;
         // The lengths of ref's tokens come first; the text is cut in the
         // same order.
-        std::size_t ref_units = 0;
-        for (std::size_t t = 0; t < ref_count; ++t) {
-            ref_units += static_cast<std::size_t>(lengths[t]);
-        }
-        std::u16string hyp_units = units.substr(ref_units);
-        units.resize(ref_units);
-        interner.append_ids(units, lengths, ref_count, result.ref);
-        interner.append_ids(hyp_units, lengths + ref_count, count - ref_count, result.hyp);
+        const std::size_t ref_units = interner.append_ids(units, lengths, ref_count, result.ref);
+        interner.append_ids(units + ref_units, lengths + ref_count, count - ref_count, result.hyp);
         if (cells[TOKEN_STATUS] != TOKEN_FULL) {
             return;
         }
-        side = cells[TOKEN_NEXT_SIDE];
-        index = cells[TOKEN_NEXT_INDEX];
+        // TOKEN_NEXT_SIDE and TOKEN_NEXT_INDEX are where the next call starts.
     }
 }
 
@@ -172,19 +177,15 @@ template <typename Take>
 void read_numbers(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, napi_value array,
                   bool pairs, Take&& take) {
     const napi_value reader = helper(env, data, Helper::BEAM_INPUT_READER);
-    napi_value pairs_flag = nullptr;
-    check(env, napi_get_boolean(env, pairs, &pairs_flag));
-    napi_value capacity = nullptr;
+    std::int32_t* const cells = scratch.cells();
+    cells[NUMBERS_NEXT_INDEX] = 0;
     // An even capacity, so that a full batch ends between two pairs.
-    check(env, napi_create_uint32(env, static_cast<std::uint32_t>(scratch.length() & ~std::size_t{1}), &capacity));
-    const std::int32_t* cells = scratch.cells();
-    std::int32_t index = 0;
+    cells[NUMBERS_CAPACITY] = static_cast<std::int32_t>(scratch.length() & ~std::size_t{1});
+    cells[NUMBERS_PAIRS] = pairs ? 1 : 0;
     for (;;) {
         HandleScope scope(env);
-        napi_value start = nullptr;
-        check(env, napi_create_int32(env, index, &start));
-        const napi_value arguments[] = {pairs_flag, array, start, scratch.array(), capacity};
-        const napi_value outcome = call_function(env, reader, 5, arguments);
+        const napi_value arguments[] = {array, scratch.array()};
+        const napi_value outcome = call_function(env, reader, 2, arguments);
         const auto count = static_cast<std::size_t>(cells[NUMBERS_COUNT]);
         if (NUMBERS_HEADER_CELLS + count > scratch.length()) {
             throw std::logic_error("beam input reader wrote a bad header");
@@ -203,7 +204,7 @@ void read_numbers(napi_env env, EnvironmentData& data, const ScratchBuffer& scra
         if (status != NUMBERS_FULL) {
             return;
         }
-        index = cells[NUMBERS_NEXT_INDEX];
+        // NUMBERS_NEXT_INDEX is where the next call starts.
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 // packed one-, two- and three-byte code point, below the four-byte ones.
 constexpr std::uint32_t FIRST_INTERNED_ID = 0x01000000u;
 constexpr std::uint32_t LAST_INTERNED_ID = 0x7FFFFFFFu;
-constexpr std::size_t FIRST_SLOTS = 64;
+constexpr std::size_t FIRST_SLOTS = 32;
 
 bool is_high(char16_t unit) noexcept { return unit >= 0xD800 && unit < 0xDC00; }
 bool is_low(char16_t unit) noexcept { return unit >= 0xDC00 && unit < 0xE000; }
@@ -58,15 +58,13 @@ std::uint64_t hash_of(std::u16string_view token) noexcept {
 
 }  // namespace
 
-void Utf16TokenInterner::append_ids(std::u16string& text, const std::int32_t* lengths, std::size_t count,
-                                    std::vector<std::int32_t>& ids) {
+std::size_t Utf16TokenInterner::append_ids(char16_t* text, const std::int32_t* lengths, std::size_t count,
+                                           std::vector<std::int32_t>& ids) {
+    ids.reserve(ids.size() + count);
     std::size_t offset = 0;
     for (std::size_t t = 0; t < count; ++t) {
         const auto length = static_cast<std::size_t>(lengths[t]);
-        if (length > text.size() - offset) {
-            throw std::logic_error("token lengths beyond the text");
-        }
-        char16_t* units = text.data() + offset;
+        char16_t* units = text + offset;
         offset += length;
         make_well_formed(units, length);
         if (length == 1 && !is_high(units[0]) && !is_low(units[0])) {
@@ -80,6 +78,7 @@ void Utf16TokenInterner::append_ids(std::u16string& text, const std::int32_t* le
         }
         ids.push_back(id_of(std::u16string_view(units, length)));
     }
+    return offset;
 }
 
 std::int32_t Utf16TokenInterner::id_of(std::u16string_view token) {
@@ -96,15 +95,13 @@ std::int32_t Utf16TokenInterner::id_of(std::u16string_view token) {
                 throw std::length_error("too many distinct tokens");
             }
             slot.hash = hash;
-            slot.offset = static_cast<std::uint32_t>(distinct_.size());
-            slot.length = static_cast<std::uint32_t>(token.size());
+            slot.units = token.data();
+            slot.length = token.size();
             slot.id = static_cast<std::int32_t>(next);
-            distinct_.append(token);
             ++used_;
             return slot.id;
         }
-        if (slot.hash == hash && slot.length == token.size() &&
-            std::u16string_view(distinct_).substr(slot.offset, slot.length) == token) {
+        if (slot.hash == hash && std::u16string_view(slot.units, slot.length) == token) {
             return slot.id;
         }
     }

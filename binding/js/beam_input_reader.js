@@ -9,13 +9,17 @@
 (function (shared) {
   'use strict';
 
-  // The header cells: STATUS (DONE, FULL, NOT_A_NUMBER or NO_OBJECT); with
+  // The header cells. Read: NEXT_INDEX, where reading starts; CAPACITY, the
+  // cells that may be written (an even number); PAIRS, 1 for a list of
+  // pairs. Written: STATUS (DONE, FULL, NOT_A_NUMBER or NO_OBJECT); with
   // FULL, NEXT_INDEX, where the next call goes on; COUNT, the numbers written
   // after the header.
   const {
     NUMBERS_STATUS: STATUS,
     NUMBERS_NEXT_INDEX: NEXT_INDEX,
     NUMBERS_COUNT: COUNT,
+    NUMBERS_CAPACITY: CAPACITY,
+    NUMBERS_PAIRS: PAIRS,
     NUMBERS_HEADER_CELLS: HEADER_CELLS,
     NUMBERS_DONE: DONE,
     NUMBERS_FULL: FULL,
@@ -29,18 +33,18 @@
     cells[COUNT] = used - HEADER_CELLS;
   }
 
-  // read(pairs, array, index, cells, capacity): reads `array` (native code
-  // has checked that it is an array) from element `index` on, its length
-  // read again before every element, each element by an ordinary property
-  // get. With `pairs` false each element must be a number; with `pairs` true
-  // each element is an item whose element 0 and then element 1 must be
-  // numbers. Writes up to `capacity` cells (an even number). Returns
-  // undefined, or the value that failed: the element or item element that is
-  // no number (NOT_A_NUMBER), or the item that is undefined or null
-  // (NO_OBJECT).
-  return function read(pairs, array, index, cells, capacity) {
+  // read(array, cells): reads `array` (native code has checked that it is
+  // an array), its length read again before every element, each element by
+  // an ordinary property get. Without PAIRS each element must be a number;
+  // with PAIRS each element is an item whose element 0 and then element 1
+  // must be numbers. Returns undefined, or the value that failed: the element
+  // or item element that is no number (NOT_A_NUMBER), or the item that is
+  // undefined or null (NO_OBJECT).
+  return function read(array, cells) {
+    const capacity = cells[CAPACITY];
+    const pairs = cells[PAIRS] === 1;
     let used = HEADER_CELLS;
-    for (let k = index; k < array.length; k++) {
+    for (let k = cells[NEXT_INDEX]; k < array.length; k++) {
       if (used + 2 > capacity) {
         stop(cells, FULL, used, k);
         return undefined;

@@ -8,10 +8,20 @@
 // chain holds that index (a setter or a read-only property there would take
 // the assignment). Native code has checked that the chain is the built-in
 // Array.prototype and Object.prototype; `canAssign` then checks the indices,
-// and when it fails native code defines the properties itself.
-(function () {
+// and when that fails native code defines the properties itself.
+(function (shared) {
   'use strict';
   const ArrayConstructor = Array;
+  // The header cells, written by native code: FIRST, the index of the first
+  // row to store; COUNT rows of COLS cells each, read from cells[OFFSET] on;
+  // EXTENT, the largest index that the result's arrays use (for canAssign).
+  const {
+    ROW_FIRST: FIRST,
+    ROW_COUNT: COUNT,
+    ROW_COLS: COLS,
+    ROW_OFFSET: OFFSET,
+    ROW_EXTENT: EXTENT,
+  } = shared;
 
   // Whether neither `arrayPrototype` nor anything behind it holds an index
   // below `extent`. `in` runs no user code on these two ordinary objects.
@@ -24,10 +34,17 @@
     return true;
   }
 
-  // Stores `count` rows of `cols` numbers each, read from `cells` in row
-  // order from cells[offset], at out[first] onwards.
-  function build(out, first, count, cols, cells, offset) {
-    let k = offset;
+  // build(out, cells, arrayPrototype): stores the rows the header of `cells`
+  // describes into `out` and returns true; when `arrayPrototype` is given
+  // and canAssign fails for it, stores nothing and returns false.
+  return function build(out, cells, arrayPrototype) {
+    if (arrayPrototype !== undefined && !canAssign(arrayPrototype, cells[EXTENT])) {
+      return false;
+    }
+    const first = cells[FIRST];
+    const count = cells[COUNT];
+    const cols = cells[COLS];
+    let k = cells[OFFSET];
     for (let r = 0; r < count; r++) {
       const row = new ArrayConstructor(cols);
       for (let j = 0; j < cols; j++) {
@@ -35,7 +52,6 @@
       }
       out[first + r] = row;
     }
-  }
-
-  return { canAssign, build };
+    return true;
+  };
 });

@@ -10,16 +10,19 @@
 (function (shared) {
   'use strict';
 
-  // The header cells, written before every return: STATUS (DONE, FULL or
-  // NOT_A_STRING); with FULL, NEXT_SIDE (0 ref, 1 hyp) and NEXT_INDEX, where
-  // the next call goes on; COUNT, the lengths written after the header, of
-  // which REF_COUNT belong to ref.
+  // The header cells. Read: NEXT_SIDE (0 ref, 1 hyp) and NEXT_INDEX, where
+  // reading starts, and CAPACITY, the cells that may be written (a typed
+  // array's own length is read through a patchable getter). Written before
+  // every return: STATUS (DONE, FULL or NOT_A_STRING); with FULL, NEXT_SIDE
+  // and NEXT_INDEX, where the next call goes on; COUNT, the lengths written
+  // after the header, of which REF_COUNT belong to ref.
   const {
     TOKEN_STATUS: STATUS,
     TOKEN_NEXT_SIDE: NEXT_SIDE,
     TOKEN_NEXT_INDEX: NEXT_INDEX,
     TOKEN_COUNT: COUNT,
     TOKEN_REF_COUNT: REF_COUNT,
+    TOKEN_CAPACITY: CAPACITY,
     TOKEN_HEADER_CELLS: HEADER_CELLS,
     TOKEN_DONE: DONE,
     TOKEN_FULL: FULL,
@@ -27,18 +30,18 @@
     TOKEN_MAX_BATCH_UNITS: MAX_BATCH_UNITS,
   } = shared;
 
-  // read(ref, hyp, side, index, cells, capacity): `ref` and `hyp` are arrays
-  // or undefined (skipped); reading starts at element `index` of side `side`.
-  // Each array's length is read again before every element and every
-  // element is read by an ordinary property get. Writes up to `capacity`
-  // cells. Returns the joined text of the tokens whose lengths it wrote, or,
-  // when the status is NOT_A_STRING, the element that is no string.
-  return function read(ref, hyp, side, index, cells, capacity) {
+  // read(ref, hyp, cells): `ref` and `hyp` are arrays or undefined
+  // (skipped). Each array's length is read again before every element and
+  // every element is read by an ordinary property get. Returns the joined
+  // text of the tokens whose lengths it wrote, or, when the status is
+  // NOT_A_STRING, the element that is no string.
+  return function read(ref, hyp, cells) {
+    const capacity = cells[CAPACITY];
     let used = HEADER_CELLS;
     let text = '';
     let refCount = 0;
-    let k = index;
-    for (let s = side; s < 2; s++) {
+    let k = cells[NEXT_INDEX];
+    for (let s = cells[NEXT_SIDE]; s < 2; s++) {
       const array = s === 0 ? ref : hyp;
       if (array !== undefined) {
         for (; k < array.length; k++) {
