@@ -7,9 +7,10 @@
 //   js: the pure-JavaScript DP of lib/js-distance-matrix.js (same arrays);
 //   floor: JavaScript building the same arrays from a ready Int32Array;
 // and the ratio module / js. The three are measured in turn within each
-// round, and the median over rounds is shown, so that a change of the
-// machine's load touches all three alike.
-// Usage: node bench/sentences.js [--rounds 9]
+// short round; the times shown are medians over the rounds and the ratio is
+// the median of the rounds' own ratios, so that a change of the machine's
+// load touches both sides of a ratio alike.
+// Usage: node bench/sentences.js [--rounds 31]
 
 const assert = require('node:assert');
 const native = require('..');
@@ -18,9 +19,9 @@ const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
 const PAIRS = 256;
 const roundsArgument = process.argv.indexOf('--rounds');
-const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 9;
+const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 31;
 // Calls per sample of each variant: every pair, this many times over.
-const PASSES = 40;
+const PASSES = 8;
 
 // A reference sentence of n tokens and a hypothesis made from it by random
 // edits: words of 2 to 8 letters from a vocabulary, or letters and spaces.
@@ -81,16 +82,17 @@ function measure(n, kind) {
       times[which].push(sample(variants[which]));
     }
   }
-  return times.map(median);
+  const ratios = times[0].map((module, round) => module / times[1][round]);
+  return [...times.map(median), median(ratios)];
 }
 
 console.log('tokens  kind     module ns    js ns  floor ns  module/js');
 for (const n of [10, 20, 40]) {
   for (const kind of ['chars', 'words']) {
-    const [module, js, floor] = measure(n, kind);
+    const [module, js, floor, ratio] = measure(n, kind);
     console.log(
       `${String(n).padStart(6)}  ${kind.padEnd(6)} ${module.toFixed(0).padStart(10)} ${js.toFixed(0).padStart(8)} ` +
-        `${floor.toFixed(0).padStart(9)} ${(module / js).toFixed(2).padStart(10)}`,
+        `${floor.toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(10)}`,
     );
   }
 }
