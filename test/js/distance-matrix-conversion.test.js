@@ -15,18 +15,18 @@ const { Worker } = require('node:worker_threads');
 const native = require('../..');
 const { referenceDistanceMatrix } = require('./reference-distance-matrix');
 
+const { seededRandom } = require('./fixtures/seeded-random');
+
 const MODULE_PATH = path.join(__dirname, '..', '..');
 const FUNCTIONS = {
   levenshtein: native.computeLevenshteinDistanceMatrix,
   sorvik: native.computeSorvikDistanceMatrix,
 };
 
+// Whole numbers below `limit` from the tests' one seeded generator.
 function generator(seed) {
-  let state = seed >>> 0;
-  return (limit) => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return Math.floor((state / 2 ** 32) * limit);
-  };
+  const random = seededRandom(seed);
+  return (limit) => Math.floor(random() * limit);
 }
 
 // Characters that exercise each part of the token rules: delimiters, one- to
