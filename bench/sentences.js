@@ -3,10 +3,11 @@
 // Sentence-sized matrix calls, the common real use: 256 distinct pairs of 10,
 // 20 and 40 tokens a side, as strings and as arrays of words, Levenshtein
 // score matrix. Nanoseconds per call of
-//   module: the module's call, end to end;
+//   module: the package's function, end to end (its size guard included);
+//   binary: the binary's own function, without the guard;
 //   js: the pure-JavaScript DP of lib/js-distance-matrix.js (same arrays);
 //   floor: JavaScript building the same arrays from a ready Int32Array;
-// and the ratio module / js. The three are measured in turn within each
+// and the ratios module / js and binary / js. The three are measured in turn within each
 // short round; the times shown are medians over the rounds and the ratio is
 // the median of the rounds' own ratios, so that a change of the machine's
 // load touches both sides of a ratio alike.
@@ -14,6 +15,7 @@
 
 const assert = require('node:assert');
 const native = require('..');
+const binary = require(process.env.SORVIK_NATIVE_BINARY || '../build/Release/sorvik_native.node');
 const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
 const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
@@ -68,8 +70,10 @@ function measure(n, kind) {
     assert.deepStrictEqual(distanceMatrix(ref, hyp, false, false), expected);
     return flat(expected);
   });
+  const raw = binary.computeLevenshteinDistanceMatrix;
   const variants = [
     (k) => fn(cases[k].ref, cases[k].hyp),
+    (k) => raw(cases[k].ref, cases[k].hyp),
     (k) => distanceMatrix(cases[k].ref, cases[k].hyp, false, false),
     (k) => rowsFromCells(flats[k].cells, flats[k].rows, flats[k].cols),
   ];
@@ -82,17 +86,18 @@ function measure(n, kind) {
       times[which].push(sample(variants[which]));
     }
   }
-  const ratios = times[0].map((module, round) => module / times[1][round]);
-  return [...times.map(median), median(ratios)];
+  const ratio = (v) => median(times[v].map((t, round) => t / times[2][round]));
+  return [...times.map(median), ratio(0), ratio(1)];
 }
 
-console.log('tokens  kind     module ns    js ns  floor ns  module/js');
+console.log('tokens  kind   module ns  binary ns    js ns  floor ns  module/js  binary/js');
 for (const n of [10, 20, 40]) {
   for (const kind of ['chars', 'words']) {
-    const [module, js, floor, ratio] = measure(n, kind);
+    const [module, bare, js, floor, moduleRatio, binaryRatio] = measure(n, kind);
+    const ns = (value, width) => value.toFixed(0).padStart(width);
     console.log(
-      `${String(n).padStart(6)}  ${kind.padEnd(6)} ${module.toFixed(0).padStart(10)} ${js.toFixed(0).padStart(8)} ` +
-        `${floor.toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(10)}`,
+      `${String(n).padStart(6)}  ${kind.padEnd(6)} ${ns(module, 9)} ${ns(bare, 10)} ${ns(js, 8)} ${ns(floor, 9)} ` +
+        `${moduleRatio.toFixed(2).padStart(10)} ${binaryRatio.toFixed(2).padStart(10)}`,
     );
   }
 }
