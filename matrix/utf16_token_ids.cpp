@@ -3,14 +3,12 @@
 
 #include <stdexcept>
 
+#include "token_ids.hpp"
+
 namespace sorvik {
 
 namespace {
 
-// The first and last id of the interned range of TokenInterner: above every
-// packed one-, two- and three-byte code point, below the four-byte ones.
-constexpr std::uint32_t FIRST_INTERNED_ID = 0x01000000u;
-constexpr std::uint32_t LAST_INTERNED_ID = 0x7FFFFFFFu;
 constexpr std::size_t FIRST_SLOTS = 32;
 
 bool is_high(char16_t unit) noexcept { return unit >= 0xD800 && unit < 0xDC00; }
