@@ -78,9 +78,12 @@ void compile(napi_env env, EnvironmentData& data, Helper which) {
         case Helper::TOKEN_READER:
             keep(which, made(TOKEN_READER_JS));
             break;
-        case Helper::ROW_BUILDER:
-            keep(which, made(ROW_BUILDER_JS));
+        case Helper::ROW_BUILDER: {
+            const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
+                                            call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr)};
+            keep(which, call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments));
             break;
+        }
         case Helper::BEAM_INPUT_READER:
             keep(which, made(BEAM_INPUT_READER_JS));
             break;

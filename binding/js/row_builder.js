@@ -2,16 +2,19 @@
 // array: each row a new array of numbers, stored into the outer array by
 // index. Linear in the cells; one array allocation per row.
 //
-// Rows are made by the Array constructor taken when this helper is compiled
-// (the first call that builds rows). An assignment to an index of a new
+// Rows up to the width of the row makers of row_literals.js are made by
+// those, each one array literal; wider rows by the Array constructor taken
+// when this helper is compiled (the first call that builds rows), filled by
+// assignment. An assignment to an index of a new
 // array defines an own data property only while no object on its prototype
 // chain holds that index (a setter or a read-only property there would take
 // the assignment). Native code has checked that the chain is the built-in
 // Array.prototype and Object.prototype; `canAssign` then checks the indices,
 // and when that fails native code defines the properties itself.
-(function (shared) {
+(function (shared, rowMakers) {
   'use strict';
   const ArrayConstructor = Array;
+  const widestMade = rowMakers.length - 1;
   // The header cells, written by native code: FIRST, the index of the first
   // row to store; COUNT rows of COLS cells each, read from cells[OFFSET] on;
   // EXTENT, the largest index that the result's arrays use (for canAssign).
@@ -45,6 +48,14 @@
     const count = cells[COUNT];
     const cols = cells[COLS];
     let k = cells[OFFSET];
+    if (cols <= widestMade && cols > 0) {
+      const make = rowMakers[cols];
+      for (let r = 0; r < count; r++) {
+        out[first + r] = make(cells, k);
+        k += cols;
+      }
+      return true;
+    }
     for (let r = 0; r < count; r++) {
       const row = new ArrayConstructor(cols);
       for (let j = 0; j < cols; j++) {
