@@ -13,6 +13,11 @@
 
 namespace sorvik::binding {
 
+// The token reader's own ids must be those native code gives.
+static_assert(TOKEN_FIRST_INTERNED_ID == static_cast<std::int32_t>(FIRST_INTERNED_ID));
+static_assert(TOKEN_LAST_INTERNED_ID == static_cast<std::int32_t>(LAST_INTERNED_ID));
+static_assert(TOKEN_LESS_THAN_ID == '<' && TOKEN_GREATER_THAN_ID == '>');
+
 namespace {
 
 // Room for the UTF-8 text of most strings, so that one read usually suffices.
@@ -96,6 +101,10 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
     cells[TOKEN_NEXT_SIDE] = 0;
     cells[TOKEN_NEXT_INDEX] = 0;
     cells[TOKEN_CAPACITY] = static_cast<std::int32_t>(scratch.length());
+    // With an array on both sides no token has to get the id of a code point
+    // of a string, and the reader gives the ids itself.
+    const bool ids_mode = ref != nullptr && hyp != nullptr;
+    cells[TOKEN_MODE] = ids_mode ? TOKEN_IDS : TOKEN_TEXT;
     char16_t small[SMALL_TEXT_UNITS];
     std::vector<std::unique_ptr<char16_t[]>> large;
     bool small_used = false;
@@ -108,12 +117,23 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
         if (cells[TOKEN_STATUS] == TOKEN_NOT_A_STRING) {
             fail_as_string(env, outcome);
         }
+        if (cells[TOKEN_STATUS] == TOKEN_TOO_MANY) {
+            throw std::length_error("too many distinct tokens");
+        }
         const auto count = static_cast<std::size_t>(cells[TOKEN_COUNT]);
         const auto ref_count = static_cast<std::size_t>(cells[TOKEN_REF_COUNT]);
         if (TOKEN_HEADER_CELLS + count > scratch.length() || ref_count > count) {
             throw std::logic_error("token reader wrote a bad header");
         }
         const std::int32_t* lengths = cells + TOKEN_HEADER_CELLS;
+        if (ids_mode) {
+            result.ref.insert(result.ref.end(), lengths, lengths + ref_count);
+            result.hyp.insert(result.hyp.end(), lengths + ref_count, lengths + count);
+            if (cells[TOKEN_STATUS] != TOKEN_FULL) {
+                return;
+            }
+            continue;
+        }
         std::size_t total = 0;
         for (std::size_t t = 0; t < count; ++t) {
             total += static_cast<std::size_t>(lengths[t]);

@@ -230,3 +230,35 @@ test('array arguments fail as before: element order, argument order, host messag
   }
   assert.deepEqual(native.computeLevenshteinDistanceMatrix(shortening, 'ab'), referenceDistanceMatrix(['a', 'b'], 'ab', 'levenshtein', false));
 });
+
+test('word arrays on both sides: tokens equal by their UTF-8 form, whatever words came before', () => {
+  const cases = [
+    [['\ud800', 'a\udc00', '\ufffd', 'a\ufffd', '\ud83d\ude00', '\ud83d', '<', '>'], ['\ufffd', 'a\ufffd', '\udfff', 'a\ud800', '\ud83d\ude00', '\ude00', '>', '<']],
+    [['__proto__', 'constructor', '7', 'toString', 'hasOwnProperty', '<'], ['7', '__proto__', 'valueOf', 'constructor', '<<']],
+  ];
+  for (const [ref, hyp] of cases) {
+    for (const [name, fn] of Object.entries(FUNCTIONS)) {
+      const expected = referenceDistanceMatrix(ref, hyp, name, true);
+      assert.deepEqual(fn(ref, hyp, true), expected, name);
+      // The same tokens against a string side are read the other way.
+      assert.deepEqual(fn(ref, hyp.join(''), true), referenceDistanceMatrix(ref, hyp.join(''), name, true), name);
+    }
+  }
+});
+
+test('a call from a getter that makes the reader start a new word table leaves the outer ids alone', () => {
+  // The reader keeps the words it has seen and starts a new table at the
+  // start of a call once it holds more than 65536; the outer call must keep
+  // the table it started with.
+  const many = (tag) => Array.from({ length: 70000 }, (_, k) => `${tag}${k}`);
+  const ref = ['one', 'two', 'three', 'one'];
+  Object.defineProperty(ref, 2, {
+    get() {
+      native.computeLevenshteinDistanceMatrix(many('x'), ['x1']);
+      native.computeLevenshteinDistanceMatrix(many('y'), ['y1']);
+      return 'three';
+    },
+  });
+  const hyp = ['two', 'three', 'one', 'one'];
+  assert.deepEqual(native.computeSorvikDistanceMatrix(ref, hyp, true), referenceDistanceMatrix(['one', 'two', 'three', 'one'], hyp, 'sorvik', true));
+});
