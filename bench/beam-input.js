@@ -7,7 +7,8 @@
 // with "Ref length mismatch" before any search: its time is the reading. The
 // pair sets pass through the global Array.from, which is part of the reading.
 // Shown beside it, as a yardstick: plain JavaScript copying the same numbers
-// into typed arrays. Medians of several calls.
+// into typed arrays. Fastest and median of several calls (a busy machine
+// lengthens the median most).
 // Usage: node bench/beam-input.js [size]
 
 const { makeDocument } = require('./beam');
@@ -26,7 +27,7 @@ function timed(call, repetitions) {
     call();
     times.push(Number(process.hrtime.bigint() - start));
   }
-  return median(times);
+  return { fastest: Math.min(...times), median: median(times) };
 }
 
 // The numbers of the input copied into typed arrays by JavaScript.
@@ -63,10 +64,12 @@ const read = () => {
   throw new Error('the input was not refused');
 };
 const chars = input.refMaxIndex + 1;
-const reading = timed(read, 7);
-const js = timed(() => copyToTypedArrays(input), 7);
+const reading = timed(read, 9);
+const js = timed(() => copyToTypedArrays(input), 9);
+const perChar = (ns) => (ns / 1000 / chars).toFixed(3);
 console.log(
-  `beam-search input, ${chars} reference characters, ${input.backtraceNodeSet.size} backtrace pairs: ` +
-    `reading ${(reading / 1e6).toFixed(1)} ms = ${(reading / 1000 / chars).toFixed(3)} us/char ` +
-    `(JavaScript copying the same numbers: ${(js / 1000 / chars).toFixed(3)} us/char, ratio ${(reading / js).toFixed(2)})`,
+  `beam-search input, ${chars} reference characters, ${input.backtraceNodeSet.size} backtrace pairs, us/char ` +
+    `(fastest / median): reading ${perChar(reading.fastest)} / ${perChar(reading.median)}; ` +
+    `JavaScript copying the same numbers ${perChar(js.fastest)} / ${perChar(js.median)}; ` +
+    `ratio of the fastest ${(reading.fastest / js.fastest).toFixed(2)}`,
 );

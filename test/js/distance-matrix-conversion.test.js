@@ -262,3 +262,13 @@ test('a call from a getter that makes the reader start a new word table leaves t
   const hyp = ['two', 'three', 'one', 'one'];
   assert.deepEqual(native.computeSorvikDistanceMatrix(ref, hyp, true), referenceDistanceMatrix(['one', 'two', 'three', 'one'], hyp, 'sorvik', true));
 });
+
+test('word arrays read in several batches, by count and by text length, against a string and an array', () => {
+  const random = generator(31);
+  const many = Array.from({ length: 70000 }, () => WORDS[random(WORDS.length)]);
+  const long = Array.from({ length: 1100 }, (_, k) => `${'<ab'[k % 3]}`.repeat(1000 + (k % 7)));
+  for (const [ref, hyp] of [[many, 'a<\ud800'], [long, 'a<'], [long, ['a', '<<']]]) {
+    checkCall(ref, hyp, 'sorvik', false);
+  }
+  checkCall('ab<', many, 'levenshtein', true);
+});
