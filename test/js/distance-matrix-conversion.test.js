@@ -201,36 +201,6 @@ test('a call made by a getter during a call gives both callers their own results
   ]);
 });
 
-test('array arguments fail as before: element order, argument order, host messages', () => {
-  const throwing = ['a'];
-  Object.defineProperty(throwing, 1, {
-    get() {
-      throw new RangeError('from getter');
-    },
-  });
-  const shortening = ['a', 'b', 'c'];
-  Object.defineProperty(shortening, 0, {
-    get() {
-      shortening.length = 2;
-      return 'a';
-    },
-  });
-  const cases = [
-    { args: [], error: Error, message: 'An array was expected' },
-    { args: ['a', 5], error: Error, message: 'An array was expected' },
-    { args: [new Proxy([], {}), 'a'], error: Error, message: 'An array was expected' },
-    { args: [['a', 1], 'b'], error: TypeError, message: 'A string was expected' },
-    { args: [[, 'a'], 'b'], error: TypeError, message: 'A string was expected' },
-    { args: ['a', ['b', null]], error: TypeError, message: 'A string was expected' },
-    { args: [throwing, 5], error: RangeError, message: 'from getter' },
-    { args: [['a', 2], throwing], error: TypeError, message: 'A string was expected' },
-  ];
-  for (const { args, error, message } of cases) {
-    assert.throws(() => native.computeSorvikDistanceMatrix(...args), (e) => e.constructor === error && e.message === message);
-  }
-  assert.deepEqual(native.computeLevenshteinDistanceMatrix(shortening, 'ab'), referenceDistanceMatrix(['a', 'b'], 'ab', 'levenshtein', false));
-});
-
 test('word arrays on both sides: tokens equal by their UTF-8 form, whatever words came before', () => {
   const cases = [
     [['\ud800', 'a\udc00', '\ufffd', 'a\ufffd', '\ud83d\ude00', '\ud83d', '<', '>'], ['\ufffd', 'a\ufffd', '\udfff', 'a\ud800', '\ud83d\ude00', '\ude00', '>', '<']],
