@@ -3,9 +3,10 @@
 // index. Linear in the cells; one array allocation per row.
 //
 // Rows up to the width of the row makers of row_literals.js are made by
-// those, each one array literal; wider rows by the Array constructor taken
-// when this helper is compiled (the first call that builds rows), filled by
-// assignment. An assignment to an index of a new
+// those, each one array literal; wider rows are an empty array literal given
+// its length and filled by assignment. No built-in function or global is
+// used, so patching them before or after loading changes nothing here. An
+// assignment to an index of a new
 // array defines an own data property only while no object on its prototype
 // chain holds that index (a setter or a read-only property there would take
 // the assignment). Native code has checked that the chain is the built-in
@@ -13,7 +14,6 @@
 // and when that fails native code defines the properties itself.
 (function (shared, rowMakers) {
   'use strict';
-  const ArrayConstructor = Array;
   const widestMade = rowMakers.length - 1;
   // The header cells, written by native code: FIRST, the index of the first
   // row to store; COUNT rows of COLS cells each, read from cells[OFFSET] on;
@@ -57,7 +57,8 @@
       return true;
     }
     for (let r = 0; r < count; r++) {
-      const row = new ArrayConstructor(cols);
+      const row = [];
+      row.length = cols;
       for (let j = 0; j < cols; j++) {
         row[j] = cells[k++];
       }

@@ -60,6 +60,9 @@ test('built-ins patched or removed before the module is loaded change no result'
       [Object, 'getOwnPropertyDescriptor', broken], [Object, 'getPrototypeOf', broken],
       [typedArrayPrototype, 'length', undefined, broken], [globalThis, 'Int32Array', broken],
       [globalThis, 'Symbol', broken], [JSON, 'parse', broken],
+      // The pair sets of the beam search go through the global Array.from of
+      // the moment, by design; nothing else of Array may be used.
+      [globalThis, 'Array', { from: Array.from }],
     ];
     const before = replaced.map(([target, key]) => getOwnPropertyDescriptor(target, key));
     const module = { exports: {} };
