@@ -64,7 +64,8 @@ napi_value run_own_script(napi_env env, std::string_view source) {
 
 // Runs the helper script that `which` comes from and keeps what its factory
 // returns. Every script is a function expression taking the shared constants
-// (embedded_scripts.hpp) as an object.
+// (embedded_scripts.hpp) as an object; the row builder takes the row makers
+// of row_literals.js besides.
 void compile(napi_env env, EnvironmentData& data, Helper which) {
     HandleScope scope(env);
     auto keep = [&](Helper slot, napi_value value) {

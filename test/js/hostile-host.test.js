@@ -148,3 +148,28 @@ test('a nested call from a setter on the prototype, once results are built again
   assert.deepStrictEqual(ownershipProblems(inner), []);
 });
 
+
+test('a proxy put behind Array.prototype is never consulted while results are built', () => {
+  const cases = { matrix: matrixCases(), beam: beamCases() };
+  const expected = listed(runAll(raw, cases));
+  let traps = 0;
+  const counting = new Proxy(Object.prototype, {
+    has(target, key) { traps++; return Reflect.has(target, key); },
+    get(target, key, receiver) { traps++; return Reflect.get(target, key, receiver); },
+    set(target, key, value, receiver) { traps++; return Reflect.set(target, key, value, receiver); },
+    getOwnPropertyDescriptor(target, key) { traps++; return Reflect.getOwnPropertyDescriptor(target, key); },
+  });
+  Object.setPrototypeOf(Array.prototype, counting);
+  let got;
+  try {
+    got = runAll(raw, cases);
+  } finally {
+    Object.setPrototypeOf(Array.prototype, Object.prototype);
+  }
+  assert.strictEqual(traps, 0);
+  got = listed(got);
+  got.forEach((result, k) => {
+    assert.deepStrictEqual(ownershipProblems(result), [], `result ${k}`);
+    assert.deepStrictEqual(result, expected[k], `result ${k}`);
+  });
+});
