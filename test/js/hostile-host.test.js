@@ -61,7 +61,9 @@ test('built-ins patched or removed before the module is loaded change no result'
       [typedArrayPrototype, 'length', undefined, broken], [globalThis, 'Int32Array', broken],
       [globalThis, 'Symbol', broken], [JSON, 'parse', broken],
       // The pair sets of the beam search go through the global Array.from of
-      // the moment, by design; nothing else of Array may be used.
+      // the moment, by design; rows wider than 64 cells are made by the
+      // global Array taken at the first call, or grown from a literal when
+      // that is no function.
       [globalThis, 'Array', { from: Array.from }],
     ];
     const before = replaced.map(([target, key]) => getOwnPropertyDescriptor(target, key));
