@@ -1,6 +1,9 @@
+// The failure edge (call_guard.hpp): error classification and the throw into
+// JavaScript. node-addon-api is included only to recognise its Napi::Error,
+// which the tools binary's entry points may throw.
 #include "call_guard.hpp"
 
-#include <string>
+#include <napi.h>
 
 namespace sorvik::binding {
 
@@ -35,6 +38,24 @@ void throw_new(napi_env env, const char* text, bool type_error) noexcept {
 }
 
 }  // namespace
+
+void check(napi_env env, napi_status status) {
+    if (status == napi_ok) {
+        return;
+    }
+    // The last-error record describes the most recent call, so it is read
+    // before any other Node-API call overwrites it.
+    const napi_extended_error_info* info = nullptr;
+    std::string message = "Error in native callback";
+    if (napi_get_last_error_info(env, &info) == napi_ok && info != nullptr && info->error_message != nullptr) {
+        message = info->error_message;
+    }
+    bool pending = false;
+    if (status == napi_pending_exception || (napi_is_exception_pending(env, &pending) == napi_ok && pending)) {
+        throw PendingException();
+    }
+    throw NodeApiFailure(status, message);
+}
 
 void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
     try {

@@ -1,16 +1,18 @@
+// The entry points of the three exported functions, each a Node-API callback
+// that runs behind the failure edge (call_guard.hpp).
 #pragma once
 
-#include <napi.h>
+#include <node_api.h>
 
 namespace sorvik::binding {
 
 // computeLevenshteinDistanceMatrix(ref, hyp[, backtrace])
-Napi::Value compute_levenshtein_distance_matrix(const Napi::CallbackInfo& info);
+napi_value compute_levenshtein_distance_matrix(napi_env env, napi_callback_info info);
 
 // computeSorvikDistanceMatrix(ref, hyp[, backtrace])
-Napi::Value compute_sorvik_distance_matrix(const Napi::CallbackInfo& info);
+napi_value compute_sorvik_distance_matrix(napi_env env, napi_callback_info info);
 
 // sorvikBeamSearch(input[, beamSize])
-Napi::Value sorvik_beam_search(const Napi::CallbackInfo& info);
+napi_value sorvik_beam_search(napi_env env, napi_callback_info info);
 
 }  // namespace sorvik::binding

@@ -1,4 +1,9 @@
+// Checked Node-API calls (js_values.hpp).
 #include "js_values.hpp"
+
+#include <cstdlib>
+#include <limits>
+#include <new>
 
 namespace sorvik::binding {
 
@@ -36,12 +41,55 @@ std::int32_t int32_value(napi_env env, napi_value value) {
     return result;
 }
 
-napi_value run_own_script(napi_env env, std::string_view source) {
-    napi_value text = nullptr;
-    check(env, napi_create_string_utf8(env, source.data(), source.size(), &text));
-    napi_value result = nullptr;
-    check(env, napi_run_script(env, text, &result));
+bool bool_value(napi_env env, napi_value value) {
+    bool result = false;
+    check(env, napi_get_value_bool(env, value, &result));
     return result;
+}
+
+napi_value undefined_value(napi_env env) {
+    napi_value result = nullptr;
+    check(env, napi_get_undefined(env, &result));
+    return result;
+}
+
+napi_value number_value(napi_env env, double value) {
+    napi_value result = nullptr;
+    check(env, napi_create_double(env, value, &result));
+    return result;
+}
+
+napi_value call_function(napi_env env, napi_value function, std::size_t argc, const napi_value* argv) {
+    napi_value result = nullptr;
+    check(env, napi_call_function(env, undefined_value(env), function, argc, argv, &result));
+    return result;
+}
+
+namespace {
+
+// Below this many bytes an ArrayBuffer is always asked for directly.
+constexpr std::size_t PROBED_BYTES = std::size_t{1} << 20;
+
+}  // namespace
+
+napi_value new_typed_array(napi_env env, napi_typedarray_type type, std::size_t length, void** cells) {
+    const std::size_t cell_size = type == napi_float64_array ? sizeof(double) : sizeof(std::int32_t);
+    if (length > std::numeric_limits<std::size_t>::max() / cell_size) {
+        throw std::bad_alloc();
+    }
+    const std::size_t bytes = length * cell_size;
+    if (bytes >= PROBED_BYTES) {
+        void* probe = std::malloc(bytes);
+        if (probe == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::free(probe);
+    }
+    napi_value buffer = nullptr;
+    check(env, napi_create_arraybuffer(env, bytes, cells, &buffer));
+    napi_value array = nullptr;
+    check(env, napi_create_typedarray(env, type, length, buffer, 0, &array));
+    return array;
 }
 
 HandleScope::HandleScope(napi_env env) : env_(env) {

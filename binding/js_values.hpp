@@ -1,30 +1,39 @@
+// Checked forms of the Node-API calls the conversions make, each constant
+// cost unless said otherwise; every one throws through check() on failure.
 #pragma once
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "node_api_failure.hpp"
+#include "call_guard.hpp"
 
 namespace sorvik::binding {
 
-// Small checked wrappers over the Node-API calls used by the conversions.
-// Each throws PendingException or NodeApiFailure on failure (see check()).
-
 // The UTF-8 text of a string value: the length is asked first, then the text
-// is read into a buffer of that length plus the terminator.
+// is read into a buffer of that length plus the terminator. Linear in it.
 std::string utf8_text(napi_env env, napi_value value);
 
 std::uint32_t array_length(napi_env env, napi_value value);
 napi_value element(napi_env env, napi_value object, std::uint32_t index);
 napi_value named_property(napi_env env, napi_value object, const char* name);
 std::int32_t int32_value(napi_env env, napi_value value);
+bool bool_value(napi_env env, napi_value value);
+napi_value undefined_value(napi_env env);
+napi_value number_value(napi_env env, double value);
 
-// Runs a script of the module's own (a constant source, never user input) in
-// the environment and returns its completion value.
-napi_value run_own_script(napi_env env, std::string_view source);
+// Calls `function` with undefined as receiver.
+napi_value call_function(napi_env env, napi_value function, std::size_t argc, const napi_value* argv);
+
+// A new typed array of `length` cells of `type` (napi_int32_array or
+// napi_float64_array) over its own ArrayBuffer, whose cells live outside the
+// JavaScript heap and so never move; `*cells` points at them. The host ends
+// the process when it cannot allocate an ArrayBuffer, so a large one is only
+// asked for once the same room could just be had: otherwise this throws
+// std::bad_alloc. Linear in the length (the cells are zeroed).
+napi_value new_typed_array(napi_env env, napi_typedarray_type type, std::size_t length, void** cells);
 
 // Opens a handle scope and closes it on every exit path, exceptions included.
 class HandleScope {

@@ -1,20 +1,20 @@
 // Registration: sets the three exported functions on the exports object of
-// every environment (main thread or worker) that loads the module.
+// every environment (main thread or worker) that loads the module, behind
+// the same failure edge as the calls. Constant cost; the helpers the
+// functions use are compiled at their first call.
+#include <node_api.h>
 
-#include <napi.h>
-
+#include "call_guard.hpp"
 #include "entry_points.hpp"
-#include "environment_data.hpp"
+#include "environment.hpp"
 
 namespace sorvik::binding {
 
 namespace {
 
-using EntryPoint = Napi::Value (*)(const Napi::CallbackInfo&);
-
 struct Export {
     const char* name;
-    EntryPoint entry;
+    napi_callback entry;
 };
 
 // In the order the properties are set.
@@ -24,21 +24,22 @@ constexpr Export EXPORTS[] = {
     {"sorvikBeamSearch", sorvik_beam_search},
 };
 
+// Each function is created without a name, bound to the registration's record
+// (environment.hpp), and set on exports by ordinary assignment. A failure
+// stops here: it is thrown into the loading code and no exports are
+// returned.
+napi_value init_module(napi_env env, napi_value exports) {
+    return guarded_call(env, [&]() -> napi_value {
+        EnvironmentData& data = install_environment_data(env);
+        for (const Export& e : EXPORTS) {
+            check(env, napi_set_named_property(env, exports, e.name, new_function(env, data, e.entry)));
+        }
+        return exports;
+    });
+}
+
 }  // namespace
 
 }  // namespace sorvik::binding
 
-// Each function is created without a name and bound to a record pointing at
-// its entry point, which a finalizer frees when the function is collected;
-// it is then set on exports by ordinary assignment. A failure stops here and
-// is thrown into the loading code. The environment's own data (see
-// environment_data.hpp) is installed first.
-static Napi::Object init_module(Napi::Env env, Napi::Object exports) {
-    sorvik::binding::install_environment_data(env);
-    for (const sorvik::binding::Export& e : sorvik::binding::EXPORTS) {
-        exports.Set(e.name, Napi::Function::New(env, e.entry));
-    }
-    return exports;
-}
-
-NODE_API_MODULE(sorvik_native, init_module)
+NAPI_MODULE(sorvik_native, sorvik::binding::init_module)

@@ -10,13 +10,8 @@ namespace sorvik {
 
 namespace {
 
-// Packed code points use the byte values as they stand, lead byte highest:
-// one byte 0x00-0x7F, two bytes 0xC000-0xDFFF, three 0xE00000-0xEFFFFF, four
-// 0xF0000000-0xF7FFFFFF (negative as int32). Interned tokens start above every
-// three-byte value and stay below the four-byte ones.
-constexpr std::uint32_t FIRST_INTERNED_ID = 0x01000000u;
-constexpr std::uint32_t LAST_INTERNED_ID = 0x7FFFFFFFu;
-
+// Packed code points use the byte values as they stand, lead byte highest
+// (see FIRST_INTERNED_ID for the ranges).
 std::int32_t packed_code_point(const unsigned char* bytes, int length) noexcept {
     std::uint32_t packed = 0;
     for (int k = 0; k < length; ++k) {

@@ -22,6 +22,12 @@ struct TokenIds {
     std::vector<std::uint8_t> hyp_delimiter;
 };
 
+// The range of the ids of interned tokens: above every packed one-, two- and
+// three-byte code point (0x00-0x7F, 0xC000-0xDFFF, 0xE00000-0xEFFFFF), below
+// the four-byte ones (0xF0000000-0xF7FFFFFF, negative as int32).
+constexpr std::uint32_t FIRST_INTERNED_ID = 0x01000000u;
+constexpr std::uint32_t LAST_INTERNED_ID = 0x7FFFFFFFu;
+
 // Gives ids to the tokens of one computation. A token that is exactly one
 // encoded code point (its lead byte announces its whole length) gets its
 // bytes packed into an integer, without any table; every other token (empty,

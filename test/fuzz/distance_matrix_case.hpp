@@ -43,7 +43,7 @@ inline void run_distance_matrix_case(const std::uint8_t* data, std::size_t size)
     const TokenSequence ref = decode_tokens(in);
     const TokenSequence hyp = decode_tokens(in);
     const DistanceMatrices result =
-        compute_distance_matrix(ref, hyp, model == CostModel::LEVENSHTEIN ? "levenshtein" : "sorvik", backtrace);
+        compute_distance_matrix(intern_tokens(ref, hyp), model, backtrace);
     check_distance_matrices(ref, hyp, model, backtrace, result);
 }
 

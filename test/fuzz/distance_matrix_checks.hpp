@@ -27,8 +27,8 @@ inline std::int32_t substitution_cost(const std::string& r, const std::string& h
 }
 
 // Backtrace code by operation bit set (bit 0 MATCH, 1 INSERT, 2 DELETE,
-// 3 SUBSTITUTE), written out from the published code table; -1 for the empty
-// set.
+// 3 SUBSTITUTE), written out here once more by hand from the code numbering
+// of op_combination.hpp; -1 for the empty set.
 constexpr std::int32_t CODE_BY_OPERATIONS[16] = {-1, 0, 1, 4, 2, 5, 7, 10, 3, 6, 8, 11, 9, 12, 13, 14};
 
 // The codes that a matrix can hold: every set without both MATCH and SUBSTITUTE.

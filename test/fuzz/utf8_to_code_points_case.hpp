@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "binding/utf8_to_code_points.hpp"
+#include "beam/utf8_to_code_points.hpp"
 
 namespace sorvik::fuzz {
 
@@ -69,7 +69,7 @@ inline void run_utf8_to_code_points_case(const std::uint8_t* data, std::size_t s
     const bool well_formed = is_well_formed_utf8(text);
     std::u32string code_points;
     try {
-        code_points = binding::utf8_to_code_points(text);
+        code_points = utf8_to_code_points(text);
     } catch (const std::runtime_error& e) {
         if (well_formed || std::string(e.what()) != "bad conversion") {
             throw std::logic_error(std::string("decoding failed with \"") + e.what() + "\"");

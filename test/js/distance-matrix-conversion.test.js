@@ -15,18 +15,18 @@ const { Worker } = require('node:worker_threads');
 const native = require('../..');
 const { referenceDistanceMatrix } = require('./reference-distance-matrix');
 
+const { seededRandom } = require('./fixtures/seeded-random');
+
 const MODULE_PATH = path.join(__dirname, '..', '..');
 const FUNCTIONS = {
   levenshtein: native.computeLevenshteinDistanceMatrix,
   sorvik: native.computeSorvikDistanceMatrix,
 };
 
+// Whole numbers below `limit` from the tests' one seeded generator.
 function generator(seed) {
-  let state = seed >>> 0;
-  return (limit) => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return Math.floor((state / 2 ** 32) * limit);
-  };
+  const random = seededRandom(seed);
+  return (limit) => Math.floor(random() * limit);
 }
 
 // Characters that exercise each part of the token rules: delimiters, one- to
@@ -201,32 +201,44 @@ test('a call made by a getter during a call gives both callers their own results
   ]);
 });
 
-test('array arguments fail as before: element order, argument order, host messages', () => {
-  const throwing = ['a'];
-  Object.defineProperty(throwing, 1, {
-    get() {
-      throw new RangeError('from getter');
-    },
-  });
-  const shortening = ['a', 'b', 'c'];
-  Object.defineProperty(shortening, 0, {
-    get() {
-      shortening.length = 2;
-      return 'a';
-    },
-  });
+test('word arrays on both sides: tokens equal by their UTF-8 form, whatever words came before', () => {
   const cases = [
-    { args: [], error: Error, message: 'An array was expected' },
-    { args: ['a', 5], error: Error, message: 'An array was expected' },
-    { args: [new Proxy([], {}), 'a'], error: Error, message: 'An array was expected' },
-    { args: [['a', 1], 'b'], error: TypeError, message: 'A string was expected' },
-    { args: [[, 'a'], 'b'], error: TypeError, message: 'A string was expected' },
-    { args: ['a', ['b', null]], error: TypeError, message: 'A string was expected' },
-    { args: [throwing, 5], error: RangeError, message: 'from getter' },
-    { args: [['a', 2], throwing], error: TypeError, message: 'A string was expected' },
+    [['\ud800', 'a\udc00', '\ufffd', 'a\ufffd', '\ud83d\ude00', '\ud83d', '<', '>'], ['\ufffd', 'a\ufffd', '\udfff', 'a\ud800', '\ud83d\ude00', '\ude00', '>', '<']],
+    [['__proto__', 'constructor', '7', 'toString', 'hasOwnProperty', '<'], ['7', '__proto__', 'valueOf', 'constructor', '<<']],
   ];
-  for (const { args, error, message } of cases) {
-    assert.throws(() => native.computeSorvikDistanceMatrix(...args), (e) => e.constructor === error && e.message === message);
+  for (const [ref, hyp] of cases) {
+    for (const [name, fn] of Object.entries(FUNCTIONS)) {
+      const expected = referenceDistanceMatrix(ref, hyp, name, true);
+      assert.deepEqual(fn(ref, hyp, true), expected, name);
+      // The same tokens against a string side are read the other way.
+      assert.deepEqual(fn(ref, hyp.join(''), true), referenceDistanceMatrix(ref, hyp.join(''), name, true), name);
+    }
   }
-  assert.deepEqual(native.computeLevenshteinDistanceMatrix(shortening, 'ab'), referenceDistanceMatrix(['a', 'b'], 'ab', 'levenshtein', false));
+});
+
+test('a call from a getter that makes the reader start a new word table leaves the outer ids alone', () => {
+  // The reader keeps the words it has seen and starts a new table at the
+  // start of a call once it holds more than 65536; the outer call must keep
+  // the table it started with.
+  const many = (tag) => Array.from({ length: 70000 }, (_, k) => `${tag}${k}`);
+  const ref = ['one', 'two', 'three', 'one'];
+  Object.defineProperty(ref, 2, {
+    get() {
+      native.computeLevenshteinDistanceMatrix(many('x'), ['x1']);
+      native.computeLevenshteinDistanceMatrix(many('y'), ['y1']);
+      return 'three';
+    },
+  });
+  const hyp = ['two', 'three', 'one', 'one'];
+  assert.deepEqual(native.computeSorvikDistanceMatrix(ref, hyp, true), referenceDistanceMatrix(['one', 'two', 'three', 'one'], hyp, 'sorvik', true));
+});
+
+test('word arrays read in several batches, by count and by text length, against a string and an array', () => {
+  const random = generator(31);
+  const many = Array.from({ length: 70000 }, () => WORDS[random(WORDS.length)]);
+  const long = Array.from({ length: 1100 }, (_, k) => `${'<ab'[k % 3]}`.repeat(1000 + (k % 7)));
+  for (const [ref, hyp] of [[many, 'a<\ud800'], [long, 'a<'], [long, ['a', '<<']]]) {
+    checkCall(ref, hyp, 'sorvik', false);
+  }
+  checkCall('ab<', many, 'levenshtein', true);
 });

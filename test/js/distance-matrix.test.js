@@ -7,49 +7,12 @@ const {
   computeLevenshteinDistanceMatrix: levenshtein,
   computeSorvikDistanceMatrix: sorvik,
 } = require('../..');
+const { referenceDistanceMatrix } = require('./reference-distance-matrix');
 
 const MODELS = [
   ['levenshtein', levenshtein],
   ['sorvik', sorvik],
 ];
-
-// A plain dynamic programme over token arrays, independent of the module:
-// rows are hypothesis prefixes, columns reference prefixes.
-const CODE_OF_OPS = new Map(
-  [[0], [1], [2], [3], [0, 1], [0, 2], [0, 3], [1, 2], [1, 3], [2, 3], [0, 1, 2], [0, 1, 3], [0, 2, 3], [1, 2, 3], [0, 1, 2, 3]].map(
-    (ops, code) => [ops.join(), code],
-  ),
-);
-function referenceMatrices(ref, hyp, model) {
-  const isDelimiter = (t) => t === '<' || t === '>';
-  const score = [];
-  const codes = [];
-  for (let i = 0; i <= hyp.length; i++) {
-    score.push([]);
-    codes.push([]);
-    for (let j = 0; j <= ref.length; j++) {
-      if (i === 0 || j === 0) {
-        score[i].push(i + j);
-        codes[i].push(i === 0 && j === 0 ? 0 : i === 0 ? 2 : 1);
-        continue;
-      }
-      const same = ref[j - 1] === hyp[i - 1];
-      const s = same ? 0 : model === 'levenshtein' ? 1 : isDelimiter(ref[j - 1]) || isDelimiter(hyp[i - 1]) ? 3 : 2;
-      const up = score[i - 1][j] + 1;
-      const left = score[i][j - 1] + 1;
-      const diagonal = score[i - 1][j - 1] + s;
-      const best = Math.min(up, left, diagonal);
-      const ops = [];
-      if (diagonal === best && same) ops.push(0);
-      if (up === best) ops.push(1);
-      if (left === best) ops.push(2);
-      if (diagonal === best && !same) ops.push(3);
-      score[i].push(best);
-      codes[i].push(CODE_OF_OPS.get(ops.join()));
-    }
-  }
-  return { scoreMatrix: score, backtraceMatrix: codes };
-}
 
 // Every row a genuine array of the same length without holes, every cell a
 // plain integer number.
@@ -95,7 +58,7 @@ test('result shapes', async (t) => {
       const first = fn('ab', 'b', true);
       first.scoreMatrix[0][0] = 99;
       first.backtraceMatrix.pop();
-      assert.deepEqual(fn('ab', 'b', true), referenceMatrices(['a', 'b'], ['b'], name));
+      assert.deepEqual(fn('ab', 'b', true), referenceDistanceMatrix(['a', 'b'], ['b'], name, true));
     });
   }
 });
@@ -172,7 +135,7 @@ test('matrices agree with a plain dynamic programme', () => {
     const ref = text(m);
     const hyp = text(n);
     for (const [name, fn] of MODELS) {
-      const expected = referenceMatrices(ref, hyp, name);
+      const expected = referenceDistanceMatrix(ref, hyp, name, true);
       assert.deepEqual(fn(ref.join(''), hyp.join(''), true), expected, `${name} ${m}x${n}`);
       assert.deepEqual(fn(ref, hyp), expected.scoreMatrix, `${name} ${m}x${n}`);
     }

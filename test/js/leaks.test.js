@@ -36,3 +36,35 @@ test('memory stays flat over ten times more calls of every function', (t) => {
     );
   }
 });
+
+// What one experiment of registration-child.js reports.
+function grownBy(args) {
+  const script = path.join(__dirname, 'fixtures', 'registration-child.js');
+  const result = runNode(['--expose-gc', script, ...args], { timeout: 120000 });
+  assert.strictEqual(result.status, 0, describe(result));
+  return lastJsonLine(result);
+}
+
+const MIB = 1024 * 1024;
+
+// Each load of the module once kept its 256 KiB reused buffer for as long as
+// the thread lived (500 MiB over 2000 loads); the same leak put there on
+// purpose shows that the measurement sees it.
+test('loading the module afresh 2000 times keeps no buffer per load', { skip: sanitized && 'sizes differ under the sanitizers' }, () => {
+  const plain = grownBy(['reload', '2000', 'drop']);
+  assert.ok(plain.arrayBufferGrowth < 8 * MIB, `arrayBuffers grew by ${plain.arrayBufferGrowth}`);
+  // Node keeps every load's module record and exports; about 5 KiB a load.
+  assert.ok(plain.heapGrowth < 32 * MIB, `heap grew by ${plain.heapGrowth}`);
+  const leaking = grownBy(['reload', '2000', 'keep']);
+  assert.ok(leaking.arrayBufferGrowth >= 8 * MIB, `an injected leak went unseen: ${JSON.stringify(leaking)}`);
+});
+
+// The widest row's zero-filled template once stayed on the heap until a
+// later call of another width made a new one.
+test('one very wide call leaves nothing of its width behind', { skip: sanitized && 'sizes differ under the sanitizers' }, () => {
+  const plain = grownBy(['wide', '2000000', 'drop']);
+  assert.ok(plain.heapGrowth < 8 * MIB, `heap grew by ${plain.heapGrowth}`);
+  assert.ok(plain.arrayBufferGrowth < 8 * MIB, `arrayBuffers grew by ${plain.arrayBufferGrowth}`);
+  const leaking = grownBy(['wide', '2000000', 'keep']);
+  assert.ok(leaking.heapGrowth >= 8 * MIB, `an injected leak went unseen: ${JSON.stringify(leaking)}`);
+});

@@ -1,9 +1,10 @@
 'use strict';
 
-// A plain reading of the matrix definitions, used to check the module: tokens
-// as UTF-8 byte strings (a string split into code points, an array taken
-// element by element), cells filled column by column with the costs and
-// operation sets written out literally, codes looked up by operation list.
+// The one JavaScript reference of the distance matrices, used by every test
+// that checks the module's matrices: a plain dynamic programme with tokens as
+// UTF-8 byte strings (a string split into code points, an array taken element
+// by element), cells filled column by column with the costs and operation
+// sets written out literally, codes looked up by operation list.
 
 const CODES = new Map([
   ['M', 0], ['I', 1], ['D', 2], ['S', 3],

@@ -50,3 +50,17 @@ test('workers terminated inside calls or while loading leave the process healthy
     assert.deepStrictEqual(lastJsonLine(result), { terminated: 48, healthy: true });
   }
 });
+
+// Workers terminated inside the module's registration once aborted the
+// whole process ("terminate called after throwing"), seldom enough that a
+// handful of rounds missed it; a few hundred workers cut off while loading
+// met it within a second.
+test('workers terminated while loading the module, many times over, leave the process healthy', () => {
+  const script = path.join(__dirname, 'fixtures', 'load-terminate.js');
+  const result = runNode([script, '150', '15'], { timeout: 60000 });
+  assert.strictEqual(result.status, 0, describe(result));
+  assert.doesNotMatch(result.stderr, /FATAL|Assertion|Aborted|terminate called/, describe(result));
+  const report = lastJsonLine(result);
+  assert.ok(report.healthy);
+  assert.ok(report.rounds >= 30, `only ${report.rounds} rounds ran`);
+});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "beam/alignment_input.hpp"
-#include "binding/utf8_to_code_points.hpp"
+#include "beam/utf8_to_code_points.hpp"
 
 namespace sorvik::test {
 
@@ -42,8 +42,8 @@ inline std::vector<std::int32_t> map_of(const std::u32string& text, const InputO
 
 inline AlignmentInput make_input(const std::string& ref, const std::string& hyp, const InputOptions& o = {}) {
     AlignmentInput in;
-    in.ref = binding::utf8_to_code_points(ref);
-    in.hyp = binding::utf8_to_code_points(hyp);
+    in.ref = utf8_to_code_points(ref);
+    in.hyp = utf8_to_code_points(hyp);
     in.ref_max_idx = static_cast<std::int32_t>(in.ref.size()) - 1;
     in.hyp_max_idx = static_cast<std::int32_t>(in.hyp.size()) - 1;
     in.ref_char_types = types_of(in.ref, o);

@@ -11,6 +11,7 @@
 
 #include "matrix/delimiter_set.hpp"
 #include "matrix/op_combination.hpp"
+#include "test/native/reference_distance_matrix.hpp"
 #include "matrix/token_ids.hpp"
 
 namespace sorvik {
@@ -31,42 +32,9 @@ struct ReferenceMatrices {
     Rows backtrace;
 };
 
-// The plain dynamic programme, written independently of the module: cells
-// visited column by column, each cell's op list built in ascending order and
-// looked up in the op-combination index.
 ReferenceMatrices reference_matrices(const TokenSequence& ref, const TokenSequence& hyp, bool levenshtein) {
-    const std::size_t m = ref.size();
-    const std::size_t n = hyp.size();
-    auto delimiter = [](const std::string& t) { return t == "<" || t == ">"; };
-    ReferenceMatrices out{Rows(n + 1, std::vector<std::int32_t>(m + 1, 0)),
-                          Rows(n + 1, std::vector<std::int32_t>(m + 1, 0))};
-    Rows& d = out.score;
-    Rows& b = out.backtrace;
-    for (std::size_t j = 0; j <= m; ++j) d[0][j] = static_cast<std::int32_t>(j);
-    for (std::size_t i = 0; i <= n; ++i) d[i][0] = static_cast<std::int32_t>(i);
-    b[0][0] = op_combination_code({OpType::MATCH});
-    for (std::size_t j = 1; j <= m; ++j) b[0][j] = op_combination_code({OpType::DELETE});
-    for (std::size_t i = 1; i <= n; ++i) b[i][0] = op_combination_code({OpType::INSERT});
-    for (std::size_t j = 1; j <= m; ++j) {
-        for (std::size_t i = 1; i <= n; ++i) {
-            const std::string& r = ref[j - 1];
-            const std::string& h = hyp[i - 1];
-            const std::int32_t s =
-                r == h ? 0 : levenshtein ? 1 : (delimiter(r) || delimiter(h)) ? 3 : 2;
-            const std::int32_t up = d[i - 1][j] + 1;
-            const std::int32_t left = d[i][j - 1] + 1;
-            const std::int32_t diagonal = d[i - 1][j - 1] + s;
-            const std::int32_t best = std::min({up, left, diagonal});
-            d[i][j] = best;
-            OpList ops;
-            if (diagonal == best && s == 0) ops.push_back(OpType::MATCH);
-            if (up == best) ops.push_back(OpType::INSERT);
-            if (left == best) ops.push_back(OpType::DELETE);
-            if (diagonal == best && s != 0) ops.push_back(OpType::SUBSTITUTE);
-            b[i][j] = op_combination_code(ops);
-        }
-    }
-    return out;
+    const DistanceMatrices reference = testing::reference_distance_matrices(ref, hyp, !levenshtein);
+    return {rows_of(reference.score_matrix), rows_of(reference.backtrace_matrix)};
 }
 
 const char* const LEV = "levenshtein";

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "binding/utf8_to_code_points.hpp"
+#include "beam/utf8_to_code_points.hpp"
 
-namespace sorvik::binding {
+namespace sorvik {
 namespace {
 
 TEST(Utf8ToCodePoints, DecodesEveryLength) {
@@ -38,4 +38,4 @@ TEST(Utf8ToCodePoints, RefusesWhatCannotBeDecoded) {
 }
 
 }  // namespace
-}  // namespace sorvik::binding
+}  // namespace sorvik

@@ -1,8 +1,9 @@
+// Decodes UTF-8 into code points (utf8_to_code_points.hpp); linear in the bytes.
 #include "utf8_to_code_points.hpp"
 
 #include <stdexcept>
 
-namespace sorvik::binding {
+namespace sorvik {
 
 namespace {
 
@@ -65,4 +66,4 @@ std::u32string utf8_to_code_points(std::string_view bytes) {
     return code_points;
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorvik::binding {
+namespace sorvik {
 
 // Standard UTF-8 to UTF-32 decoding, one code point per encoded character.
 // Throws std::runtime_error("bad conversion") for text that cannot be decoded:
@@ -13,4 +13,4 @@ namespace sorvik::binding {
 // fuzzers can use it without a host.
 std::u32string utf8_to_code_points(std::string_view bytes);
 
-}  // namespace sorvik::binding
+}  // namespace sorvik

@@ -1,0 +1,211 @@
+// Registration records, their helpers and scratch buffer (environment.hpp).
+#include "environment.hpp"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "embedded_scripts.hpp"
+#include "js_values.hpp"
+
+namespace sorvik::binding {
+
+namespace {
+
+// Releases what the record holds in JavaScript; the record itself stays
+// until its last owner lets go.
+void release_js(napi_env env, EnvironmentData& data) noexcept {
+    for (napi_ref& ref : data.helpers) {
+        if (ref != nullptr) {
+            napi_delete_reference(env, ref);
+            ref = nullptr;
+        }
+    }
+    for (napi_ref* ref : {&data.array_prototype, &data.object_prototype}) {
+        if (*ref != nullptr) {
+            napi_delete_reference(env, *ref);
+            *ref = nullptr;
+        }
+    }
+    if (data.scratch != nullptr) {
+        napi_delete_reference(env, data.scratch);
+        data.scratch = nullptr;
+        data.scratch_cells = nullptr;
+        data.scratch_length = 0;
+    }
+}
+
+void let_go(EnvironmentData* data) noexcept {
+    if (--data->owners == 0) {
+        delete data;
+    }
+}
+
+void environment_ended(napi_env env, void* data, void* /*hint*/) noexcept {
+    auto* record = static_cast<EnvironmentData*>(data);
+    release_js(env, *record);
+    let_go(record);
+}
+
+void function_collected(napi_env env, void* data, void* /*hint*/) noexcept {
+    auto* record = static_cast<EnvironmentData*>(data);
+    if (--record->live_functions == 0) {
+        release_js(env, *record);
+    }
+    let_go(record);
+}
+
+napi_value run_own_script(napi_env env, std::string_view source) {
+    napi_value text = nullptr;
+    check(env, napi_create_string_utf8(env, source.data(), source.size(), &text));
+    napi_value result = nullptr;
+    check(env, napi_run_script(env, text, &result));
+    return result;
+}
+
+// Runs the helper script that `which` comes from and keeps what its factory
+// returns. Every script is a function expression taking the shared constants
+// (embedded_scripts.hpp) as an object; the row builder takes the row makers
+// of row_literals.js besides.
+void compile(napi_env env, EnvironmentData& data, Helper which) {
+    HandleScope scope(env);
+    auto keep = [&](Helper slot, napi_value value) {
+        check(env, napi_create_reference(env, value, 1, &data.helpers[static_cast<std::size_t>(slot)]));
+    };
+    auto made = [&](std::string_view source) {
+        const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
+        return call_function(env, run_own_script(env, source), 1, &shared);
+    };
+    switch (which) {
+        case Helper::TOKEN_READER:
+            keep(which, made(TOKEN_READER_JS));
+            break;
+        case Helper::ROW_BUILDER: {
+            const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
+                                            call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr)};
+            keep(which, call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments));
+            break;
+        }
+        case Helper::BEAM_INPUT_READER:
+            keep(which, made(BEAM_INPUT_READER_JS));
+            break;
+        case Helper::COUNT:
+            throw std::logic_error("no such helper");
+    }
+}
+
+}  // namespace
+
+EnvironmentData& install_environment_data(napi_env env) {
+    auto* data = new EnvironmentData();
+    const napi_status status = napi_set_instance_data(env, data, environment_ended, nullptr);
+    if (status != napi_ok) {
+        delete data;
+        check(env, status);
+    }
+    return *data;
+}
+
+napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callback) {
+    napi_value function = nullptr;
+    check(env, napi_create_function(env, nullptr, NAPI_AUTO_LENGTH, callback, &data, &function));
+    check(env, napi_add_finalizer(env, function, &data, function_collected, nullptr, nullptr));
+    ++data.owners;
+    ++data.live_functions;
+    return function;
+}
+
+napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
+    napi_ref& ref = data.helpers[static_cast<std::size_t>(which)];
+    if (ref == nullptr) {
+        compile(env, data, which);
+    }
+    napi_value value = nullptr;
+    check(env, napi_get_reference_value(env, ref, &value));
+    if (value == nullptr) {
+        throw std::logic_error("helper released");
+    }
+    return value;
+}
+
+namespace {
+
+napi_value referenced(napi_env env, napi_ref& ref, napi_value (*make)(napi_env)) {
+    if (ref == nullptr) {
+        check(env, napi_create_reference(env, make(env), 1, &ref));
+    }
+    napi_value value = nullptr;
+    check(env, napi_get_reference_value(env, ref, &value));
+    return value;
+}
+
+napi_value prototype_of(napi_env env, napi_value value) {
+    napi_value result = nullptr;
+    check(env, napi_get_prototype(env, value, &result));
+    return result;
+}
+
+napi_value made_array_prototype(napi_env env) {
+    napi_value array = nullptr;
+    check(env, napi_create_array(env, &array));
+    return prototype_of(env, array);
+}
+
+napi_value made_object_prototype(napi_env env) {
+    napi_value object = nullptr;
+    check(env, napi_create_object(env, &object));
+    return prototype_of(env, object);
+}
+
+}  // namespace
+
+napi_value builtin_array_prototype(napi_env env, EnvironmentData& data, bool* chain_is_builtin) {
+    const napi_value array_prototype = referenced(env, data.array_prototype, made_array_prototype);
+    const napi_value object_prototype = referenced(env, data.object_prototype, made_object_prototype);
+    check(env, napi_strict_equals(env, prototype_of(env, array_prototype), object_prototype, chain_is_builtin));
+    return array_prototype;
+}
+
+ScratchBuffer::ScratchBuffer(napi_env env, std::size_t length) : length_(length) {
+    void* cells = nullptr;
+    array_ = new_typed_array(env, napi_int32_array, length, &cells);
+    cells_ = static_cast<std::int32_t*>(cells);
+}
+
+ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
+    if (data.scratch_in_use) {
+        void* cells = nullptr;
+        length_ = REUSED_LENGTH;
+        array_ = new_typed_array(env, napi_int32_array, length_, &cells);
+        cells_ = static_cast<std::int32_t*>(cells);
+        return;
+    }
+    if (data.scratch != nullptr) {
+        check(env, napi_get_reference_value(env, data.scratch, &array_));
+    }
+    if (array_ == nullptr) {
+        // Never made, or collected since: the reference is weak, so that a
+        // registration the host keeps alive but no longer calls (a module
+        // loaded afresh many times) holds no buffer after a collection.
+        if (data.scratch != nullptr) {
+            check(env, napi_delete_reference(env, data.scratch));
+            data.scratch = nullptr;
+        }
+        void* cells = nullptr;
+        array_ = new_typed_array(env, napi_int32_array, REUSED_LENGTH, &cells);
+        check(env, napi_create_reference(env, array_, 0, &data.scratch));
+        data.scratch_cells = static_cast<std::int32_t*>(cells);
+        data.scratch_length = REUSED_LENGTH;
+    }
+    cells_ = data.scratch_cells;
+    length_ = data.scratch_length;
+    data.scratch_in_use = true;
+    data_ = &data;
+}
+
+ScratchBuffer::~ScratchBuffer() {
+    if (data_ != nullptr) {
+        data_->scratch_in_use = false;
+    }
+}
+
+}  // namespace sorvik::binding

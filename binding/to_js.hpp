@@ -1,0 +1,35 @@
+// Conversions of native results into JavaScript values: the distance
+// matrices, the segment ends of the beam search and the object holding both
+// matrices. Linear in the cells; every array and object made here gets its
+// elements and properties as own data properties, whatever the prototypes
+// hold, and no user code runs while a result is built.
+#pragma once
+
+#include <node_api.h>
+
+#include <vector>
+
+#include "../beam/segment_end.hpp"
+#include "../matrix/distance_matrix.hpp"
+#include "environment.hpp"
+
+namespace sorvik::binding {
+
+struct JsMatrices {
+    napi_value score = nullptr;
+    napi_value backtrace = nullptr;  // nullptr without backtrace
+};
+
+// Fills the matrices row by row with `filler` and turns them into arrays of
+// row arrays of numbers. Rows cross to JavaScript in chunks through
+// `scratch` (or a buffer of this call alone when one row does not fit).
+JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch,
+                                   DistanceRowFiller& filler);
+
+// { scoreMatrix, backtraceMatrix }, in this order.
+napi_value matrices_object(napi_env env, const JsMatrices& matrices);
+
+// One row [hyp_idx, ref_idx, cost] per segment end, in order.
+napi_value segment_ends_to_js(napi_env env, EnvironmentData& data, const std::vector<SegmentEnd>& ends);
+
+}  // namespace sorvik::binding
