@@ -12,7 +12,7 @@
 #include "binding/call_guard.hpp"
 #include "binding/tools/entry_points.hpp"
 #include "binding/tools/typed_values.hpp"
-#include "binding/utf8_to_code_points.hpp"
+#include "beam/utf8_to_code_points.hpp"
 #include "prepare/piecewise_alignment.hpp"
 
 namespace sorvik::binding::tools {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "binding/call_guard.hpp"
-#include "binding/node_api_failure.hpp"
 #include "binding/tools/entry_points.hpp"
 #include "binding/tools/token_codes.hpp"
 #include "score/levenshtein_distance.hpp"

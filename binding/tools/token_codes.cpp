@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "binding/node_api_failure.hpp"
+#include "binding/call_guard.hpp"
 
 namespace sorvik::binding::tools {
 

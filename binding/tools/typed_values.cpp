@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "binding/utf8_to_code_points.hpp"
+#include "beam/utf8_to_code_points.hpp"
 
 namespace sorvik::binding::tools {
 
