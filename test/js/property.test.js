@@ -69,14 +69,11 @@ for (const surface of SURFACES) {
 }
 
 // Found by the matrix surface with a setter beside the getter on
-// Array.prototype: the module's conversion of the result stores its cells
-// and rows by assignment, which runs an index setter of Array.prototype
-// instead of defining the element, so the result comes back with holes (read
-// through the getter) and no error. The conversion is the native binding's;
-// this case is left out of the draws until it defines its elements.
-test('a matrix result is whole with an index setter on Array.prototype', {
-  skip: 'the binding stores result cells through Array.prototype setters (holes, no error)',
-}, () => {
+// Array.prototype: the conversion of the result once stored its cells and
+// rows by assignment, which ran the index setter of Array.prototype instead
+// of defining the element, so the result came back with holes (read through
+// the getter) and no error.
+test('a matrix result is whole with an index setter on Array.prototype', () => {
   const sorvik = require('../..');
   Object.defineProperty(Array.prototype, '1', { configurable: true, get: () => 'p', set() {} });
   let result;
