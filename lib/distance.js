@@ -2,12 +2,14 @@
 
 // The edit distance alone, without a matrix, in native code: one pair, or
 // many pairs in one call. Linear memory; time about length × length / 64,
-// less with a bound. The wrapper only checks the arguments and, for many
-// pairs of strings, joins each side into one text so that the native side
-// reads two strings instead of two per pair.
+// less with a bound. The wrapper checks the arguments, computes a single
+// pair of short strings itself (bit-parallel-distance.js: cheaper than the
+// native call), and, for many pairs of strings, joins each side into one
+// text so that the native side reads two strings instead of two per pair.
 
 const tools = require('./load-tools');
 const { checkChoice, checkInteger, checkOptions, rangeError, typeError } = require('./arguments');
+const { shortDistance } = require('./bit-parallel-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistance = tools.levenshteinDistance;
@@ -55,12 +57,17 @@ function checkTokens(fn, name, value) {
  */
 function levenshteinDistance(ref, hyp, options) {
   if (options === undefined && typeof ref === 'string' && typeof hyp === 'string') {
-    return nativeDistance(ref, hyp);
+    const distance = shortDistance(ref, hyp, 0);
+    return distance >= 0 ? distance : nativeDistance(ref, hyp);
   }
   const fn = 'levenshteinDistance';
   checkTokens(fn, 'ref', ref);
   checkTokens(fn, 'hyp', hyp);
   const [model, bound] = readOptions(fn, options);
+  if (typeof ref === 'string' && typeof hyp === 'string') {
+    const distance = shortDistance(ref, hyp, model);
+    if (distance >= 0) return bound >= 0 && distance > bound ? bound + 1 : distance;
+  }
   return nativeDistance(ref, hyp, model, bound);
 }
 

@@ -106,6 +106,46 @@ test('the distance is the last cell of the matrix under both models', () => {
   }
 });
 
+// The short strings computed in JavaScript: patterns of 0 to 33 units
+// around the 32-bit word, texts up to past 256 units, units next to the
+// surrogate range (kept in JavaScript) and surrogates (left to native code).
+test('short strings: the last cell of the matrix at every pattern length around one word', () => {
+  const random = seededRandom(3232);
+  const alphabets = [
+    ['a', 'b', 'c'],
+    ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'],
+    ['\ud7ff', '\ue000', '\uffff', '\u0000', 'a', '<'],
+    ['a', 'b', '\ud800', '😀', '\udfff'],
+  ];
+  for (let round = 0; round < 800; round++) {
+    const alphabet = alphabets[round % alphabets.length];
+    const m = round % 34;
+    const n = random() < 0.1 ? 250 + Math.floor(random() * 10) : m + Math.floor(random() * 40);
+    const ref = randomText(random, alphabet, m);
+    const hyp = random() < 0.5 ? edited(random, ref.padEnd(n, alphabet[0]), 4, alphabet) : randomText(random, alphabet, n);
+    for (const model of ['levenshtein', 'sorvik']) {
+      const expected = lastCell(ref, hyp, model);
+      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
+      const bound = Math.floor(random() * (expected + 2));
+      assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
+    }
+    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
+  }
+});
+
+test('short strings: a charCodeAt replaced after loading changes no distance', () => {
+  const saved = Object.getOwnPropertyDescriptor(String.prototype, 'charCodeAt');
+  Object.defineProperty(String.prototype, 'charCodeAt', { value: () => 97, writable: true, configurable: true });
+  try {
+    assert.equal(levenshteinDistance('kitten', 'sitting'), 3);
+    assert.equal(levenshteinDistance('kitten', 'sitting', { model: 'sorvik' }), 5);
+  } finally {
+    Object.defineProperty(String.prototype, 'charCodeAt', saved);
+  }
+});
+
 test('many pairs in one call give the single distances, across chunks and mixed with token arrays', () => {
   const random = seededRandom(61);
   const refs = [];

@@ -1,0 +1,111 @@
+'use strict';
+
+// The distance of two short strings computed in JavaScript with one 32-bit
+// word per text character, so that a short single call does not pay the cost
+// of calling native code: O(m + n) for the shorter length m <= 32 and the
+// longer n <= 256.
+//
+// It applies when neither string holds a surrogate (each UTF-16 unit is then
+// one code point, one token) and the shorter has at most 32 units; otherwise
+// it returns -1 and the caller uses the native path. The shorter string is
+// the pattern: bit i of the mask of a unit is set when the pattern's unit i
+// is that unit. Unit costs use the bit-vector algorithm of Myers (1999) in
+// Hyyrö's form, which keeps the vertical differences of one matrix column
+// and the score of its last row. The sorvik model's distance is
+// m + n - 2 * LCS (substitutions cost at least as much as a deletion and an
+// insertion), the LCS length taken from the bit-parallel recurrence
+// V' = (V + (V & M)) | (V & ~M), whose zero bits count the LCS. Words
+// wrap at 32 bits: carries only move upwards, so the bits of the pattern's
+// rows are exact.
+
+// Taken now, so that a program that later replaces built-ins changes nothing.
+const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
+
+const MAX_PATTERN_UNITS = 32;
+const MAX_TEXT_UNITS = 256;
+// The mask of every UTF-16 unit, all 0 between calls. Nothing between
+// setting and clearing a call's masks runs other code.
+const masks = new Int32Array(65536);
+
+function isSurrogate(unit) {
+  return (unit & 0xf800) === 0xd800;
+}
+
+function popcount(x) {
+  x -= (x >>> 1) & 0x55555555;
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  x = (x + (x >>> 4)) & 0x0f0f0f0f;
+  x += x >>> 8;
+  x += x >>> 16;
+  return x & 0x3f;
+}
+
+/** The Levenshtein distance of the pattern's m units against the text's. */
+function unitCostDistance(text, n, m) {
+  const last = 1 << (m - 1);
+  let vp = -1;
+  let vn = 0;
+  let score = m;
+  for (let j = 0; j < n; j++) {
+    const unit = charCodeAt(text, j);
+    if (isSurrogate(unit)) return -1;
+    const eq = masks[unit];
+    const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
+    let hp = vn | ~(d0 | vp);
+    const hn = d0 & vp;
+    if (hp & last) score++;
+    else if (hn & last) score--;
+    hp = (hp << 1) | 1;
+    vp = (hn << 1) | ~(d0 | hp);
+    vn = hp & d0;
+  }
+  return score;
+}
+
+/** m + n - 2 * LCS of the pattern's m units and the text's n. */
+function indelDistance(text, n, m) {
+  let v = -1;
+  for (let j = 0; j < n; j++) {
+    const unit = charCodeAt(text, j);
+    if (isSurrogate(unit)) return -1;
+    const u = v & masks[unit];
+    v = (v + u) | (v - u);
+  }
+  const rows = m === 32 ? -1 : (1 << m) - 1;
+  return m + n - 2 * popcount(~v & rows);
+}
+
+/**
+ * The distance of two strings under model 0 (unit costs) or 1 (sorvik), or
+ * -1 when they are too long or hold a surrogate.
+ */
+function shortDistance(ref, hyp, model) {
+  let pattern = ref;
+  let text = hyp;
+  if (ref.length > hyp.length) {
+    pattern = hyp;
+    text = ref;
+  }
+  const m = pattern.length;
+  const n = text.length;
+  if (m > MAX_PATTERN_UNITS || n > MAX_TEXT_UNITS) return -1;
+  let set = 0;
+  for (; set < m; set++) {
+    const unit = charCodeAt(pattern, set);
+    if (isSurrogate(unit)) break;
+    masks[unit] |= 1 << set;
+  }
+  let distance = -1;
+  if (set === m) {
+    if (m === 0) {
+      distance = n;
+      for (let j = 0; j < n; j++) if (isSurrogate(charCodeAt(text, j))) distance = -1;
+    } else {
+      distance = model === 0 ? unitCostDistance(text, n, m) : indelDistance(text, n, m);
+    }
+  }
+  for (let i = 0; i < set; i++) masks[charCodeAt(pattern, i)] = 0;
+  return distance;
+}
+
+module.exports = { shortDistance };
