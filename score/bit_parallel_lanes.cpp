@@ -5,15 +5,17 @@
 #include "bit_parallel_lanes.hpp"
 
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "matrix/vector_clones.hpp"
 
 namespace sorvik::score {
 
 namespace {
-
-// A free lane reads this token.
-constexpr std::uint32_t PAD = 0;
 
 inline std::size_t popcount64(std::uint64_t x) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -27,14 +29,38 @@ inline std::size_t popcount64(std::uint64_t x) noexcept {
 #endif
 }
 
+// The match word of `token` against a pattern of up to 32 bytes, padded to
+// 32: bit i set when pattern[i] equals the token (the padding's bits too).
+inline std::uint64_t compare_word(const std::uint8_t* pattern, std::size_t blocks, std::uint8_t token) noexcept {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(token));
+    std::uint64_t word = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(pattern)), wanted)));
+    if (blocks > 1) {
+        word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(
+                    _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16)), wanted))))
+                << 16;
+    }
+    return word;
+#else
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < blocks * 16; ++i) {
+        word |= static_cast<std::uint64_t>(pattern[i] == token) << i;
+    }
+    return word;
+#endif
+}
+
 }  // namespace
 
-// Beyond a text's end its lane reads whatever an earlier group left there
-// (0 at first): the lane goes on computing, but its result was taken at the
-// text's end, so what it reads no longer matters.
+// Beyond a text's end its lane reads whatever an earlier group left in its
+// match words (0 at first): the lane goes on computing, but its result was
+// taken at the text's end, so what it reads no longer matters.
 ShortPairLanes::ShortPairLanes() noexcept {
-    std::memset(masks_, 0, sizeof masks_);
+    std::memset(eq_, 0, sizeof eq_);
+    std::memset(pattern_, 0, sizeof pattern_);
     std::memset(text_, 0, sizeof text_);
+    std::memset(masks_, 0, sizeof masks_);
 }
 
 template <typename Token>
@@ -43,27 +69,27 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
     if (m == 0 || n == 0 || m > MAX_LENGTH || n > MAX_LENGTH) {
         return false;
     }
+    // Both models are symmetric: the shorter side is the pattern, so that
+    // more pairs take the comparisons.
+    if (m > n) {
+        std::swap(pattern, text);
+        std::swap(m, n);
+    }
     const std::size_t lane = used_;
-    // Copied while checked, cut to a byte so that every entry stays a valid
-    // index of the masks even when the pair is refused; the masks are set
-    // only for a pair that fits.
+    // Copied while checked; a refused pair's bytes are never read.
     std::uint32_t high = 0;
-    std::uint16_t* const lane_text = text_[lane];
+    std::uint8_t* const lane_text = text_[lane];
     for (std::size_t j = 0; j < n; ++j) {
         high |= text[j];
-        lane_text[j] = static_cast<std::uint16_t>(text[j] & 0xFF);
+        lane_text[j] = static_cast<std::uint8_t>(text[j]);
     }
-    std::uint16_t* const lane_pattern = pattern_[lane];
+    std::uint8_t* const lane_pattern = pattern_[lane];
     for (std::size_t i = 0; i < m; ++i) {
         high |= pattern[i];
-        lane_pattern[i] = static_cast<std::uint16_t>(pattern[i] & 0xFF);
+        lane_pattern[i] = static_cast<std::uint8_t>(pattern[i]);
     }
     if (high >= 256) {
         return false;
-    }
-    std::uint64_t* const masks = masks_[lane];
-    for (std::size_t i = 0; i < m; ++i) {
-        masks[lane_pattern[i]] |= std::uint64_t{1} << i;
     }
     m_[lane] = m;
     n_[lane] = n;
@@ -74,6 +100,31 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
     return true;
 }
 
+void ShortPairLanes::fill_match_words(std::size_t lane) noexcept {
+    const std::size_t m = m_[lane];
+    const std::size_t n = n_[lane];
+    const std::uint8_t* const pattern = pattern_[lane];
+    const std::uint8_t* const text = text_[lane];
+    if (m <= COMPARE_LENGTH) {
+        // The bytes past the pattern's end match too: their bits are cut off.
+        const std::uint64_t rows = (std::uint64_t{1} << m) - 1;
+        const std::size_t blocks = m <= 16 ? 1 : 2;
+        for (std::size_t j = 0; j < n; ++j) {
+            eq_[j][lane] = compare_word(pattern, blocks, text[j]) & rows;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        masks_[pattern[i]] |= std::uint64_t{1} << i;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        eq_[j][lane] = masks_[text[j]];
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        masks_[pattern[i]] = 0;
+    }
+}
+
 template bool ShortPairLanes::add(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t,
                                   std::size_t*) noexcept;
 template bool ShortPairLanes::add(const char16_t*, std::size_t, const char16_t*, std::size_t, std::size_t*) noexcept;
@@ -82,14 +133,16 @@ void ShortPairLanes::run() noexcept {
     if (used_ == 0) {
         return;
     }
-    // Free lanes run an empty pattern of one row against the padding, and
-    // report nowhere.
+    // Free lanes run a pattern of one row against one position, whatever
+    // their match words hold, and report nowhere.
     std::size_t ignored = 0;
+    for (std::size_t lane = 0; lane < used_; ++lane) {
+        fill_match_words(lane);
+    }
     for (std::size_t lane = used_; lane < LANES; ++lane) {
         m_[lane] = 1;
         n_[lane] = 1;
         result_[lane] = &ignored;
-        text_[lane][0] = PAD;
     }
     if (unit_) {
         run_lanes<true>();
@@ -97,9 +150,6 @@ void ShortPairLanes::run() noexcept {
         run_lanes<false>();
     }
     for (std::size_t lane = 0; lane < used_; ++lane) {
-        for (std::size_t i = 0; i < m_[lane]; ++i) {
-            masks_[lane][pattern_[lane][i]] = 0;
-        }
         if (*result_[lane] > bound_) {
             *result_[lane] = bound_ + 1;
         }
@@ -163,17 +213,20 @@ struct FourLanes {
 // the chain of one overlaps the other's. Vectors never cross a call, so
 // that the clones for each instruction set agree on how to pass them.
 template <bool UNIT>
-__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*masks)[256],
-                                                         const std::uint16_t (*text)[64], const std::size_t* m,
-                                                         const std::size_t* n, std::size_t steps,
-                                                         std::uint64_t* out) noexcept {
+__attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*eq)[ShortPairLanes::LANES],
+                                                         const std::size_t* m, const std::size_t* n,
+                                                         std::size_t steps, std::uint64_t* out) noexcept {
     FourLanes a;
     FourLanes b;
     a.start(m, n);
     b.start(m + 4, n + 4);
     for (std::size_t j = 0; j < steps; ++j) {
-        a.step<UNIT>(U64x4{masks[0][text[0][j]], masks[1][text[1][j]], masks[2][text[2][j]], masks[3][text[3][j]]}, j);
-        b.step<UNIT>(U64x4{masks[4][text[4][j]], masks[5][text[5][j]], masks[6][text[6][j]], masks[7][text[7][j]]}, j);
+        U64x4 low;
+        U64x4 high;
+        std::memcpy(&low, &eq[j][0], sizeof low);
+        std::memcpy(&high, &eq[j][4], sizeof high);
+        a.step<UNIT>(low, j);
+        b.step<UNIT>(high, j);
     }
     for (int l = 0; l < 4; ++l) {
         out[l] = a.taken[l];
@@ -181,16 +234,14 @@ __attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*m
     }
 }
 
-SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64],
-                                             const std::size_t* m, const std::size_t* n, std::size_t steps,
-                                             std::uint64_t* out) noexcept {
-    advance_lanes<true>(masks, text, m, n, steps, out);
+SORVIK_VECTOR_CLONES void advance_unit_lanes(const std::uint64_t (*eq)[ShortPairLanes::LANES], const std::size_t* m,
+                                             const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
+    advance_lanes<true>(eq, m, n, steps, out);
 }
 
-SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*masks)[256], const std::uint16_t (*text)[64],
-                                              const std::size_t* m, const std::size_t* n, std::size_t steps,
-                                              std::uint64_t* out) noexcept {
-    advance_lanes<false>(masks, text, m, n, steps, out);
+SORVIK_VECTOR_CLONES void advance_indel_lanes(const std::uint64_t (*eq)[ShortPairLanes::LANES], const std::size_t* m,
+                                              const std::size_t* n, std::size_t steps, std::uint64_t* out) noexcept {
+    advance_lanes<false>(eq, m, n, steps, out);
 }
 
 #endif
@@ -207,9 +258,9 @@ void ShortPairLanes::run_lanes() noexcept {
 #if defined(__GNUC__) || defined(__clang__)
     static_assert(LANES == 8, "eight lanes make two vectors");
     if (UNIT) {
-        advance_unit_lanes(masks_, text_, m_, n_, steps, taken);
+        advance_unit_lanes(eq_, m_, n_, steps, taken);
     } else {
-        advance_indel_lanes(masks_, text_, m_, n_, steps, taken);
+        advance_indel_lanes(eq_, m_, n_, steps, taken);
     }
 #else
     // Lane by lane, the same steps.
@@ -219,7 +270,7 @@ void ShortPairLanes::run_lanes() noexcept {
         const std::uint64_t bottom = std::uint64_t{1} << (m_[l] - 1);
         std::uint64_t score = m_[l];
         for (std::size_t j = 0; j < n_[l]; ++j) {
-            const std::uint64_t eq = masks_[l][text_[l][j]];
+            const std::uint64_t eq = eq_[j][l];
             if (UNIT) {
                 const std::uint64_t d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
                 std::uint64_t hp = vn | ~(d0 | vp);

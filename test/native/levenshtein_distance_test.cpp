@@ -202,6 +202,46 @@ TEST(LevenshteinDistances, MixedPairsMatchTheSingleDistances) {
     }
 }
 
+// The lanes compare patterns of up to 16 and up to 32 tokens directly and
+// take longer ones through a table, the shorter side as the pattern: every
+// length around those limits, either side the shorter, tokens 0 and 255
+// among them, mixed in the same groups.
+TEST(LevenshteinDistances, LanePatternsAroundTheComparisonBlocks) {
+    std::mt19937_64 random(1632);
+    const std::uint32_t symbols[] = {'a', 'b', 0, 255, LT};
+    const auto random_bytes = [&](std::size_t length) {
+        Tokens out(length);
+        for (std::uint32_t& t : out) t = symbols[random() % 5];
+        return out;
+    };
+    std::vector<Tokens> refs;
+    std::vector<Tokens> hyps;
+    for (std::size_t m : {1, 2, 15, 16, 17, 31, 32, 33, 48, 63, 64}) {
+        for (std::size_t n : {m, m + 1, std::size_t{64}}) {
+            if (n > 64) continue;
+            Tokens shorter = random_bytes(m);
+            Tokens longer = random() % 2 ? random_bytes(n) : edited(random, shorter, n - m + 2, 0);
+            longer.resize(n, 'a');
+            refs.push_back(shorter);
+            hyps.push_back(longer);
+            refs.push_back(longer);
+            hyps.push_back(shorter);
+        }
+    }
+    std::vector<TokenPair> pairs;
+    for (std::size_t p = 0; p < refs.size(); ++p) {
+        pairs.push_back({refs[p].data(), refs[p].size(), hyps[p].data(), hyps[p].size()});
+    }
+    for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+        std::vector<std::size_t> out(pairs.size());
+        levenshtein_distances(pairs.data(), pairs.size(), model, NO_MAX_DISTANCE, out.data());
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            ASSERT_EQ(out[p], reference_distance(refs[p], hyps[p], model))
+                << "pair " << p << " lengths " << refs[p].size() << " / " << hyps[p].size();
+        }
+    }
+}
+
 // A long pair refused by the lanes for a token above 255 left that token in
 // its lane's text, where a later, shorter pair read past its own end and
 // looked it up outside the masks.
