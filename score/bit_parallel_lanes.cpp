@@ -51,6 +51,19 @@ inline std::uint64_t compare_word(const std::uint8_t* pattern, std::size_t block
 #endif
 }
 
+// Copies the low bytes of count tokens and returns the bitwise or of the
+// tokens, so that one test tells whether every token fitted a byte. The
+// copy does not overlap the tokens, which spares the loop a runtime check.
+template <typename Token>
+inline std::uint32_t copy_bytes(const Token* __restrict from, std::size_t count, std::uint8_t* __restrict to) noexcept {
+    std::uint32_t high = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        high |= from[k];
+        to[k] = static_cast<std::uint8_t>(from[k]);
+    }
+    return high;
+}
+
 }  // namespace
 
 // Beyond a text's end its lane reads whatever an earlier group left in its
@@ -77,18 +90,7 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
     }
     const std::size_t lane = used_;
     // Copied while checked; a refused pair's bytes are never read.
-    std::uint32_t high = 0;
-    std::uint8_t* const lane_text = text_[lane];
-    for (std::size_t j = 0; j < n; ++j) {
-        high |= text[j];
-        lane_text[j] = static_cast<std::uint8_t>(text[j]);
-    }
-    std::uint8_t* const lane_pattern = pattern_[lane];
-    for (std::size_t i = 0; i < m; ++i) {
-        high |= pattern[i];
-        lane_pattern[i] = static_cast<std::uint8_t>(pattern[i]);
-    }
-    if (high >= 256) {
+    if ((copy_bytes(text, n, text_[lane]) | copy_bytes(pattern, m, pattern_[lane])) >= 256) {
         return false;
     }
     m_[lane] = m;
@@ -100,18 +102,29 @@ bool ShortPairLanes::add(const Token* pattern, std::size_t m, const Token* text,
     return true;
 }
 
+namespace {
+
+// The match words of a pattern of m <= 32 bytes, padded to 32, against each
+// of the n text bytes, into words[j * stride]. The bytes past the pattern's
+// end match too: their bits are cut off.
+SORVIK_VECTOR_CLONES void compare_words(const std::uint8_t* pattern, std::size_t m, const std::uint8_t* text,
+                                        std::size_t n, std::uint64_t* words, std::size_t stride) noexcept {
+    const std::uint64_t rows = (std::uint64_t{1} << m) - 1;
+    const std::size_t blocks = m <= 16 ? 1 : 2;
+    for (std::size_t j = 0; j < n; ++j) {
+        words[j * stride] = compare_word(pattern, blocks, text[j]) & rows;
+    }
+}
+
+}  // namespace
+
 void ShortPairLanes::fill_match_words(std::size_t lane) noexcept {
     const std::size_t m = m_[lane];
     const std::size_t n = n_[lane];
     const std::uint8_t* const pattern = pattern_[lane];
     const std::uint8_t* const text = text_[lane];
     if (m <= COMPARE_LENGTH) {
-        // The bytes past the pattern's end match too: their bits are cut off.
-        const std::uint64_t rows = (std::uint64_t{1} << m) - 1;
-        const std::size_t blocks = m <= 16 ? 1 : 2;
-        for (std::size_t j = 0; j < n; ++j) {
-            eq_[j][lane] = compare_word(pattern, blocks, text[j]) & rows;
-        }
+        compare_words(pattern, m, text, n, &eq_[0][lane], LANES);
         return;
     }
     for (std::size_t i = 0; i < m; ++i) {
