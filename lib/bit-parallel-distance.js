@@ -2,12 +2,15 @@
 
 // The distance of two short strings computed in JavaScript with one 32-bit
 // word per text character, so that a short single call does not pay the cost
-// of calling native code: O(m + n) for the shorter length m <= 32 and the
-// longer n <= 256.
+// of calling native code: O(m + n) for the shorter length m <= 16 and the
+// longer n <= 64.
 //
 // It applies when neither string holds a surrogate (each UTF-16 unit is then
-// one code point, one token) and the shorter has at most 32 units; otherwise
-// it returns -1 and the caller uses the native path. The shorter string is
+// one code point, one token), the shorter has at most 16 units and the
+// longer at most 64; otherwise it returns -1 and the caller uses the native
+// path. Within those limits it costs less than a native call (whose fixed
+// cost is about as much as 20 units here); beyond them the native code's
+// 64-bit words win. The shorter string is
 // the pattern: bit i of the mask of a unit is set when the pattern's unit i
 // is that unit. Unit costs use the bit-vector algorithm of Myers (1999) in
 // Hyyrö's form, which keeps the vertical differences of one matrix column
@@ -16,13 +19,13 @@
 // insertion), the LCS length taken from the bit-parallel recurrence
 // V' = (V + (V & M)) | (V & ~M), whose zero bits count the LCS. Words
 // wrap at 32 bits: carries only move upwards, so the bits of the pattern's
-// rows are exact.
+// rows are exact whatever happens above them.
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
 
-const MAX_PATTERN_UNITS = 32;
-const MAX_TEXT_UNITS = 256;
+const MAX_PATTERN_UNITS = 16;
+const MAX_TEXT_UNITS = 64;
 // The mask of every UTF-16 unit, all 0 between calls. Nothing between
 // setting and clearing a call's masks runs other code.
 const masks = new Int32Array(65536);
@@ -71,7 +74,7 @@ function indelDistance(text, n, m) {
     const u = v & masks[unit];
     v = (v + u) | (v - u);
   }
-  const rows = m === 32 ? -1 : (1 << m) - 1;
+  const rows = (1 << m) - 1;
   return m + n - 2 * popcount(~v & rows);
 }
 

@@ -106,10 +106,11 @@ test('the distance is the last cell of the matrix under both models', () => {
   }
 });
 
-// The short strings computed in JavaScript: patterns of 0 to 33 units
-// around the 32-bit word, texts up to past 256 units, units next to the
-// surrogate range (kept in JavaScript) and surrogates (left to native code).
-test('short strings: the last cell of the matrix at every pattern length around one word', () => {
+// The short strings computed in JavaScript (up to 16 units against up to
+// 64): every shorter length from 0 to 33, longer sides across 64 and up to
+// past 256 units, units next to the surrogate range (kept in JavaScript) and
+// surrogates (left to native code).
+test('short strings: the last cell of the matrix at every length around the JavaScript path', () => {
   const random = seededRandom(3232);
   const alphabets = [
     ['a', 'b', 'c'],
@@ -120,7 +121,7 @@ test('short strings: the last cell of the matrix at every pattern length around 
   for (let round = 0; round < 800; round++) {
     const alphabet = alphabets[round % alphabets.length];
     const m = round % 34;
-    const n = random() < 0.1 ? 250 + Math.floor(random() * 10) : m + Math.floor(random() * 40);
+    const n = random() < 0.1 ? 250 + Math.floor(random() * 10) : m + Math.floor(random() * 60);
     const ref = randomText(random, alphabet, m);
     const hyp = random() < 0.5 ? edited(random, ref.padEnd(n, alphabet[0]), 4, alphabet) : randomText(random, alphabet, n);
     for (const model of ['levenshtein', 'sorvik']) {
