@@ -127,15 +127,17 @@ function codePointCount(text) {
 
 /**
  * The committed heap bytes a matrix result takes: `matrices` matrices (2
- * with backtrace) of hypLength + 1 rows of refLength + 1 cells, the
- * zero-filled template row the conversion keeps, and `arrayTokens` tokens of
- * array arguments held during the call.
+ * with backtrace), each an outer array of hypLength + 1 rows of refLength + 1
+ * cells, and `arrayTokens` tokens of array arguments held during the call.
+ * Nothing else the conversion makes is on the JavaScript heap in proportion
+ * to the result: the cells pass through a buffer outside it, and each row is
+ * made at its final length and filled in place.
  */
 function resultBytes(refLength, hypLength, matrices, arrayTokens) {
   const rows = hypLength + 1;
   const cols = refLength + 1;
   const matrix = rows * arrayBytes(cols) + arrayBytes(rows);
-  return matrices * matrix + arrayBytes(cols) + arrayTokens * ARRAY_TOKEN_BYTES;
+  return matrices * matrix + arrayTokens * ARRAY_TOKEN_BYTES;
 }
 
 /**
