@@ -17,24 +17,14 @@ const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 
 const fs = require('node:fs');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { makeInput, numberedIndexMap } = require('../test/js/beam-search-fixtures');
 
 const SIZES = [1000, 10000, 100000];
 const BEAM_SIZES = [10, 100, 1000];
 const ROOT = path.join(__dirname, '..');
 const CORE_BUILD = path.join(ROOT, 'build', 'bench');
 const CORE_BENCH = path.join(CORE_BUILD, 'bench', 'native', process.platform === 'win32' ? 'beam_core_bench.exe' : 'beam_core_bench');
-
-// A small deterministic generator (mulberry32).
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let x = state;
-    x = Math.imul(x ^ (x >>> 15), x | 1);
-    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
-    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // A reference of about `length` code points made of "<word>" segments, and a
 // hypothesis made from it with letter substitutions and word deletions and
@@ -44,7 +34,7 @@ function generator(seed) {
 // in a band of 5 around the true correspondence of the two texts; an
 // unambiguous match at the end of every 40th unchanged word.
 function makeDocument(length, seed) {
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const letters = 'abcdefghijklmnopqrstuvwxyz';
   const word = () => {
     let w = '';
@@ -81,10 +71,6 @@ function makeDocument(length, seed) {
     if (!changed && ++unchangedWords % 40 === 0) unambiguousMatches.push([hyp.length - 1, ref.length - 1]);
   }
   const type = (c) => (c === '<' || c === '>' ? 0 : 'aeiou'.includes(c) ? 2 : 1);
-  const map = (chars) => {
-    let next = 0;
-    return chars.map((c) => (c === '<' || c === '>' ? -1 : next++));
-  };
   const backtraceNodeSet = new Set();
   backtraceNodeSet.add([-1, -1]);
   for (let h = -1; h < hyp.length; h++) {
@@ -93,18 +79,12 @@ function makeDocument(length, seed) {
       if (r + d >= -1 && r + d < ref.length) backtraceNodeSet.add([h, r + d]);
     }
   }
-  return {
-    ref: ref.join(''),
-    hyp: hyp.join(''),
-    refMaxIndex: ref.length - 1,
-    hypMaxIndex: hyp.length - 1,
-    refCharTypes: ref.map(type),
-    hypCharTypes: hyp.map(type),
-    refIndexMap: map(ref),
-    hypIndexMap: map(hyp),
+  return makeInput(ref.join(''), hyp.join(''), {
+    charType: type,
+    indexMap: numberedIndexMap,
     backtraceNodeSet,
     unambiguousMatches,
-  };
+  });
 }
 
 function runCase(size, beamSize) {

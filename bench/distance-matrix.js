@@ -18,24 +18,16 @@ const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const native = require('..');
 const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
 const sizesArgument = process.argv.indexOf('--sizes');
 const SIZES =
   sizesArgument > 0 ? process.argv[sizesArgument + 1].split(',').map(Number) : [10, 100, 1000, 3000];
 
-// A deterministic generator, so every run measures the same inputs.
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
-
 // A reference of n tokens and a hypothesis made from it by random edits, as an
 // aligner sees them: mostly matching, with the delimiters among the tokens.
 function inputs(n, kind) {
-  const random = generator(n * 7 + (kind === 'words' ? 1 : 0));
+  const random = seededRandom(n * 7 + (kind === 'words' ? 1 : 0));
   const letters = 'abcdefghijklmnopqrstuvwxyz<> é';
   const vocabulary = Array.from({ length: 300 }, (_, k) => `w${k.toString(36)}${'xyz'[k % 3]}`);
   vocabulary.push('<', '>');

@@ -19,18 +19,10 @@
 const assert = require('node:assert');
 const { distance: fastestDistance } = require('fastest-levenshtein');
 const { levenshteinDistance, levenshteinDistances } = require('..');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
 const roundsArgument = process.argv.indexOf('--rounds');
 const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 15;
-
-// A deterministic generator, so every run measures the same inputs.
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
 
 function randomString(random, length) {
   let text = '';
@@ -39,7 +31,7 @@ function randomString(random, length) {
 }
 
 function pairs(length, count, seed) {
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const refs = [];
   const hyps = [];
   for (let p = 0; p < count; p++) {

@@ -21,18 +21,11 @@ const { spawnSync } = require('node:child_process');
 const { errorRates } = require('..');
 const matrixErrorRates = require('./lib/matrix-error-rates').errorRates;
 const { splitWords } = require('../lib/words');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
 const roundsArgument = process.argv.indexOf('--rounds');
 const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 9;
 const PYTHON = ['/usr/bin/python3', 'python3'];
-
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
 
 // Words of English-like lengths (about 5 letters) and a hypothesis from the
 // reference by word edits and a few letter edits, as a recogniser errs.
@@ -59,7 +52,7 @@ function hypothesisOf(random, words, dictionary, rate) {
 }
 
 function generatedPairs(count) {
-  const random = generator(2026);
+  const random = seededRandom(2026);
   const dictionary = vocabulary(random, 5000);
   const pairs = [];
   for (let k = 0; k < count; k += 1) {
@@ -163,7 +156,7 @@ function sentencePairs() {
 
 // One long transcript in this process: 10,000 words a side.
 function transcript(kind) {
-  const random = generator(10000);
+  const random = seededRandom(10000);
   const dictionary = vocabulary(random, 8000);
   const words = Array.from({ length: 10000 }, () => dictionary[Math.floor(random() * dictionary.length)]);
   const ref = words.join(' ');

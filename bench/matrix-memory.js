@@ -10,6 +10,7 @@
 
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
 
 const SIZE = 3000;
 const MB = 1024 * 1024;
@@ -23,12 +24,9 @@ function statusKb(field) {
 }
 
 function text(n, seed) {
-  let state = seed;
+  const random = seededRandom(seed);
   let result = '';
-  for (let k = 0; k < n; k++) {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    result += 'abcdefgh<> '[state % 11];
-  }
+  for (let k = 0; k < n; k++) result += 'abcdefgh<> '[Math.floor(random() * 11)];
   return result;
 }
 

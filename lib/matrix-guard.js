@@ -33,7 +33,9 @@ const reflectApply = Reflect.apply;
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
 const setPrototypeOf = Object.setPrototypeOf;
+const getPrototypeOf = Object.getPrototypeOf;
 const ArrayPrototype = Array.prototype;
+const ObjectPrototype = Object.prototype;
 const max = Math.max;
 const ceil = Math.ceil;
 const floor = Math.floor;
@@ -70,7 +72,7 @@ const ARRAY_TOKEN_BYTES = 48;
 // Calibrated by bench/heap-guard-calibration.js across heap limits from
 // 128 MB to the default, with and without backtrace, for square matrices,
 // a few very long rows, many short or one-cell rows and rows of a third and
-// a half of a page: the model undercounted what killed a call by at most 2%,
+// a half of a page: the model undercounted what killed a call by at most 3%,
 // so the modelled bytes are counted this many times over ...
 const HEAP_SHARE_FACTOR = 1.06;
 // ... and this much of the old generation's limit is kept back: room for a
@@ -127,15 +129,17 @@ function codePointCount(text) {
 
 /**
  * The committed heap bytes a matrix result takes: `matrices` matrices (2
- * with backtrace) of hypLength + 1 rows of refLength + 1 cells, the
- * zero-filled template row the conversion keeps, and `arrayTokens` tokens of
- * array arguments held during the call.
+ * with backtrace), each an outer array of hypLength + 1 rows of refLength + 1
+ * cells, and `arrayTokens` tokens of array arguments held during the call.
+ * Nothing else the conversion makes is on the JavaScript heap in proportion
+ * to the result: the cells pass through a buffer outside it, and each row is
+ * made at its final length and filled in place.
  */
 function resultBytes(refLength, hypLength, matrices, arrayTokens) {
   const rows = hypLength + 1;
   const cols = refLength + 1;
   const matrix = rows * arrayBytes(cols) + arrayBytes(rows);
-  return matrices * matrix + arrayBytes(cols) + arrayTokens * ARRAY_TOKEN_BYTES;
+  return matrices * matrix + arrayTokens * ARRAY_TOKEN_BYTES;
 }
 
 /**
@@ -213,34 +217,46 @@ function refusal(name, what, bytes, heap) {
 // Copies a true array element by element with the reads the native
 // conversion makes (its length before every element, each element once),
 // stopping after the first element that is no string, which the native
-// conversion then refuses with its own error. The copy has no prototype
-// while it is filled, so no accessor of Array.prototype or Object.prototype
-// runs on its stores; it gets the ordinary one back when done. Before the
-// copy grows past a length already judged, the heap is judged again for
-// the copy alone, which a result always needs at least once over.
+// conversion then refuses with its own error. No accessor of Array.prototype
+// or Object.prototype may run on the copy's stores: each store goes to an
+// ordinary array whose chain is those two built-in prototypes, after a
+// check that neither holds the index (`in` on them runs no user code), which
+// is what makes the store define an own data property. An element getter can
+// change the prototypes at any read, so the check comes after every read;
+// once it fails, the copy is given no prototype for the rest of its stores
+// and the ordinary one back when done. (A copy without a prototype from the
+// start is sound too, but the prototype changes cost more than the whole
+// small call.) Before the copy grows past a length already judged, the heap
+// is judged again for the copy alone, which a result always needs at least
+// once over.
 function copyTokens(name, side, value) {
   const copy = [];
-  setPrototypeOf(copy, null);
-  let judgedLength = 0;
+  let detached = false;
+  // Up to this length the copy is never judged (see UNJUDGED_COPY_LENGTH).
+  let judgedLength = UNJUDGED_COPY_LENGTH;
   let complete = true;
   for (let k = 0; k < value.length; k++) {
     if (k >= judgedLength) {
-      judgedLength = max(UNJUDGED_COPY_LENGTH, 2 * k);
+      judgedLength = 2 * k;
       const bytes = resultBytes(judgedLength, 0, 1, judgedLength);
       const verdict = bytes > UNJUDGED_RESULT_BYTES ? judge(bytes, true) : { fits: true };
       if (!verdict.fits) {
-        setPrototypeOf(copy, ArrayPrototype);
+        if (detached) setPrototypeOf(copy, ArrayPrototype);
         throw refusal(name, `the ${side} array (at least ${k} elements read)`, bytes, verdict.heap);
       }
     }
     const token = value[k];
+    if (!detached && (getPrototypeOf(ArrayPrototype) !== ObjectPrototype || k in ArrayPrototype)) {
+      setPrototypeOf(copy, null);
+      detached = true;
+    }
     copy[k] = token;
     if (typeof token !== 'string') {
       complete = false;
       break;
     }
   }
-  setPrototypeOf(copy, ArrayPrototype);
+  if (detached) setPrototypeOf(copy, ArrayPrototype);
   return { copy, complete };
 }
 

@@ -6,17 +6,7 @@
 // another word, a deletion, an insertion, a split or a merge. Shared by the
 // benchmarks and the tests; O(words).
 
-// A small deterministic generator (mulberry32), values in [0, 1).
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let x = state;
-    x = Math.imul(x ^ (x >>> 15), x | 1);
-    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
-    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const { seededRandom } = require('../../test/js/fixtures/seeded-random');
 
 const CONSONANTS = 'bcdfghjklmnprstvwz';
 const VOWELS = 'aeiouy';
@@ -53,7 +43,7 @@ function misspell(random, word) {
  * @returns {[string, string]} reference and hypothesis
  */
 function errorfulPair(seed, words, errorRate) {
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const vocab = vocabulary(random, 2000);
   // Zipf-like: rank about vocab.length ^ u, so common words recur often.
   const draw = () => vocab[Math.min(vocab.length - 1, Math.floor(Math.pow(vocab.length, random())) - 1)];
@@ -82,4 +72,4 @@ function errorfulPair(seed, words, errorRate) {
   return [ref.join(' '), hyp.join(' ')];
 }
 
-module.exports = { errorfulPair, generator };
+module.exports = { errorfulPair };

@@ -6,7 +6,7 @@
 // confused, articles swapped, words split, merged, dropped and added. A
 // stand-in for a recorded corpus; O(words).
 
-const { generator } = require('./errorful-text');
+const { seededRandom } = require('../../test/js/fixtures/seeded-random');
 
 const WORDS = (
   'the a and of to in is it that was for on are with as at be this have from or one had by but not what all ' +
@@ -44,7 +44,7 @@ const CONFUSIONS = [
  * @returns {[string, string]} reference and hypothesis
  */
 function utterancePair(seed, words, errorRate) {
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const pick = (list) => list[Math.floor(random() * list.length)];
   const ref = [];
   const hyp = [];

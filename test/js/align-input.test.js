@@ -4,6 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { prepareAlignmentInput } = require('../../lib/alignment-input');
+const { seededRandom } = require('./fixtures/seeded-random');
 const { markOptimalCells, markUnavoidableCells, operationsOf } = require('../../lib/optimal-paths');
 const { computeSorvikDistanceMatrix, computeLevenshteinDistanceMatrix } = require('../../index');
 
@@ -117,13 +118,8 @@ test('the optimal and unavoidable cells agree with a listing of every optimal pa
   // and therefore branching paths, are frequent. The Levenshtein matrices of
   // the same texts add cells that jump over the only optimal cell of a level
   // (INSERT with SUBSTITUTE but not DELETE), which the sorvik costs rarely do.
-  let seed = 12345;
-  const next = () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
-    return (t ^ (t >>> 14)) >>> 0;
-  };
+  const random = seededRandom(12345);
+  const next = () => random() * 2 ** 32;
   const randomText = () => {
     const words = [];
     for (let count = next() % 4; count > 0; count -= 1) {
@@ -168,13 +164,8 @@ const levelOf = (cell, columns) => Math.floor(cell / columns) + (cell % columns)
 // Seeded texts of words drawn from a small vocabulary with letter errors,
 // so that split, merged, repeated and "<"/">"-bearing words meet.
 function errorfulPairs(seed, count, maxWords) {
-  let state = seed;
-  const next = () => {
-    state = (state + 0x6d2b79f5) | 0;
-    let t = Math.imul(state ^ (state >>> 15), 1 | state);
-    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
-    return (t ^ (t >>> 14)) >>> 0;
-  };
+  const random = seededRandom(seed);
+  const next = () => random() * 2 ** 32;
   const vocabulary = ['a', 'ab', 'ba', 'the', 'cat', 'sat', 'on', 'mat', 'thank', 'you', 'x<y', '>', '7', 'é', '𝔸b'];
   const pairs = [];
   for (let k = 0; k < count; k += 1) {

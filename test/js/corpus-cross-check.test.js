@@ -11,7 +11,9 @@
 // substitution, deletion, insertion, walking back from the end), so the split
 // is checked against that walk run over nltk's own matrix. The walk needs
 // the whole matrix in Python, so it and nltk run for texts of at most 2000
-// units a side; above that only python-Levenshtein's totals are compared.
+// units a side (the Python script's own bound, NLTK_MATRIX_LIMIT); above that
+// only python-Levenshtein's totals are compared. errorRates itself has no
+// length limit and counts every pair.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,9 +24,6 @@ const { errorRates } = require('../../lib/error-rates');
 const { readCorpus, CORPUS_FILES } = require('../corpus/read-corpus');
 
 const SCRIPT = path.join(__dirname, 'corpus-cross-check.py');
-// Texts today's errorRates accepts; a longer side may be refused with a
-// RangeError, nothing shorter.
-const ACCEPTED_LENGTH = 2000;
 
 function findPython() {
   const candidates = [process.env.PYTHON, 'python3', '/usr/bin/python3'].filter(Boolean);
@@ -58,7 +57,6 @@ test('errorRates agrees with python-Levenshtein and nltk on every corpus pair', 
   const results = JSON.parse(run.stdout);
   assert.equal(results.length, jobs.length);
 
-  let refused = 0;
   let walked = 0;
   const rates = new Map();
   for (let index = 0; index < jobs.length; index += 1) {
@@ -66,17 +64,10 @@ test('errorRates agrees with python-Levenshtein and nltk on every corpus pair', 
     const where = `${pair.file}:${pair.line} (${level})`;
     const key = `${pair.file}:${pair.line}`;
     if (!rates.has(key)) {
-      try {
-        rates.set(key, errorRates(pair.ref, pair.hyp));
-      } catch (error) {
-        const longest = Math.max(Array.from(words(pair.ref).join(' ')).length, Array.from(words(pair.hyp).join(' ')).length);
-        assert.ok(error instanceof RangeError && longest > ACCEPTED_LENGTH, `${where}: ${error.stack}`);
-        rates.set(key, null);
-        refused += 1;
-      }
+      // errorRates has no length limit: every pair, paragraphs included, is counted.
+      rates.set(key, errorRates(pair.ref, pair.hyp));
     }
     const rate = rates.get(key);
-    if (rate === null) continue;
     const counts = rate[level];
     const total = counts.substitutions + counts.deletions + counts.insertions;
     const expected = results[index];
@@ -92,7 +83,7 @@ test('errorRates agrees with python-Levenshtein and nltk on every corpus pair', 
       walked += 1;
     }
   }
-  t.diagnostic(`${pairs.length} pairs; ${walked} of ${jobs.length} word and character counts split-checked on nltk's matrix; ${refused} pairs refused as too long`);
+  t.diagnostic(`${pairs.length} pairs; ${walked} of ${jobs.length} word and character counts split-checked on nltk's matrix`);
   // Guards against a corpus that shrank or a check that stopped running.
   assert.ok(pairs.length >= 500 && walked >= 1000, `only ${pairs.length} pairs, ${walked} split checks`);
 });

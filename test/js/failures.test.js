@@ -4,6 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const native = require('../..');
+const { MATRIX_FAILURES } = require('./fixtures/matrix-failures');
 
 const FUNCTIONS = [
   ['computeLevenshteinDistanceMatrix', native.computeLevenshteinDistanceMatrix],
@@ -96,26 +97,9 @@ for (const [name, fn] of FUNCTIONS) {
     });
 
     await t.test('exact classes and host messages, in element and argument order', () => {
-      const throwing = ['a'];
-      Object.defineProperty(throwing, 1, {
-        get() {
-          throw new RangeError('from getter');
-        },
-      });
-      // [arguments, class, message]
-      const cases = [
-        [[], Error, 'An array was expected'],
-        [['a', 5], Error, 'An array was expected'],
-        [[new Proxy([], {}), 'a'], Error, 'An array was expected'],
-        [[['a', 1], 'b'], TypeError, 'A string was expected'],
-        [[[, 'a'], 'b'], TypeError, 'A string was expected'], // eslint-disable-line no-sparse-arrays
-        [['a', ['b', null]], TypeError, 'A string was expected'],
-        [[throwing, 5], RangeError, 'from getter'],
-        [[['a', 2], throwing], TypeError, 'A string was expected'],
-      ];
-      cases.forEach(([args, kind, message], k) => {
-        assert.throws(() => fn(...args), (e) => e.constructor === kind && e.message === message, `case ${k}`);
-      });
+      for (const [row, makeArgs, kind, message] of MATRIX_FAILURES) {
+        assert.throws(() => fn(...makeArgs()), (e) => e.constructor === kind && e.message === message, row);
+      }
       const shortening = ['a', 'b', 'c'];
       Object.defineProperty(shortening, 0, {
         get() {

@@ -160,6 +160,43 @@ test('array arguments are read as the module reads them, and the copy runs no ac
 });
 
 
+test('an element getter that installs a prototype accessor or proxy halfway through the copy runs none of it', () => {
+  const { guardMatrixFunction } = require('../../lib/matrix-guard');
+  const passedOn = guardMatrixFunction('probe', (...args) => args);
+  let stores = 0;
+  const installs = {
+    'a setter on Array.prototype[1]': () =>
+      Object.defineProperty(Array.prototype, '1', { configurable: true, get: () => 'p', set: () => (stores += 1) }),
+    'a setter on Object.prototype[2]': () =>
+      Object.defineProperty(Object.prototype, '2', { configurable: true, get: () => 'p', set: () => (stores += 1) }),
+    'a proxy behind Array.prototype': () =>
+      Object.setPrototypeOf(Array.prototype, new Proxy(Object.prototype, {
+        set: () => (stores += 1),
+        has: () => (stores += 1),
+        get: (target, key, receiver) => Reflect.get(target, key, receiver),
+      })),
+  };
+  for (const [label, install] of Object.entries(installs)) {
+    stores = 0;
+    const ref = ['a', 'b', 'c'];
+    Object.defineProperty(ref, 0, { get: () => (install(), 'a') });
+    let args;
+    try {
+      args = passedOn(ref, ['d', 'e', 'f']);
+    } finally {
+      Object.setPrototypeOf(Array.prototype, Object.prototype);
+      delete Array.prototype[1];
+      delete Object.prototype[2];
+    }
+    assert.strictEqual(stores, 0, label);
+    assert.deepStrictEqual(args, [['a', 'b', 'c'], ['d', 'e', 'f']], label);
+    for (const copy of args) {
+      assert.strictEqual(Object.getPrototypeOf(copy), Array.prototype, label);
+      assert.deepStrictEqual(Object.keys(copy), ['0', '1', '2'], label);
+    }
+  }
+});
+
 test('calls that once ended the process with a fatal heap exhaustion now throw a RangeError', () => {
   const entry = JSON.stringify(path.join(__dirname, '..', '..'));
   const report = `const outcome=(f)=>{try{f();return 'completed'}catch(e){return e.constructor.name}};`;
