@@ -123,14 +123,26 @@ test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput 
   const { errorfulPair } = require('../../bench/lib/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareAlignment } = require('../../lib/alignment-input');
+  let retried = 0;
   for (let seed = 1; seed <= 40; seed += 1) {
     const [ref, hyp] = errorfulPair(seed, 1 + (seed % 8) * 40, 0.1 + (seed % 3) * 0.1);
     const prepared = prepareAlignment(ref, hyp);
     for (const beamSize of [1, 10, 100]) {
-      const want = sorvikBeamSearch(prepared.input, beamSize);
+      let want = sorvikBeamSearch(prepared.input, beamSize);
+      if (want.length === 0) {
+        // a beam too narrow to finish with typed delimiters: align searches
+        // again with them untyped
+        const untyped = (delimited) => delimited.charTypes.map((type, p) => (delimited.indexMap[p] < 0 ? 0 : type));
+        const input = { ...prepared.input, refCharTypes: untyped(prepared.refDelimited), hypCharTypes: untyped(prepared.hypDelimited) };
+        want = sorvikBeamSearch(input, beamSize);
+        retried += 1;
+      }
+      assert.ok(want.length > 0, `seed ${seed}, beam ${beamSize}`);
       assert.deepEqual(alignDelimited(prepared, beamSize), want, `seed ${seed}, beam ${beamSize}`);
     }
   }
+  // the second search was exercised, and only at the narrowest beams
+  assert.ok(retried > 0 && retried < 40, `retried ${retried}`);
 });
 
 test('align of texts cut in pieces gives the rows of the whole texts where the cuts hold', () => {
