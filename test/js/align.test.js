@@ -278,3 +278,27 @@ test('argument errors of align and prepareAlignmentInput name the function, the 
   assert.deepEqual(brief(align('a', 'a', options)), [['match', 'a', 'a']]);
   assert.equal(reads, 1);
 });
+
+test('a long recogniser word stays whole against a short reference word instead of being cut into pieces', () => {
+  // With nodes on every optimal character path and untyped delimiters, beam
+  // 100 gave [S it's|s] [D 7] [I ev] [D 30] [S and|en] [S the|thi] [I rty] ...
+  const ref = "it's 7 30 and the train hasn't left yet";
+  const hyp = "seven thirty eight and a train haven't left yet";
+  for (const beamSize of [100, 200]) {
+    assert.deepEqual(brief(align(ref, hyp, { beamSize })), [
+      ['substitution', "it's", 'seven'],
+      ['substitution', '7', 'thirty'],
+      ['substitution', '30', 'eight'],
+      ['match', 'and', 'and'],
+      ['substitution', 'the', 'a'],
+      ['match', 'train', 'train'],
+      ['substitution', "hasn't", "haven't"],
+      ['match', 'left', 'left'],
+      ['match', 'yet', 'yet'],
+    ]);
+  }
+  // the costs the README works out: every delimiter or character read alone 2
+  const costs = (segments) => segments.map((segment) => segment.cost);
+  assert.deepEqual(costs(align('the cat sat on the mat', 'the bat sat on mat')), [0, 2, 0, 0, 10, 0]);
+  assert.deepEqual(costs(align('hello world', 'hello there world')), [0, 14, 0]);
+});
