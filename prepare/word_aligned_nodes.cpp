@@ -1,10 +1,11 @@
-// The word-level edit alignment of two delimited texts (a backward matrix of
-// word costs and one forward row at a time) and the character cells that
-// follow it; see word_aligned_nodes.hpp.
+// The word-level edit alignment of two delimited texts (backward rows of
+// word costs kept in blocks, one forward row at a time) and the character
+// cells that follow it; see word_aligned_nodes.hpp.
 
 #include "word_aligned_nodes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -76,30 +77,59 @@ std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::
     const std::size_t width = m + 1;
     auto sub = [&](std::size_t i, std::size_t j) { return h_words.ids[i] == r_words.ids[j] ? 0 : 1; };
 
-    // backward[i][j]: least word cost from i hypothesis and j reference words done to the end.
-    std::vector<std::int32_t> backward((n + 1) * width);
-    for (std::size_t i = n + 1; i-- > 0;) {
+    // Backward row i (least word cost from i hypothesis and j reference
+    // words done to the end) from row i + 1; row n from nothing.
+    auto backward_row = [&](std::size_t i, const std::int32_t* below, std::int32_t* row) {
         for (std::size_t j = m + 1; j-- > 0;) {
             std::int32_t best = (i == n && j == m) ? 0 : INT32_MAX;
-            if (i < n) best = std::min(best, backward[(i + 1) * width + j] + 1);
-            if (j < m) best = std::min(best, backward[i * width + j + 1] + 1);
-            if (i < n && j < m) best = std::min(best, backward[(i + 1) * width + j + 1] + sub(i, j));
-            backward[i * width + j] = best;
+            if (i < n) best = std::min(best, below[j] + 1);
+            if (j < m) best = std::min(best, row[j + 1] + 1);
+            if (i < n && j < m) best = std::min(best, below[j + 1] + sub(i, j));
+            row[j] = best;
+        }
+    };
+    // The backward rows are kept every `height` rows and recomputed block by
+    // block as the forward pass reaches them: memory about 2 sqrt(n) rows.
+    const std::size_t height = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n + 1))));
+    std::vector<std::vector<std::int32_t>> checkpoints(n / height + 1);
+    {
+        std::vector<std::int32_t> below(width);
+        std::vector<std::int32_t> row(width);
+        for (std::size_t i = n + 1; i-- > 0;) {
+            backward_row(i, below.data(), row.data());
+            if (i % height == 0) checkpoints[i / height] = row;
+            row.swap(below);
         }
     }
-    const std::int32_t total = backward[0];
+    const std::int32_t total = checkpoints[0][0];
+    // block[k]: backward row block_start + k, for the rows up to the next
+    // checkpoint (or n).
+    std::vector<std::vector<std::int32_t>> block(height + 1, std::vector<std::int32_t>(width));
+    std::size_t block_start = 0;
+    auto load_block = [&](std::size_t start) {
+        block_start = start;
+        const std::size_t end = std::min(start + height, n);
+        if (end % height == 0 && end / height < checkpoints.size()) {
+            block[end - start] = checkpoints[end / height];
+        } else {
+            backward_row(end, nullptr, block[end - start].data());
+        }
+        for (std::size_t i = end; i-- > start;) backward_row(i, block[i + 1 - start].data(), block[i - start].data());
+    };
+    auto backward_at = [&](std::size_t i, std::size_t j) { return block[i - block_start][j]; };
 
     std::vector<std::int32_t> nodes;
     std::vector<std::int32_t> forward(width);
     std::vector<std::int32_t> next(width);
     for (std::size_t j = 0; j <= m; ++j) forward[j] = static_cast<std::int32_t>(j);
     for (std::size_t i = 0; i <= n; ++i) {
+        if (i % height == 0) load_block(i);
         for (std::size_t j = 0; j <= m; ++j) {
             const std::int32_t f = forward[j];
-            if (f + backward[i * width + j] != total) continue;
+            if (f + backward_at(i, j) != total) continue;
             for (const std::int32_t h : h_words.between[i])
                 for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
-            if (i < n && j < m && f + sub(i, j) + backward[(i + 1) * width + j + 1] == total) {
+            if (i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
                 const std::int32_t h_open = h_words.open[i];
                 const std::int32_t b = h_words.close[i] - h_open;
                 const std::int32_t r_open = r_words.open[j];
@@ -108,11 +138,11 @@ std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::
                     for (std::int32_t r = r_open; r < r_open + a; ++r)
                         if (near_diagonal(h - h_open, b, r - r_open, a)) push_cell(nodes, h, r);
             }
-            if (i < n && f + 1 + backward[(i + 1) * width + j] == total) {
+            if (i < n && f + 1 + backward_at(i + 1, j) == total) {
                 for (std::int32_t h = h_words.open[i]; h < h_words.close[i]; ++h)
                     for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
             }
-            if (j < m && f + 1 + backward[i * width + j + 1] == total) {
+            if (j < m && f + 1 + backward_at(i, j + 1) == total) {
                 for (const std::int32_t h : h_words.between[i])
                     for (std::int32_t r = r_words.open[j]; r < r_words.close[j]; ++r) push_cell(nodes, h, r);
             }
