@@ -2,8 +2,8 @@
 
 // Backtrace nodes of two delimited texts drawn from their word-level edit
 // alignment: the character cells that keep every word whole against the
-// words it is aligned with; O(w v) time and memory for w and v words, plus
-// the cells returned.
+// words it is aligned with; O(w v) time and O(v sqrt w) memory for w
+// hypothesis and v reference words, plus the cells returned.
 //
 // The beam search weighs a segment that consumes both texts twice and an
 // insertion or deletion once, so with nodes on every optimal character path
