@@ -47,21 +47,35 @@ function align(ref, hyp, options) {
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;
-  const flat = tools.alignDelimited(
-    {
-      ref: refDelimited.text,
-      hyp: hypDelimited.text,
-      refCharTypes: Int32Array.from(refDelimited.charTypes),
-      hypCharTypes: Int32Array.from(hypDelimited.charTypes),
-      refIndexMap: Int32Array.from(refDelimited.indexMap),
-      hypIndexMap: Int32Array.from(hypDelimited.indexMap),
-    },
-    beamSize,
-    pieces,
-  );
+  const search = (refCharTypes, hypCharTypes) =>
+    tools.alignDelimited(
+      {
+        ref: refDelimited.text,
+        hyp: hypDelimited.text,
+        refCharTypes: Int32Array.from(refCharTypes),
+        hypCharTypes: Int32Array.from(hypCharTypes),
+        refIndexMap: Int32Array.from(refDelimited.indexMap),
+        hypIndexMap: Int32Array.from(hypDelimited.indexMap),
+      },
+      beamSize,
+      pieces,
+    );
+  let flat = search(refDelimited.charTypes, hypDelimited.charTypes);
+  if (flat.length === 0 && refDelimited.length + hypDelimited.length > 0) {
+    // Typed delimiters can be substituted for word characters, so a narrow
+    // beam (a few paths) can keep only walks that consume the hypothesis's
+    // last delimiter where no segment can close any more. With untyped
+    // delimiters every walk the beam keeps can be finished; search again so.
+    flat = search(untypedDelimiters(refDelimited), untypedDelimiters(hypDelimited));
+  }
   const rows = new Array(flat.length / 3);
   for (let k = 0; k < rows.length; k += 1) rows[k] = [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]];
   return rows;
+}
+
+/** The character types of a delimited text with its delimiters untyped (0). */
+function untypedDelimiters(delimited) {
+  return delimited.charTypes.map((type, position) => (delimited.indexMap[position] < 0 ? 0 : type));
 }
 
 module.exports = { align, alignDelimited, DEFAULT_BEAM_SIZE, MAX_BEAM_SIZE };

@@ -35,15 +35,21 @@ function classifierOf(fn, options) {
 
 /**
  * Backtrace nodes and unambiguous matches of two delimited texts, as
- * [hypothesis index, reference index] pairs: the cells of the delimiter-aware
- * distance matrix (computeSorvikDistanceMatrix) on at least one optimal path,
- * and its ">"-against-">" cells reached by MATCH alone on every optimal path,
- * found natively in memory linear in the texts (beside the result), never as
- * a JavaScript matrix.
+ * [hypothesis index, reference index] pairs. The nodes follow the word-level
+ * edit alignment (prepare/word_aligned_nodes.hpp): cells between words on an
+ * optimal word alignment, cells near the diagonal of the word pairs it
+ * substitutes or matches, and cells of the words it inserts or deletes, so
+ * that cutting a word across a word of the other text pays the search's
+ * off-node surcharge. The matches are the ">"-against-">" cells of the
+ * delimiter-aware distance matrix (computeSorvikDistanceMatrix) reached by
+ * MATCH alone on every optimal path. Both are found natively in memory
+ * linear in the texts (beside the result and the word-level matrix), never
+ * as a JavaScript matrix.
  */
 function optimalPairs(refDelimited, hypDelimited) {
   const cells = tools.findOptimalCells(refDelimited.text, hypDelimited.text);
-  return { backtraceNodeSet: pairsOf(cells.backtraceNodes), unambiguousMatches: pairsOf(cells.unambiguousMatches) };
+  const nodes = tools.findWordAlignedNodes(refDelimited.text, hypDelimited.text);
+  return { backtraceNodeSet: pairsOf(nodes), unambiguousMatches: pairsOf(cells.unambiguousMatches) };
 }
 
 /** [[a, b], [c, d], ...] from the flat [a, b, c, d, ...]. */
@@ -53,7 +59,6 @@ function pairsOf(flat) {
   return pairs;
 }
 
-/**
 /**
  * Both texts split and delimited: per side, the split text and its delimited
  * form (what reading the search's rows back needs). `options` is the checked

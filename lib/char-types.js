@@ -4,7 +4,14 @@
 // asks whether a type is 0 (never substituted) and whether two types are
 // equal (a substitution between equal types is cheaper).
 
-const DELIMITER_TYPE = 0;
+// The word delimiters are typed, with a type of their own: reading one alone
+// then costs 2 like a letter (3 off a backtrace node), so a segment that cuts
+// a word short and leaves its rest to an insertion or wraps it round a
+// deleted word pays for the delimiters it reads alone, where a whole word
+// against a whole word matches its delimiters for 0. A delimiter against a
+// letter substitutes for 3 (its type differs from every classifier type but
+// this one).
+const DELIMITER_TYPE = -2147483648;
 const VOWEL_TYPE = 1;
 const LETTER_TYPE = 2;
 const DIGIT_TYPE = 3;

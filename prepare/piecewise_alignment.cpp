@@ -7,6 +7,7 @@
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
+#include "word_aligned_nodes.hpp"
 
 namespace sorvik::prepare {
 
@@ -71,6 +72,13 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
     whole.hyp_end = static_cast<std::int32_t>(hyp.text.size());
     bool first = true;
     for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) {
+        // The backtrace nodes follow the piece's own word alignment; the
+        // unambiguous matches stay those of its optimal character paths.
+        piece.cells.backtrace_nodes = find_word_aligned_nodes(
+            std::u32string_view(ref.text).substr(static_cast<std::size_t>(piece.ref_begin),
+                                                 static_cast<std::size_t>(piece.ref_end - piece.ref_begin)),
+            std::u32string_view(hyp.text).substr(static_cast<std::size_t>(piece.hyp_begin),
+                                                 static_cast<std::size_t>(piece.hyp_end - piece.hyp_begin)));
         if (first) {
             whole.cells = std::move(piece.cells);
             first = false;

@@ -37,9 +37,10 @@ export interface AlignmentSegment {
   /**
    * The beam-search cost of the segment, a whole number in the search's own
    * points (not words or characters): the sum of its steps over the
-   * delimited texts, a match 0, a delimiter alone 1, a typed character alone
-   * 2, a substitution 2 (same character type) or 3 (different types), each
-   * typed step 1 more off the optimal paths of the distance matrix.
+   * delimited texts, a match 0, a delimiter or a character alone 2, a
+   * substitution 2 (same character type) or 3 (different types, a delimiter
+   * against a character among them), each step but a match 1 more off the
+   * backtrace nodes (positions that follow the word-level edit alignment).
    */
   cost: number;
   refWords: AlignedWord[];
@@ -80,8 +81,9 @@ export declare function align(ref: string, hyp: string, options?: AlignOptions):
 /**
  * The argument object of `sorvikBeamSearch` for two plain texts: delimited
  * texts, character types, index maps to code-point offsets of the originals,
- * the positions on at least one optimal path of the sorvik distance matrix
- * and the unambiguous word-end matches. Texts of any length; the time grows
+ * the backtrace nodes that follow the word-level edit alignment and the
+ * unambiguous word-end matches (the delimiters typed -2147483648). This is
+ * the preparation `align` uses. Texts of any length; the time grows
  * with the product of the two lengths.
  */
 export declare function prepareAlignmentInput(

@@ -18,6 +18,9 @@ Napi::Value score_token_ids(const Napi::CallbackInfo& info);
 // findOptimalCells(ref, hyp): backtrace nodes and unambiguous matches of two
 // delimited texts (find_optimal_cells_entry.cpp).
 Napi::Value find_optimal_cells(const Napi::CallbackInfo& info);
+// findWordAlignedNodes(ref, hyp): the backtrace nodes that follow the word
+// alignment of two delimited texts (find_word_aligned_nodes_entry.cpp).
+Napi::Value find_word_aligned_nodes(const Napi::CallbackInfo& info);
 
 // alignDelimited(input, beamSize, windowLength): the beam search over two
 // delimited texts of any length, in pieces (align_delimited_entry.cpp).

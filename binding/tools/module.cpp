@@ -25,6 +25,7 @@ constexpr Export EXPORTS[] = {
     {"scoreTexts", score_texts},
     {"scoreTokenIds", score_token_ids},
     {"findOptimalCells", find_optimal_cells},
+    {"findWordAlignedNodes", find_word_aligned_nodes},
     {"alignDelimited", align_delimited},
 };
 

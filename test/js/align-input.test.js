@@ -5,6 +5,8 @@ const assert = require('node:assert/strict');
 
 const { prepareAlignmentInput } = require('../../lib/alignment-input');
 const { seededRandom } = require('./fixtures/seeded-random');
+const { DELIMITER_TYPE: D } = require('../../lib/char-types');
+const tools = require('../../lib/load-tools');
 const { markOptimalCells, markUnavoidableCells, operationsOf } = require('../../lib/optimal-paths');
 const { computeSorvikDistanceMatrix, computeLevenshteinDistanceMatrix } = require('../../index');
 
@@ -17,62 +19,79 @@ test('prepareAlignmentInput delimits words and maps positions to code-point offs
   assert.equal(input.ref, '<é><𝔸x><9>');
   assert.equal(input.refMaxIndex, 9);
   assert.deepEqual(input.refIndexMap, [-1, 2, -1, -1, 4, 5, -1, -1, 7, -1]);
-  // vowel after stripping the accent, letter outside the BMP, letter, digit
-  assert.deepEqual(input.refCharTypes, [0, 1, 0, 0, 2, 2, 0, 0, 3, 0]);
+  // vowel after stripping the accent, letter outside the BMP, letter, digit;
+  // the delimiters have a type of their own
+  assert.deepEqual(input.refCharTypes, [D, 1, D, D, 2, 2, D, D, 3, D]);
   // A "<" inside a word stands in as a tab (white space, so in no word),
   // typed as "other" and still mapped to its own offset, so it never reads
   // as a segment mark.
   assert.equal(input.hyp, '<a\tb>');
   assert.equal(input.hypMaxIndex, 4);
   assert.deepEqual(input.hypIndexMap, [-1, 0, 1, 2, -1]);
-  assert.deepEqual(input.hypCharTypes, [0, 1, 4, 2, 0]);
+  assert.deepEqual(input.hypCharTypes, [D, 1, 4, 2, D]);
 });
 
 test('prepareAlignmentInput takes a character classifier and checks what it returns', () => {
   const input = prepareAlignmentInput('ab', 'b', { charType: (char) => (char === 'a' ? 7 : 8) });
-  assert.deepEqual(input.refCharTypes, [0, 7, 8, 0]);
-  assert.deepEqual(input.hypCharTypes, [0, 8, 0]);
+  assert.deepEqual(input.refCharTypes, [D, 7, 8, D]);
+  assert.deepEqual(input.hypCharTypes, [D, 8, D]);
   assert.throws(() => prepareAlignmentInput('a', 'b', { charType: () => 1.5 }), TypeError);
   assert.throws(() => prepareAlignmentInput('a', 'b', { charType: 3 }), TypeError);
   assert.throws(() => prepareAlignmentInput(3, 'b'), TypeError);
 });
 
-// Worked by hand from the sorvik matrices (rows: hypothesis prefixes i,
-// columns: reference prefixes j); a cell [i][j] is the pair [i - 1, j - 1].
+// Worked by hand. Matches: from the sorvik matrices (rows: hypothesis
+// prefixes i, columns: reference prefixes j; a cell [i][j] is the pair
+// [i - 1, j - 1]). Nodes: from the word-level edit alignment, a cell (h, r)
+// being the last positions consumed.
 const handCases = [
   {
-    // "<a>" vs "<b>": [3][3] MATCH -> [2][2], whose code 13 (INSERT, DELETE,
-    // SUBSTITUTE) branches to [1][2], [2][1] and [1][1]; [1][2] DELETE and
-    // [2][1] INSERT both lead to [1][1], then MATCH to [0][0]. Only the end
-    // cell is a ">" against ">" reached by MATCH alone, and no other path
-    // avoids it.
+    // "<a>" vs "<b>": one word pair, substituted. Nodes: the two ends and the
+    // diagonal of the pair ("<"/"<", "b"/"a"). Matches: [3][3] MATCH -> [2][2],
+    // whose code 13 branches to [1][2], [2][1] and [1][1], all leading to
+    // [1][1] and MATCH to [0][0]; only the end cell is a ">" against ">"
+    // reached by MATCH alone, and no other path avoids it.
     ref: 'a',
     hyp: 'b',
-    nodes: [[-1, -1], [0, 0], [0, 1], [1, 0], [1, 1], [2, 2]],
+    nodes: [[-1, -1], [0, 0], [1, 1], [2, 2]],
     matches: [[2, 2]],
   },
   {
-    // "<a><b>" vs "<a>": the end [3][6] is MATCH or DELETE (code 5), so no
-    // match qualifies; [3][3] (">" against ">" by MATCH) is on the path that
+    // "<a><b>" vs "<a>": "a" matches "a", then "<b>" is deleted with the
+    // hypothesis at its end (2): the diagonal of the matched pair, the cells
+    // between words (-1, -1), (2, 2), (2, 5), and the deleted word (2, 3),
+    // (2, 4). Matches: the end [3][6] is MATCH or DELETE (code 5), so none
+    // qualifies; [3][3] (">" against ">" by MATCH) is on the path that
     // deletes "<b>" last but the path that matches the final ">" goes through
     // [2][4] on the same level instead.
     ref: 'a b',
     hyp: 'a',
-    nodes: [[-1, -1], [0, 0], [1, 1], [1, 2], [1, 3], [1, 4], [2, 2], [2, 3], [2, 4], [2, 5]],
+    nodes: [[-1, -1], [0, 0], [1, 1], [2, 2], [2, 3], [2, 4], [2, 5]],
     matches: [],
   },
   {
-    // "<a><b>" vs "<a><c>": one path up to [4][4], then [6][6] MATCH ->
-    // [5][5] code 13 branching like the first case. [3][3] and [6][6] are
-    // the only cells of their levels and no diagonal move jumps over them.
+    // "<a><b>" vs "<a><c>": a match and a substitution, one word alignment:
+    // the diagonal. Matches: [3][3] and [6][6] are the only cells of their
+    // levels and no diagonal move jumps over them.
     ref: 'a b',
     hyp: 'a c',
-    nodes: [[-1, -1], [0, 0], [1, 1], [2, 2], [3, 3], [3, 4], [4, 3], [4, 4], [5, 5]],
+    nodes: [[-1, -1], [0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, 5]],
     matches: [[2, 2], [5, 5]],
+  },
+  {
+    // "<seventy>" vs "<7>": inside the pair only the cells near the line
+    // from (0, 0) to (8, 2), |h/8 - r/2| <= 3/20 + 1/4: h 0 to 3 against the
+    // "<", 1 to 7 against the "7". The cells with the reference at its ">"
+    // and the hypothesis inside its word are none, so an inserted rest of a
+    // cut "seventy" steps off the nodes.
+    ref: '7',
+    hyp: 'seventy',
+    nodes: [[-1, -1], [0, 0], [1, 0], [1, 1], [2, 0], [2, 1], [3, 0], [3, 1], [4, 1], [5, 1], [6, 1], [7, 1], [8, 2]],
+    matches: [[8, 2]],
   },
 ];
 
-test('prepareAlignmentInput gives the optimal-path nodes and unambiguous matches worked out by hand', () => {
+test('prepareAlignmentInput gives the word-aligned nodes and unambiguous matches worked out by hand', () => {
   for (const { ref, hyp, nodes, matches } of handCases) {
     const input = prepareAlignmentInput(ref, hyp);
     assert.deepEqual(sortPairs(input.backtraceNodeSet), nodes, `nodes of ${ref} / ${hyp}`);
@@ -187,19 +206,89 @@ function errorfulPairs(seed, count, maxWords) {
   return pairs;
 }
 
-test('prepareAlignmentInput gives exactly the nodes and matches of the full JavaScript matrices', () => {
+// The word-aligned nodes read cell by cell: the word-level state of each
+// position (words complete, inside a word or not) against the full matrices
+// of the word-level edit distance, forward and backward.
+function referenceWordAlignedNodes(ref, hyp) {
+  const layout = (text) => {
+    const words = [];
+    const state = [];
+    const chars = Array.from(text);
+    let done = 0;
+    for (let p = 0; p < chars.length; p += 1) {
+      const close = chars[p] === '<' ? chars.indexOf('>', p) : -1;
+      const open = close < 0 ? -1 : chars.slice(p + 1, close).indexOf('<');
+      if (close >= 0 && open < 0) {
+        words.push({ open: p, close, text: chars.slice(p + 1, close).join('') });
+        for (let q = p; q < close; q += 1) state[q] = { done, inside: true };
+        done += 1;
+        state[close] = { done, inside: false };
+        p = close;
+      } else state[p] = { done, inside: false };
+    }
+    return { words, state: (p) => (p < 0 ? { done: 0, inside: false } : state[p]), length: chars.length };
+  };
+  const r = layout(ref);
+  const h = layout(hyp);
+  const n = h.words.length;
+  const m = r.words.length;
+  const sub = (i, j) => (h.words[i].text === r.words[j].text ? 0 : 1);
+  const F = Array.from({ length: n + 1 }, (_, i) => Array.from({ length: m + 1 }, (_, j) => (i === 0 ? j : j === 0 ? i : 0)));
+  for (let i = 1; i <= n; i += 1)
+    for (let j = 1; j <= m; j += 1) F[i][j] = Math.min(F[i - 1][j] + 1, F[i][j - 1] + 1, F[i - 1][j - 1] + sub(i - 1, j - 1));
+  const B = Array.from({ length: n + 1 }, () => new Array(m + 1).fill(0));
+  for (let i = n; i >= 0; i -= 1)
+    for (let j = m; j >= 0; j -= 1) {
+      if (i === n && j === m) continue;
+      B[i][j] = Math.min(
+        i < n ? B[i + 1][j] + 1 : Infinity,
+        j < m ? B[i][j + 1] + 1 : Infinity,
+        i < n && j < m ? B[i + 1][j + 1] + sub(i, j) : Infinity,
+      );
+    }
+  const T = F[n][m];
+  const nodes = [];
+  for (let hi = -1; hi < h.length; hi += 1)
+    for (let ri = -1; ri < r.length; ri += 1) {
+      const hs = h.state(hi);
+      const rs = r.state(ri);
+      const [i, j] = [hs.done, rs.done];
+      let node = false;
+      if (!hs.inside && !rs.inside) node = F[i][j] + B[i][j] === T;
+      else if (hs.inside && rs.inside) {
+        const a = r.words[j].close - r.words[j].open;
+        const b = h.words[i].close - h.words[i].open;
+        const x = (hi - h.words[i].open) / b;
+        const y = (ri - r.words[j].open) / a;
+        node = F[i][j] + sub(i, j) + B[i + 1][j + 1] === T && Math.abs(x - y) <= 3 / 20 + 1 / (2 * Math.min(a, b)) + 1e-9;
+      } else if (hs.inside) node = F[i][j] + 1 + B[i + 1][j] === T;
+      else node = F[i][j] + 1 + B[i][j + 1] === T;
+      if (node) nodes.push([hi, ri]);
+    }
+  return nodes;
+}
+
+test('prepareAlignmentInput gives the word-aligned nodes read cell by cell, and the matches of the full JavaScript matrices', () => {
   const { referenceOptimalPairs } = require('./reference-optimal-pairs');
   let matches = 0;
   for (const [ref, hyp] of [...errorfulPairs(99, 300, 12), ...errorfulPairs(5, 10, 120)]) {
     const input = prepareAlignmentInput(ref, hyp);
     const want = referenceOptimalPairs(input.ref, input.hyp);
+    assert.deepEqual(sortPairs(input.backtraceNodeSet), referenceWordAlignedNodes(input.ref, input.hyp), `nodes of ${ref} / ${hyp}`);
+    // the optimal cells themselves, which the pieces of long texts are cut by
+    assert.deepEqual(pairsOfFlat(tools.findOptimalCells(input.ref, input.hyp).backtraceNodes), want.backtraceNodeSet, `optimal cells of ${ref} / ${hyp}`);
     // the same pairs in the same order
-    assert.deepEqual(input.backtraceNodeSet, want.backtraceNodeSet, `nodes of ${ref} / ${hyp}`);
     assert.deepEqual(input.unambiguousMatches, want.unambiguousMatches, `matches of ${ref} / ${hyp}`);
     matches += want.unambiguousMatches.length;
   }
   assert.ok(matches > 300);
+  // texts that are not delimited words: positions outside a word lie between words
+  for (const [ref, hyp] of [['a<b>c>', '<<x>'], ['<ab', '>'], ['', '<>']]) {
+    assert.deepEqual(sortPairs(pairsOfFlat(tools.findWordAlignedNodes(ref, hyp))), referenceWordAlignedNodes(ref, hyp), `${ref} / ${hyp}`);
+  }
 });
+
+const pairsOfFlat = (flat) => Array.from({ length: flat.length / 2 }, (_, k) => [flat[2 * k], flat[2 * k + 1]]);
 
 test('prepareAlignmentInput takes texts of any length', () => {
   // 2000 one-letter words delimit to 6000 code points, past the size at

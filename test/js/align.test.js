@@ -123,14 +123,26 @@ test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput 
   const { errorfulPair } = require('../../bench/lib/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareAlignment } = require('../../lib/alignment-input');
+  let retried = 0;
   for (let seed = 1; seed <= 40; seed += 1) {
     const [ref, hyp] = errorfulPair(seed, 1 + (seed % 8) * 40, 0.1 + (seed % 3) * 0.1);
     const prepared = prepareAlignment(ref, hyp);
     for (const beamSize of [1, 10, 100]) {
-      const want = sorvikBeamSearch(prepared.input, beamSize);
+      let want = sorvikBeamSearch(prepared.input, beamSize);
+      if (want.length === 0) {
+        // a beam too narrow to finish with typed delimiters: align searches
+        // again with them untyped
+        const untyped = (delimited) => delimited.charTypes.map((type, p) => (delimited.indexMap[p] < 0 ? 0 : type));
+        const input = { ...prepared.input, refCharTypes: untyped(prepared.refDelimited), hypCharTypes: untyped(prepared.hypDelimited) };
+        want = sorvikBeamSearch(input, beamSize);
+        retried += 1;
+      }
+      assert.ok(want.length > 0, `seed ${seed}, beam ${beamSize}`);
       assert.deepEqual(alignDelimited(prepared, beamSize), want, `seed ${seed}, beam ${beamSize}`);
     }
   }
+  // the second search was exercised, and only at the narrowest beams
+  assert.ok(retried > 0 && retried < 40, `retried ${retried}`);
 });
 
 test('align of texts cut in pieces gives the rows of the whole texts where the cuts hold', () => {
@@ -265,4 +277,28 @@ test('argument errors of align and prepareAlignmentInput name the function, the 
   };
   assert.deepEqual(brief(align('a', 'a', options)), [['match', 'a', 'a']]);
   assert.equal(reads, 1);
+});
+
+test('a long recogniser word stays whole against a short reference word instead of being cut into pieces', () => {
+  // With nodes on every optimal character path and untyped delimiters, beam
+  // 100 gave [S it's|s] [D 7] [I ev] [D 30] [S and|en] [S the|thi] [I rty] ...
+  const ref = "it's 7 30 and the train hasn't left yet";
+  const hyp = "seven thirty eight and a train haven't left yet";
+  for (const beamSize of [100, 200]) {
+    assert.deepEqual(brief(align(ref, hyp, { beamSize })), [
+      ['substitution', "it's", 'seven'],
+      ['substitution', '7', 'thirty'],
+      ['substitution', '30', 'eight'],
+      ['match', 'and', 'and'],
+      ['substitution', 'the', 'a'],
+      ['match', 'train', 'train'],
+      ['substitution', "hasn't", "haven't"],
+      ['match', 'left', 'left'],
+      ['match', 'yet', 'yet'],
+    ]);
+  }
+  // the costs the README works out: every delimiter or character read alone 2
+  const costs = (segments) => segments.map((segment) => segment.cost);
+  assert.deepEqual(costs(align('the cat sat on the mat', 'the bat sat on mat')), [0, 2, 0, 0, 10, 0]);
+  assert.deepEqual(costs(align('hello world', 'hello there world')), [0, 14, 0]);
 });

@@ -137,7 +137,8 @@ test('the standard rates are labelled as edit distance; where the alignment show
   const cases = [
     // the two marked substitutions are one substitution and one deletion of words
     { ref: 'thank you very much', hyp: 'thankyou very much', args: [], shown: 'S 2, D 0, I 0' },
-    { ref: 'i am going to go', hyp: "i'm gonna go", args: [], shown: 'S 3, D 1, I 0' },
+    // the alignment shown now pairs the words as the edit distance does
+    { ref: 'i am going to go', hyp: "i'm gonna go", args: [], shown: null },
     { ref: 'the cat sat on the mat', hyp: 'the bat sat on mat', args: [], shown: null },
     { ref: 'the cat sat on the mat', hyp: 'the bat sat on mat', args: ['--beam-size', '1'], shown: 'any' },
   ];

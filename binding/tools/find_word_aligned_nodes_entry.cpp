@@ -1,0 +1,25 @@
+// Entry point findWordAlignedNodes(ref, hyp): the backtrace nodes that follow
+// the word alignment of two delimited texts, as one flat Int32Array of
+// (hypothesis index, reference index) pairs.
+
+#include <napi.h>
+
+#include <string>
+
+#include "binding/call_guard.hpp"
+#include "binding/tools/entry_points.hpp"
+#include "binding/tools/typed_values.hpp"
+#include "prepare/word_aligned_nodes.hpp"
+
+namespace sorvik::binding::tools {
+
+Napi::Value find_word_aligned_nodes(const Napi::CallbackInfo& info) {
+    const Napi::Env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+                           const std::u32string ref = code_points_argument(info, 0, "ref");
+                           const std::u32string hyp = code_points_argument(info, 1, "hyp");
+                           return to_int32_array(env, prepare::find_word_aligned_nodes(ref, hyp));
+                       }));
+}
+
+}  // namespace sorvik::binding::tools
