@@ -34,6 +34,7 @@ public:
         while (slots < 2 * count) slots *= 2;
         slots_.assign(slots, Slot{0, 0, 0, 0, 0});
         shift_ = shift_for(slots);
+        cache_slots();
     }
 
     // Starts an iteration: no slot holds a candidate any more.
@@ -47,9 +48,8 @@ public:
     // where an entry for it is to be written with write(). Valid until the
     // next write() or retain().
     Slot* find(std::uint64_t key, bool& found) noexcept {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slot_of(key);; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
+        for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {
+            Slot& s = data_[i];
             if (s.stamp <= cleared_at_) {
                 found = false;
                 return &s;
@@ -64,7 +64,7 @@ public:
     // Asks for the slot of `key` to be brought into the cache.
     void prefetch(std::uint64_t key) const noexcept {
 #if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[slot_of(key)]);
+        __builtin_prefetch(data_ + slot_of(key));
 #else
         (void)key;
 #endif
@@ -73,7 +73,7 @@ public:
     // Fills the free slot that find() gave for `key`.
     void write(Slot* slot, std::uint64_t key, double cost, std::int32_t index_sum, std::uint32_t held) {
         *slot = Slot{key, cost, index_sum, stamp_, held};
-        if (2 * ++size_ > slots_.size()) grow(2 * slots_.size());
+        if (2 * ++size_ > mask_ + 1) grow(2 * (mask_ + 1));
     }
 
     // Forgets every entry.
@@ -105,6 +105,7 @@ public:
             slots_[i].stamp = stamp_;
             ++size_;
         }
+        cache_slots();
     }
 
     std::size_t size() const noexcept { return size_; }
@@ -123,7 +124,8 @@ private:
         old.swap(slots_);
         spare_ = std::vector<Slot>();
         shift_ = shift_for(slot_count);
-        const std::size_t mask = slots_.size() - 1;
+        cache_slots();
+        const std::size_t mask = mask_;
         size_ = 0;
         for (const Slot& s : old) {
             if (s.stamp <= cleared_at_) continue;
@@ -143,6 +145,12 @@ private:
         stamp_ = 1;
     }
 
+    // The probe loop reads the slots through these rather than the vector.
+    void cache_slots() noexcept {
+        data_ = slots_.data();
+        mask_ = slots_.size() - 1;
+    }
+
     // 64 - log2 of a slot count, a power of 2.
     static unsigned shift_for(std::size_t slot_count) noexcept {
         unsigned bits = 0;
@@ -152,6 +160,8 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<Slot> spare_;
+    Slot* data_ = nullptr;
+    std::size_t mask_ = 0;  // slot count - 1
     unsigned shift_ = 64;
     std::size_t size_ = 0;
     std::uint32_t stamp_ = 1;  // stamps at or below cleared_at_ are free
