@@ -83,29 +83,36 @@ public:
     }
 
     // Keeps only the entries of identities whose index sum is above `lowest`.
-    // Called between iterations only. The entries move to the spare array of
-    // the same size, which is not cleared first: whatever it holds was
-    // written at least one iteration before this one, so that counting
-    // everything up to the previous iteration as cleared frees it all, and
-    // the moved entries are stamped with this one.
-    void retain_above(std::int32_t lowest) {
-        spare_.swap(slots_);
-        if (slots_.size() != spare_.size()) {
-            slots_.assign(spare_.size(), Slot{0, 0, 0, 0, 0});
-        }
+    // Called between iterations only; the kept entries are stamped with this
+    // iteration, so that counting everything before it as cleared frees the
+    // rest. Done in place in one sweep, which starts just after a free slot
+    // so that no run of used slots wraps around it: every kept entry moves
+    // to the first free slot from its home, which lies between its home and
+    // its old place, in the part already swept (and still in the cache). No
+    // entry is written to a random place, and there is no second array.
+    void retain_above(std::int32_t lowest) noexcept {
         const std::uint32_t old_cleared_at = cleared_at_;
+        std::size_t start = 0;
+        while (data_[start].stamp > old_cleared_at) ++start;  // the table is at most half full
         cleared_at_ = stamp_ - 1;
-        const std::size_t mask = slots_.size() - 1;
         size_ = 0;
-        for (const Slot& s : spare_) {
-            if (s.stamp <= old_cleared_at || s.index_sum <= lowest) continue;
-            std::size_t i = slot_of(s.key);
-            while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
-            slots_[i] = s;
-            slots_[i].stamp = stamp_;
+        for (std::size_t step = 1; step <= mask_ + 1; ++step) {
+            const std::size_t i = (start + step) & mask_;
+            Slot& s = data_[i];
+            if (s.stamp <= old_cleared_at) continue;  // free, and below the new cleared_at_
+            if (s.index_sum <= lowest) {
+                s.stamp = 0;
+                continue;
+            }
+            s.stamp = stamp_;
             ++size_;
+            std::size_t target = slot_of(s.key);
+            while (target != i && data_[target].stamp > cleared_at_) target = (target + 1) & mask_;
+            if (target != i) {
+                data_[target] = s;
+                s.stamp = 0;
+            }
         }
-        cache_slots();
     }
 
     std::size_t size() const noexcept { return size_; }
@@ -122,7 +129,6 @@ private:
     void grow(std::size_t slot_count) {
         std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0, 0});
         old.swap(slots_);
-        spare_ = std::vector<Slot>();
         shift_ = shift_for(slot_count);
         cache_slots();
         const std::size_t mask = mask_;
@@ -140,7 +146,6 @@ private:
     // gets stamp 1 and the next iteration 2.
     void renumber_stamps() noexcept {
         for (Slot& s : slots_) s.stamp = s.stamp > cleared_at_ ? 1 : 0;
-        for (Slot& s : spare_) s.stamp = 0;
         cleared_at_ = 0;
         stamp_ = 1;
     }
@@ -159,7 +164,6 @@ private:
     }
 
     std::vector<Slot> slots_;
-    std::vector<Slot> spare_;
     Slot* data_ = nullptr;
     std::size_t mask_ = 0;  // slot count - 1
     unsigned shift_ = 64;
