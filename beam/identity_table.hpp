@@ -96,13 +96,13 @@ public:
         while (data_[start].stamp > old_cleared_at) ++start;  // the table is at most half full
         cleared_at_ = stamp_ - 1;
         size_ = 0;
-        for (std::size_t step = 1; step <= mask_ + 1; ++step) {
-            const std::size_t i = (start + step) & mask_;
+        // From just after `start` to the end, then from 0 to `start`.
+        const auto sweep = [&](std::size_t i) {
             Slot& s = data_[i];
-            if (s.stamp <= old_cleared_at) continue;  // free, and below the new cleared_at_
+            if (s.stamp <= old_cleared_at) return;  // free, and below the new cleared_at_
             if (s.index_sum <= lowest) {
                 s.stamp = 0;
-                continue;
+                return;
             }
             s.stamp = stamp_;
             ++size_;
@@ -112,7 +112,9 @@ public:
                 data_[target] = s;
                 s.stamp = 0;
             }
-        }
+        };
+        for (std::size_t i = start + 1; i <= mask_; ++i) sweep(i);
+        for (std::size_t i = 0; i <= start; ++i) sweep(i);
     }
 
     std::size_t size() const noexcept { return size_; }
