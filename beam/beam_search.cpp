@@ -48,8 +48,15 @@ struct Rank {
     }
 };
 
+// One 128-bit comparison where the compiler has the type: a compare and a
+// subtract with borrow, no branch.
 inline bool ranks_before(const Rank& x, const Rank& y) noexcept {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Wide;
+    return ((Wide{x.cost_bits} << 64) | x.path_id) < ((Wide{y.cost_bits} << 64) | y.path_id);
+#else
     return (x.cost_bits < y.cost_bits) | ((x.cost_bits == y.cost_bits) & (x.path_id < y.path_id));
+#endif
 }
 
 struct BeamPath {
@@ -258,7 +265,7 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
             std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
             for (const BeamPath& p : beam) lowest = std::min(lowest, p.state.ref_idx + p.state.hyp_idx);
             table.retain_above(lowest);
-            forget_at = std::max(forget_after, 2 * table.size());
+            forget_at = std::max(forget_after, 4 * table.size());
         }
         if (arena.size() >= compact_at) {
             arena.compact([&](auto&& visit) {

@@ -34,6 +34,7 @@ public:
         while (slots < 2 * count) slots *= 2;
         slots_.assign(slots, Slot{0, 0, 0, 0, 0});
         shift_ = shift_for(slots);
+        cache_slots();
     }
 
     // Starts an iteration: no slot holds a candidate any more.
@@ -47,9 +48,8 @@ public:
     // where an entry for it is to be written with write(). Valid until the
     // next write() or retain().
     Slot* find(std::uint64_t key, bool& found) noexcept {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slot_of(key);; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
+        for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {
+            Slot& s = data_[i];
             if (s.stamp <= cleared_at_) {
                 found = false;
                 return &s;
@@ -64,7 +64,7 @@ public:
     // Asks for the slot of `key` to be brought into the cache.
     void prefetch(std::uint64_t key) const noexcept {
 #if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[slot_of(key)]);
+        __builtin_prefetch(data_ + slot_of(key));
 #else
         (void)key;
 #endif
@@ -73,7 +73,7 @@ public:
     // Fills the free slot that find() gave for `key`.
     void write(Slot* slot, std::uint64_t key, double cost, std::int32_t index_sum, std::uint32_t held) {
         *slot = Slot{key, cost, index_sum, stamp_, held};
-        if (2 * ++size_ > slots_.size()) grow(2 * slots_.size());
+        if (2 * ++size_ > mask_ + 1) grow(2 * (mask_ + 1));
     }
 
     // Forgets every entry.
@@ -83,28 +83,38 @@ public:
     }
 
     // Keeps only the entries of identities whose index sum is above `lowest`.
-    // Called between iterations only. The entries move to the spare array of
-    // the same size, which is not cleared first: whatever it holds was
-    // written at least one iteration before this one, so that counting
-    // everything up to the previous iteration as cleared frees it all, and
-    // the moved entries are stamped with this one.
-    void retain_above(std::int32_t lowest) {
-        spare_.swap(slots_);
-        if (slots_.size() != spare_.size()) {
-            slots_.assign(spare_.size(), Slot{0, 0, 0, 0, 0});
-        }
+    // Called between iterations only; the kept entries are stamped with this
+    // iteration, so that counting everything before it as cleared frees the
+    // rest. Done in place in one sweep, which starts just after a free slot
+    // so that no run of used slots wraps around it: every kept entry moves
+    // to the first free slot from its home, which lies between its home and
+    // its old place, in the part already swept (and still in the cache). No
+    // entry is written to a random place, and there is no second array.
+    void retain_above(std::int32_t lowest) noexcept {
         const std::uint32_t old_cleared_at = cleared_at_;
+        std::size_t start = 0;
+        while (data_[start].stamp > old_cleared_at) ++start;  // the table is at most half full
         cleared_at_ = stamp_ - 1;
-        const std::size_t mask = slots_.size() - 1;
         size_ = 0;
-        for (const Slot& s : spare_) {
-            if (s.stamp <= old_cleared_at || s.index_sum <= lowest) continue;
-            std::size_t i = slot_of(s.key);
-            while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
-            slots_[i] = s;
-            slots_[i].stamp = stamp_;
+        // From just after `start` to the end, then from 0 to `start`.
+        const auto sweep = [&](std::size_t i) {
+            Slot& s = data_[i];
+            if (s.stamp <= old_cleared_at) return;  // free, and below the new cleared_at_
+            if (s.index_sum <= lowest) {
+                s.stamp = 0;
+                return;
+            }
+            s.stamp = stamp_;
             ++size_;
-        }
+            std::size_t target = slot_of(s.key);
+            while (target != i && data_[target].stamp > cleared_at_) target = (target + 1) & mask_;
+            if (target != i) {
+                data_[target] = s;
+                s.stamp = 0;
+            }
+        };
+        for (std::size_t i = start + 1; i <= mask_; ++i) sweep(i);
+        for (std::size_t i = 0; i <= start; ++i) sweep(i);
     }
 
     std::size_t size() const noexcept { return size_; }
@@ -121,9 +131,9 @@ private:
     void grow(std::size_t slot_count) {
         std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0, 0});
         old.swap(slots_);
-        spare_ = std::vector<Slot>();
         shift_ = shift_for(slot_count);
-        const std::size_t mask = slots_.size() - 1;
+        cache_slots();
+        const std::size_t mask = mask_;
         size_ = 0;
         for (const Slot& s : old) {
             if (s.stamp <= cleared_at_) continue;
@@ -138,9 +148,14 @@ private:
     // gets stamp 1 and the next iteration 2.
     void renumber_stamps() noexcept {
         for (Slot& s : slots_) s.stamp = s.stamp > cleared_at_ ? 1 : 0;
-        for (Slot& s : spare_) s.stamp = 0;
         cleared_at_ = 0;
         stamp_ = 1;
+    }
+
+    // The probe loop reads the slots through these rather than the vector.
+    void cache_slots() noexcept {
+        data_ = slots_.data();
+        mask_ = slots_.size() - 1;
     }
 
     // 64 - log2 of a slot count, a power of 2.
@@ -151,7 +166,8 @@ private:
     }
 
     std::vector<Slot> slots_;
-    std::vector<Slot> spare_;
+    Slot* data_ = nullptr;
+    std::size_t mask_ = 0;  // slot count - 1
     unsigned shift_ = 64;
     std::size_t size_ = 0;
     std::uint32_t stamp_ = 1;  // stamps at or below cleared_at_ are free

@@ -23,6 +23,7 @@ void PairKeySet::rehash(std::size_t slot_count) {
     unsigned bits = 0;
     while ((std::size_t{1} << bits) < slot_count) ++bits;
     shift_ = 64 - bits;
+    last_slot_ = SIZE_MAX;
     for (const Tile& t : old) {
         if (t.id != EMPTY_TILE) *slot_for(t.id) = t;
     }
@@ -36,18 +37,25 @@ PairKeySet::Tile* PairKeySet::slot_for(std::uint64_t id) noexcept {
 }
 
 void PairKeySet::insert(PairKey key) {
-    if (2 * (tile_count_ + 1) > tiles_.size()) {
-        rehash(tiles_.empty() ? MIN_SLOTS : 2 * tiles_.size());
-    }
     const std::uint64_t id = tile_of(key);
-    Tile* tile = slot_for(id);
-    if (tile->id == EMPTY_TILE) {
-        *tile = Tile{id, 0};
-        ++tile_count_;
+    // Pairs mostly come in runs along the band, several to a tile: the tile
+    // of the previous insert is tried before the table is probed.
+    if (id != last_id_ || last_slot_ >= tiles_.size()) {
+        if (2 * (tile_count_ + 1) > tiles_.size()) {
+            rehash(tiles_.empty() ? MIN_SLOTS : 2 * tiles_.size());
+        }
+        Tile* tile = slot_for(id);
+        if (tile->id == EMPTY_TILE) {
+            *tile = Tile{id, 0};
+            ++tile_count_;
+        }
+        last_id_ = id;
+        last_slot_ = static_cast<std::size_t>(tile - tiles_.data());
     }
+    Tile& tile = tiles_[last_slot_];
     const std::uint64_t bit = bit_of(key);
-    if ((tile->members & bit) == 0) {
-        tile->members |= bit;
+    if ((tile.members & bit) == 0) {
+        tile.members |= bit;
         ++size_;
     }
 }

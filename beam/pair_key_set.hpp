@@ -67,6 +67,9 @@ private:
     std::size_t tile_count_ = 0;
     std::size_t size_ = 0;
     unsigned shift_ = 64;  // 64 - log2 of the slot count
+    // The tile of the last insert and its slot; SIZE_MAX after a rehash.
+    std::uint64_t last_id_ = EMPTY_TILE;
+    std::size_t last_slot_ = SIZE_MAX;
 };
 
 }  // namespace sorvik

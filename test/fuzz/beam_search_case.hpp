@@ -106,6 +106,11 @@ inline std::size_t run_beam_search_case(const std::uint8_t* data, std::size_t si
     if (beam_search(input, beam_size) != ends) {
         throw std::logic_error("a second search over the same input gave other rows");
     }
+    // Forgetting the costs of identities no path can meet again, after every
+    // iteration rather than only in large tables, changes nothing.
+    if (beam_search(input, beam_size, 1) != ends) {
+        throw std::logic_error("forgetting after every iteration gave other rows");
+    }
     return ends.size();
 }
 
