@@ -33,7 +33,9 @@ public:
     bool add_short(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                    std::size_t* result) noexcept;
 
-    // The same for units that the caller knows hold no surrogate.
+    // The same for units that the caller knows hold no surrogate, with at
+    // least NarrowPairLanes::MAX_TEXT units readable from the start of each
+    // side, past its end too.
     bool add_code_units(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                         std::size_t* result) noexcept {
         return narrow_->add_code_units(ref, ref_size, hyp, hyp_size, result) ||

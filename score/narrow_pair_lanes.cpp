@@ -60,17 +60,27 @@ bool NarrowPairLanes::put(const Token* pattern, std::size_t m, const Token* text
     const std::size_t lane = used_;
     // Copied while checked: a refused pair's tokens lie in rows and
     // positions that the next pair of this lane overwrites or never reads.
-    bool bad = false;
-    for (std::size_t i = 0; i < m; ++i) {
-        bad |= CHECK && refused(pattern[i]);
-        pattern_[i][lane] = static_cast<std::uint16_t>(pattern[i]);
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        bad |= CHECK && refused(text[j]);
-        text_[j][lane] = static_cast<std::uint16_t>(text[j]);
-    }
-    if (bad) {
-        return false;
+    if constexpr (CHECK) {
+        bool bad = false;
+        for (std::size_t i = 0; i < m; ++i) {
+            bad |= refused(pattern[i]);
+            pattern_[lane][i] = static_cast<std::uint16_t>(pattern[i]);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            bad |= refused(text[j]);
+            text_[lane][j] = static_cast<std::uint16_t>(text[j]);
+        }
+        if (bad) {
+            return false;
+        }
+    } else {
+        // Whole vectors of sixteen units: what lies past either end is
+        // never read.
+        static_assert(sizeof(Token) == sizeof(std::uint16_t), "units are copied as they are");
+        std::memcpy(pattern_[lane], pattern, MAX_PATTERN * sizeof(Token));
+        for (std::size_t j = 0; j < n; j += MAX_PATTERN) {
+            std::memcpy(&text_[lane][j], text + j, MAX_PATTERN * sizeof(Token));
+        }
     }
     m_[lane] = static_cast<std::uint16_t>(m);
     n_[lane] = static_cast<std::uint16_t>(n);
@@ -100,6 +110,8 @@ template bool NarrowPairLanes::add(const char16_t*, std::size_t, const char16_t*
 namespace {
 
 typedef std::uint16_t Lanes16[NarrowPairLanes::LANES];
+typedef std::uint16_t PatternRows[NarrowPairLanes::MAX_PATTERN];
+typedef std::uint16_t TextRows[NarrowPairLanes::MAX_TEXT];
 
 #if defined(__GNUC__) || defined(__clang__)
 
@@ -113,15 +125,96 @@ __attribute__((always_inline)) inline void load(U16x16& v, const std::uint16_t* 
     std::memcpy(&v, from, sizeof v);
 }
 
+// Interleaves within each 128-bit half, as the x86 unpack instructions do
+// (and in one instruction each where they exist): of 16-bit elements, of
+// pairs and of quadruples, from the low or the high quarter of each half.
+#define __builtin_shufflevector(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+__attribute__((always_inline)) inline void low16(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 8, 24, 9, 25, 10, 26, 11, 27);
+}
+__attribute__((always_inline)) inline void high16(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 4, 20, 5, 21, 6, 22, 7, 23, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+__attribute__((always_inline)) inline void low32(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 0, 1, 16, 17, 2, 3, 18, 19, 8, 9, 24, 25, 10, 11, 26, 27);
+}
+__attribute__((always_inline)) inline void high32(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 4, 5, 20, 21, 6, 7, 22, 23, 12, 13, 28, 29, 14, 15, 30, 31);
+}
+__attribute__((always_inline)) inline void low64(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+}
+__attribute__((always_inline)) inline void high64(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+}
+// The low halves of a and b, and their high halves.
+__attribute__((always_inline)) inline void low_halves(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+}
+__attribute__((always_inline)) inline void high_halves(U16x16& out, const U16x16& a, const U16x16& b) noexcept {
+    out = __builtin_shufflevector(a, b, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+// Eight rows from `rows` (stride apart) transposed within each half: w[c]
+// holds column c of the rows in its low half, column 8 + c in its high half.
+__attribute__((always_inline)) inline void transpose_halves(const std::uint16_t* rows, std::size_t stride,
+                                                            U16x16* w) noexcept {
+    U16x16 r[8];
+    for (std::size_t k = 0; k < 8; ++k) {
+        load(r[k], rows + k * stride);
+    }
+    U16x16 t[8];
+    for (std::size_t k = 0; k < 4; ++k) {
+        low16(t[2 * k], r[2 * k], r[2 * k + 1]);
+        high16(t[2 * k + 1], r[2 * k], r[2 * k + 1]);
+    }
+    // u[0..3]: columns 0-1, 2-3, 4-5, 6-7 of rows 0-3; u[4..7] of rows 4-7.
+    U16x16 u[8];
+    for (std::size_t k = 0; k < 2; ++k) {
+        low32(u[4 * k], t[4 * k], t[4 * k + 2]);
+        high32(u[4 * k + 1], t[4 * k], t[4 * k + 2]);
+        low32(u[4 * k + 2], t[4 * k + 1], t[4 * k + 3]);
+        high32(u[4 * k + 3], t[4 * k + 1], t[4 * k + 3]);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        low64(w[2 * k], u[k], u[k + 4]);
+        high64(w[2 * k + 1], u[k], u[k + 4]);
+    }
+}
+
+// out[c][l] = rows[l * stride + c] for 16 rows of 16 tokens: each half of
+// the rows transposed in place, then the halves exchanged.
+__attribute__((always_inline)) inline void transpose(const std::uint16_t* rows, std::size_t stride,
+                                                     Lanes16* out) noexcept {
+    U16x16 top[8];
+    U16x16 bottom[8];
+    transpose_halves(rows, stride, top);
+    transpose_halves(rows + 8 * stride, stride, bottom);
+    for (std::size_t c = 0; c < 8; ++c) {
+        U16x16 low;
+        U16x16 high;
+        low_halves(low, top[c], bottom[c]);
+        high_halves(high, top[c], bottom[c]);
+        std::memcpy(out[c], &low, sizeof low);
+        std::memcpy(out[8 + c], &high, sizeof high);
+    }
+}
+
 // Every lane's final word, score (unit costs) or S (sorvik), taken at its
 // own text's end, into out. `bottom` and `rows` hold each lane's last row
 // bit and row mask. Vectors never cross a call, so that the clones for each
 // instruction set agree on how to pass them.
 template <bool UNIT>
-__attribute__((always_inline)) inline void advance(const Lanes16* pattern, const Lanes16* text,
+__attribute__((always_inline)) inline void advance(const PatternRows* pattern_rows, const TextRows* text_rows,
                                                    const std::uint16_t* m, const std::uint16_t* n,
                                                    const std::uint16_t* bottom_bits, const std::uint16_t* row_masks,
                                                    std::size_t rows, std::size_t steps, std::uint16_t* out) noexcept {
+    alignas(32) Lanes16 pattern[NarrowPairLanes::MAX_PATTERN];
+    alignas(32) Lanes16 text[NarrowPairLanes::MAX_TEXT];
+    transpose(pattern_rows[0], NarrowPairLanes::MAX_PATTERN, pattern);
+    for (std::size_t j = 0; j < steps; j += 16) {
+        transpose(&text_rows[0][j], NarrowPairLanes::MAX_TEXT, &text[j]);
+    }
     U16x16 bottom;
     U16x16 mask;
     U16x16 last;
@@ -182,7 +275,7 @@ __attribute__((always_inline)) inline void advance(const Lanes16* pattern, const
 
 // Lane by lane, the same steps.
 template <bool UNIT>
-void advance(const Lanes16* pattern, const Lanes16* text, const std::uint16_t* m, const std::uint16_t* n,
+void advance(const PatternRows* pattern, const TextRows* text, const std::uint16_t* m, const std::uint16_t* n,
              const std::uint16_t* bottom_bits, const std::uint16_t* row_masks, std::size_t, std::size_t,
              std::uint16_t* out) noexcept {
     for (std::size_t l = 0; l < NarrowPairLanes::LANES; ++l) {
@@ -192,7 +285,7 @@ void advance(const Lanes16* pattern, const Lanes16* text, const std::uint16_t* m
         for (std::size_t j = 0; j < n[l]; ++j) {
             std::uint16_t eq = 0;
             for (std::size_t i = 0; i < m[l]; ++i) {
-                eq |= static_cast<std::uint16_t>(pattern[i][l] == text[j][l]) << i;
+                eq |= static_cast<std::uint16_t>(pattern[l][i] == text[l][j]) << i;
             }
             eq &= row_masks[l];
             if (UNIT) {
@@ -215,14 +308,14 @@ void advance(const Lanes16* pattern, const Lanes16* text, const std::uint16_t* m
 
 #endif
 
-SORVIK_VECTOR_CLONES void advance_unit(const Lanes16* pattern, const Lanes16* text, const std::uint16_t* m,
+SORVIK_VECTOR_CLONES void advance_unit(const PatternRows* pattern, const TextRows* text, const std::uint16_t* m,
                                        const std::uint16_t* n, const std::uint16_t* bottom,
                                        const std::uint16_t* rows_mask, std::size_t rows, std::size_t steps,
                                        std::uint16_t* out) noexcept {
     advance<true>(pattern, text, m, n, bottom, rows_mask, rows, steps, out);
 }
 
-SORVIK_VECTOR_CLONES void advance_indel(const Lanes16* pattern, const Lanes16* text, const std::uint16_t* m,
+SORVIK_VECTOR_CLONES void advance_indel(const PatternRows* pattern, const TextRows* text, const std::uint16_t* m,
                                         const std::uint16_t* n, const std::uint16_t* bottom,
                                         const std::uint16_t* rows_mask, std::size_t rows, std::size_t steps,
                                         std::uint16_t* out) noexcept {

@@ -7,12 +7,13 @@
 // a pair, O(1) memory.
 //
 // Sixteen rows fit a 16-bit word, so one 256-bit vector holds sixteen pairs'
-// column states where 64-bit words hold four. Tokens are stored position by
-// position, lane by lane, so that the match words of one text position come
-// from vector comparisons too: the position's sixteen text tokens against
-// the sixteen tokens of each pattern row in turn, one row per instruction,
-// with no table and no per-pair pass. Bits of rows past a lane's pattern
-// are cut off, whatever the row holds.
+// column states where 64-bit words hold four. When the group runs, the
+// lanes' tokens are transposed sixteen by sixteen in vectors into one vector
+// per text position and per pattern row, so that the match words of a
+// position come from vector comparisons too: its sixteen text tokens
+// against the sixteen tokens of each pattern row in turn, one row per
+// instruction, with no table and no per-pair pass. Bits of rows past a
+// lane's pattern are cut off, whatever the row holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,9 @@ public:
              std::size_t* result) noexcept;
 
     // The same for UTF-16 units that the caller knows hold no surrogate,
-    // without checking them.
+    // without checking them. At least MAX_TEXT units must be readable from
+    // the start of each side (past its end too): they are copied in whole
+    // vectors.
     bool add_code_units(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                         std::size_t* result) noexcept;
 
@@ -59,9 +62,10 @@ private:
     std::size_t bound_ = SIZE_MAX;
     std::size_t used_ = 0;
 
-    // Per pattern row or text position, per lane: the token there.
-    alignas(32) std::uint16_t pattern_[MAX_PATTERN][LANES];
-    alignas(32) std::uint16_t text_[MAX_TEXT][LANES];
+    // Per lane, its pattern and text as 16-bit tokens, turned to one vector
+    // per row and per position when the group runs.
+    alignas(32) std::uint16_t pattern_[LANES][MAX_PATTERN];
+    alignas(32) std::uint16_t text_[LANES][MAX_TEXT];
     alignas(32) std::uint16_t m_[LANES];
     alignas(32) std::uint16_t n_[LANES];
     std::size_t* result_[LANES];

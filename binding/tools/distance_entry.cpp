@@ -65,15 +65,24 @@ std::int32_t* int32_elements(napi_env env, napi_value value, std::size_t& length
     return static_cast<std::int32_t*>(data);
 }
 
-// The UTF-16 units of a string argument.
-std::vector<char16_t> string_units(napi_env env, napi_value value) {
-    std::size_t size = 0;
-    check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size));
-    std::vector<char16_t> units(size + 1);
-    check(env, napi_get_value_string_utf16(env, value, units.data(), units.size(), &size));
-    units.resize(size);
-    return units;
-}
+// The UTF-16 units of a string argument, and `padding` zero units after them
+// (not counted in the size), so that whole vectors may be read past the
+// end.
+class StringUnits {
+public:
+    StringUnits(napi_env env, napi_value value, std::size_t padding) {
+        check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size_));
+        units_.resize(size_ + padding + 1);
+        check(env, napi_get_value_string_utf16(env, value, units_.data(), size_ + 1, &size_));
+    }
+
+    const char16_t* data() const noexcept { return units_.data(); }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    std::vector<char16_t> units_;
+    std::size_t size_ = 0;
+};
 
 // Any two sides: strings of any length, arrays of strings.
 std::size_t general_distance(napi_env env, napi_value ref_value, napi_value hyp_value, CostModel model,
@@ -139,7 +148,7 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
         std::uint32_t end = 0;
         check(env, napi_get_value_uint32(env, info[1], &start));
         check(env, napi_get_value_uint32(env, info[2], &end));
-        const std::vector<char16_t> text = string_units(env, info[3]);
+        const StringUnits text(env, info[3], score::NarrowPairLanes::MAX_TEXT);
         std::size_t end_count = 0;
         const std::int32_t* ends = int32_elements(env, info[4], end_count);
         const CostModel model = read_model(env, info[5]);

@@ -306,19 +306,22 @@ TEST(LevenshteinDistances, NarrowLanesAroundTheirLimits) {
 
 // UTF-16 units in a batch: a surrogate is refused by the 16-bit lanes (it is
 // half a code point), so that the caller converts the pair; units up to
-// 0xFFFF otherwise compare as themselves, checked or not.
+// 0xFFFF otherwise compare as themselves, checked or not. Unchecked units
+// are read in whole vectors: the strings carry room past their ends, filled
+// with a unit that would change the distance if it were compared.
 TEST(LevenshteinDistances, NarrowLanesTakeUnitsButNoSurrogate) {
-    const std::u16string ref = u"\u4E2Dab\uFFFFc";
-    const std::u16string hyp = u"\u4E2Dxb\uFFFF";
+    const std::size_t room = NarrowPairLanes::MAX_TEXT;
+    const std::u16string ref = u"\u4E2Dab\uFFFFc" + std::u16string(room, u'c');
+    const std::u16string hyp = u"\u4E2Dxb\uFFFF" + std::u16string(room, u'c');
     const std::u16string astral = u"a\U0001F600";
     for (int checked = 0; checked < 2; ++checked) {
         DistanceBatch batch(CostModel::LEVENSHTEIN, NO_MAX_DISTANCE);
         std::size_t plain = 99;
         std::size_t refused = 99;
-        ASSERT_TRUE(checked ? batch.add_short(ref.data(), ref.size(), hyp.data(), hyp.size(), &plain)
-                            : batch.add_code_units(ref.data(), ref.size(), hyp.data(), hyp.size(), &plain));
+        ASSERT_TRUE(checked ? batch.add_short(ref.data(), 5, hyp.data(), 4, &plain)
+                            : batch.add_code_units(ref.data(), 5, hyp.data(), 4, &plain));
         if (checked) {
-            EXPECT_FALSE(batch.add_short(astral.data(), astral.size(), ref.data(), ref.size(), &refused));
+            EXPECT_FALSE(batch.add_short(astral.data(), astral.size(), ref.data(), 5, &refused));
         }
         batch.finish();
         EXPECT_EQ(plain, 2u);
