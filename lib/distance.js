@@ -89,8 +89,8 @@ function levenshteinDistances(refs, hyps, options) {
   if (count === 0) return out;
   // Pairs of strings from `start` on are gathered into one text, each
   // pair's ref then its hyp, every string's end counted from the start of
-  // the text: ends[2p] for refs[p], ends[2p + 1] for hyps[p].
-  const ends = new Int32ArrayConstructor(2 * count);
+  // the text: ends[2k] for refs[start + k], ends[2k + 1] for hyps[start + k].
+  const ends = new Int32ArrayConstructor(2 * (count < CHUNK_PAIRS ? count : CHUNK_PAIRS));
   let start = 0;
   let text = '';
   const flush = (end) => {
@@ -115,10 +115,11 @@ function levenshteinDistances(refs, hyps, options) {
     if (p - start >= CHUNK_PAIRS || text.length + ref.length + hyp.length > CHUNK_UNITS) {
       flush(p);
     }
+    const k = 2 * (p - start);
     text += ref;
-    ends[2 * p] = text.length;
+    ends[k] = text.length;
     text += hyp;
-    ends[2 * p + 1] = text.length;
+    ends[k + 1] = text.length;
   }
   flush(count);
   return out;

@@ -4,9 +4,11 @@
 
 #include <napi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -72,15 +74,18 @@ class StringUnits {
 public:
     StringUnits(napi_env env, napi_value value, std::size_t padding) {
         check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size_));
-        units_.resize(size_ + padding + 1);
-        check(env, napi_get_value_string_utf16(env, value, units_.data(), size_ + 1, &size_));
+        // Not zeroed first: the host writes the units, the padding is
+        // cleared here.
+        units_.reset(new char16_t[size_ + padding + 1]);
+        check(env, napi_get_value_string_utf16(env, value, units_.get(), size_ + 1, &size_));
+        std::fill(units_.get() + size_, units_.get() + size_ + padding + 1, u'\0');
     }
 
-    const char16_t* data() const noexcept { return units_.data(); }
+    const char16_t* data() const noexcept { return units_.get(); }
     std::size_t size() const noexcept { return size_; }
 
 private:
-    std::vector<char16_t> units_;
+    std::unique_ptr<char16_t[]> units_;
     std::size_t size_ = 0;
 };
 
@@ -132,10 +137,10 @@ Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
 }
 
 // levenshteinDistances(out, start, end, text, ends, model, maxDistance): for
-// each pair p from start to end, its ref is text from the previous string's
-// end (0 for the first) up to ends[2p], its hyp from there up to
-// ends[2p + 1]; its distance goes to out[p]. out is an Int32Array, ends one
-// of twice its length. Returns undefined.
+// each pair p = start + k before end, its ref is text from the previous
+// string's end (0 for the first) up to ends[2k], its hyp from there up to
+// ends[2k + 1]; its distance goes to out[p]. out and ends are Int32Arrays,
+// ends of at least twice end - start elements. Returns undefined.
 Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
@@ -153,7 +158,7 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
         const std::int32_t* ends = int32_elements(env, info[4], end_count);
         const CostModel model = read_model(env, info[5]);
         const std::size_t bound = read_max_distance(env, info[6]);
-        if (end_count != 2 * count || start > end || end > count) {
+        if (start > end || end > count || end_count / 2 < end - start) {
             throw std::range_error("pair counts do not agree");
         }
         // Nothing below runs JavaScript, so the arrays stay where they are.
@@ -169,8 +174,8 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
         const bool plain = !has_surrogates(text.data(), text.size());
         std::size_t begin = 0;
         for (std::size_t p = start; p < end; ++p) {
-            const std::int32_t ref_end = ends[2 * p];
-            const std::int32_t hyp_end = ends[2 * p + 1];
+            const std::int32_t ref_end = ends[2 * (p - start)];
+            const std::int32_t hyp_end = ends[2 * (p - start) + 1];
             if (ref_end < 0 || static_cast<std::size_t>(ref_end) < begin || hyp_end < ref_end ||
                 static_cast<std::size_t>(hyp_end) > text.size()) {
                 throw std::range_error("string ends out of order");
