@@ -74,8 +74,8 @@ bool NarrowPairLanes::put(const Token* pattern, std::size_t m, const Token* text
             return false;
         }
     } else {
-        // Whole vectors of sixteen units: what lies past either end is
-        // never read.
+        // Whole vectors of sixteen units: what they copy past either end
+        // is masked off (rows) or comes after the lane's result (positions).
         static_assert(sizeof(Token) == sizeof(std::uint16_t), "units are copied as they are");
         std::memcpy(pattern_[lane], pattern, MAX_PATTERN * sizeof(Token));
         for (std::size_t j = 0; j < n; j += MAX_PATTERN) {
@@ -201,7 +201,7 @@ __attribute__((always_inline)) inline void transpose(const std::uint16_t* rows, 
 }
 
 // Every lane's final word, score (unit costs) or S (sorvik), taken at its
-// own text's end, into out. `bottom` and `rows` hold each lane's last row
+// own text's end, into out. `bottom_bits` and `row_masks` hold each lane's last row
 // bit and row mask. Vectors never cross a call, so that the clones for each
 // instruction set agree on how to pass them.
 template <bool UNIT>
