@@ -4,8 +4,8 @@
 // many pairs in one call. Linear memory; time about length × length / 64,
 // less with a bound. The wrapper checks the arguments, computes a single
 // pair of short strings itself (bit-parallel-distance.js: cheaper than the
-// native call), and, for many pairs of strings, joins each side into one
-// text so that the native side reads two strings instead of two per pair.
+// native call), and, for many pairs of strings, joins them into one text so
+// that the native side reads one string instead of two per pair.
 
 const tools = require('./load-tools');
 const { checkChoice, checkInteger, checkOptions, rangeError, typeError } = require('./arguments');
@@ -22,11 +22,11 @@ const OPTION_NAMES = ['model', 'maxDistance'];
 // The largest bound: the result for a distance above it, bound + 1, is still
 // a 32-bit integer.
 const MAX_BOUND = 2147483646;
-// Units of text per side, and pairs, given to one native call of
+// Units of text, and pairs, given to one native call of
 // levenshteinDistances: small enough that the native side's buffers are
 // reused from call to call instead of mapped afresh, large enough that the
 // call itself costs little per pair.
-const CHUNK_UNITS = 1 << 14;
+const CHUNK_UNITS = 1 << 15;
 const CHUNK_PAIRS = 2048;
 
 /** The options as [model code, bound or -1]. */
@@ -87,20 +87,18 @@ function levenshteinDistances(refs, hyps, options) {
   const [model, bound] = readOptions(fn, options);
   const out = new Int32ArrayConstructor(count);
   if (count === 0) return out;
-  // Pairs of strings from `start` on are gathered into refText and hypText,
-  // each string's end counted from the start of its text.
-  const refEnds = new Int32ArrayConstructor(count);
-  const hypEnds = new Int32ArrayConstructor(count);
+  // Pairs of strings from `start` on are gathered into one text, each
+  // pair's ref then its hyp, every string's end counted from the start of
+  // the text: ends[2k] for refs[start + k], ends[2k + 1] for hyps[start + k].
+  const ends = new Int32ArrayConstructor(2 * (count < CHUNK_PAIRS ? count : CHUNK_PAIRS));
   let start = 0;
-  let refText = '';
-  let hypText = '';
+  let text = '';
   const flush = (end) => {
     if (end > start) {
-      nativeDistances(out, start, end, refText, refEnds, hypText, hypEnds, model, bound);
+      nativeDistances(out, start, end, text, ends, model, bound);
     }
     start = end;
-    refText = '';
-    hypText = '';
+    text = '';
   };
   for (let p = 0; p < count; p++) {
     const ref = refs[p];
@@ -114,17 +112,14 @@ function levenshteinDistances(refs, hyps, options) {
       start = p + 1;
       continue;
     }
-    if (
-      p - start >= CHUNK_PAIRS ||
-      refText.length + ref.length > CHUNK_UNITS ||
-      hypText.length + hyp.length > CHUNK_UNITS
-    ) {
+    if (p - start >= CHUNK_PAIRS || text.length + ref.length + hyp.length > CHUNK_UNITS) {
       flush(p);
     }
-    refText += ref;
-    hypText += hyp;
-    refEnds[p] = refText.length;
-    hypEnds[p] = hypText.length;
+    const k = 2 * (p - start);
+    text += ref;
+    ends[k] = text.length;
+    text += hyp;
+    ends[k + 1] = text.length;
   }
   flush(count);
   return out;

@@ -7,7 +7,12 @@
 namespace sorvik::score {
 
 DistanceBatch::DistanceBatch(CostModel model, std::size_t max_distance)
-    : model_(model), max_distance_(max_distance), lanes_(std::make_unique<ShortPairLanes>()) {
+    : model_(model),
+      max_distance_(max_distance),
+      narrow_(std::make_unique<NarrowPairLanes>()),
+      lanes_(std::make_unique<ShortPairLanes>()) {
+    narrow_->set_model(model);
+    narrow_->set_bound(max_distance);
     lanes_->set_model(model);
     lanes_->set_bound(max_distance);
 }
@@ -16,17 +21,18 @@ void DistanceBatch::add(const std::uint32_t* ref, std::size_t ref_size, const st
                         std::size_t hyp_size, std::size_t* result) {
     drop_common_ends(ref, ref_size, hyp, hyp_size);
     // Both models are symmetric: ref serves as the pattern.
-    if (!lanes_->add(ref, ref_size, hyp, hyp_size, result)) {
+    if (!narrow_->add(ref, ref_size, hyp, hyp_size, result) && !lanes_->add(ref, ref_size, hyp, hyp_size, result)) {
         *result = levenshtein_distance(ref, ref_size, hyp, hyp_size, model_, max_distance_);
     }
 }
 
 bool DistanceBatch::add_short(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                               std::size_t* result) noexcept {
-    // The lanes refuse any unit from 256 up, surrogates included, so what
-    // they take is code points. Common ends are left in: they change nothing
-    // but the time, and dropping them first would need its own pass.
-    return lanes_->add(ref, ref_size, hyp, hyp_size, result);
+    // The narrow lanes refuse surrogates, the others any unit from 256 up,
+    // so what they take is code points. Common ends are left in: they
+    // change nothing but the time, and dropping them first would need its
+    // own pass.
+    return narrow_->add(ref, ref_size, hyp, hyp_size, result) || lanes_->add(ref, ref_size, hyp, hyp_size, result);
 }
 
 void levenshtein_distances(const TokenPair* pairs, std::size_t count, CostModel model, std::size_t max_distance,

@@ -1,8 +1,10 @@
 #pragma once
 
 // The distances of many pairs, as levenshtein_distance gives them one by
-// one; pairs of up to 64 tokens below 256 a side are computed eight at a time
-// in vector lanes. O(1) memory beyond each pair's own distance.
+// one; pairs whose shorter side has up to 16 tokens below 65536 and the
+// longer up to 64 are computed sixteen at a time in 16-bit vector lanes,
+// other pairs of up to 64 tokens below 256 a side eight at a time in 64-bit
+// lanes. O(1) memory beyond each pair's own distance.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "bit_parallel_lanes.hpp"
 #include "levenshtein_distance.hpp"
+#include "narrow_pair_lanes.hpp"
 
 namespace sorvik::score {
 
@@ -23,18 +26,32 @@ public:
     void add(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp, std::size_t hyp_size,
              std::size_t* result);
 
-    // The same for a pair given as UTF-16 units, when every unit is below
-    // 256 (so each is a code point) and the pair fits the lanes (1..64 units
-    // a side): returns false, changing nothing, otherwise.
+    // The same for a pair given as UTF-16 units, when the pair fits the
+    // lanes (1..16 units on its shorter side and 1..64 on its longer, no
+    // surrogate; or 1..64 units a side, every unit below 256): returns
+    // false, changing nothing, otherwise.
     bool add_short(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
                    std::size_t* result) noexcept;
 
+    // The same for units that the caller knows hold no surrogate, with at
+    // least NarrowPairLanes::MAX_TEXT units readable from the start of each
+    // side, past its end too.
+    bool add_code_units(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
+                        std::size_t* result) noexcept {
+        return narrow_->add_code_units(ref, ref_size, hyp, hyp_size, result) ||
+               lanes_->add(ref, ref_size, hyp, hyp_size, result);
+    }
+
     // Completes every pair added so far.
-    void finish() noexcept { lanes_->run(); }
+    void finish() noexcept {
+        narrow_->run();
+        lanes_->run();
+    }
 
 private:
     CostModel model_;
     std::size_t max_distance_;
+    std::unique_ptr<NarrowPairLanes> narrow_;
     std::unique_ptr<ShortPairLanes> lanes_;
 };
 

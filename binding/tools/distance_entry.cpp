@@ -1,12 +1,14 @@
 // The distance functions of the tools binary: one pair, or many pairs of
-// strings passed as one text per side with the end of each string. Each call
+// strings passed as one text with the end of each string. Each call
 // costs its reading (linear) and the distances (see score/levenshtein_distance.hpp).
 
 #include <napi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -65,15 +67,27 @@ std::int32_t* int32_elements(napi_env env, napi_value value, std::size_t& length
     return static_cast<std::int32_t*>(data);
 }
 
-// The UTF-16 units of a string argument.
-std::vector<char16_t> string_units(napi_env env, napi_value value) {
-    std::size_t size = 0;
-    check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size));
-    std::vector<char16_t> units(size + 1);
-    check(env, napi_get_value_string_utf16(env, value, units.data(), units.size(), &size));
-    units.resize(size);
-    return units;
-}
+// The UTF-16 units of a string argument, and `padding` zero units after them
+// (not counted in the size), so that whole vectors may be read past the
+// end.
+class StringUnits {
+public:
+    StringUnits(napi_env env, napi_value value, std::size_t padding) {
+        check(env, napi_get_value_string_utf16(env, value, nullptr, 0, &size_));
+        // Not zeroed first: the host writes the units, the padding is
+        // cleared here.
+        units_.reset(new char16_t[size_ + padding + 1]);
+        check(env, napi_get_value_string_utf16(env, value, units_.get(), size_ + 1, &size_));
+        std::fill(units_.get() + size_, units_.get() + size_ + padding + 1, u'\0');
+    }
+
+    const char16_t* data() const noexcept { return units_.get(); }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    std::unique_ptr<char16_t[]> units_;
+    std::size_t size_ = 0;
+};
 
 // Any two sides: strings of any length, arrays of strings.
 std::size_t general_distance(napi_env env, napi_value ref_value, napi_value hyp_value, CostModel model,
@@ -122,16 +136,16 @@ Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
     }));
 }
 
-// levenshteinDistances(out, start, end, refText, refEnds, hypText, hypEnds,
-// model, maxDistance): for each pair p from start to end, refText from the
-// previous pair's end (0 for the first) up to refEnds[p] against hypText up
-// to hypEnds[p]; its distance goes to out[p]. The three arrays are
-// Int32Arrays of the same length. Returns undefined.
+// levenshteinDistances(out, start, end, text, ends, model, maxDistance): for
+// each pair p = start + k before end, its ref is text from the previous
+// string's end (0 for the first) up to ends[2k], its hyp from there up to
+// ends[2k + 1]; its distance goes to out[p]. out and ends are Int32Arrays,
+// ends of at least twice end - start elements. Returns undefined.
 Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        if (info.Length() < 9) {
-            throw std::invalid_argument("nine arguments are required");
+        if (info.Length() < 7) {
+            throw std::invalid_argument("seven arguments are required");
         }
         std::size_t count = 0;
         std::int32_t* out = int32_elements(env, info[0], count);
@@ -139,15 +153,12 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
         std::uint32_t end = 0;
         check(env, napi_get_value_uint32(env, info[1], &start));
         check(env, napi_get_value_uint32(env, info[2], &end));
-        const std::vector<char16_t> ref_text = string_units(env, info[3]);
-        std::size_t ref_count = 0;
-        const std::int32_t* ref_ends = int32_elements(env, info[4], ref_count);
-        const std::vector<char16_t> hyp_text = string_units(env, info[5]);
-        std::size_t hyp_count = 0;
-        const std::int32_t* hyp_ends = int32_elements(env, info[6], hyp_count);
-        const CostModel model = read_model(env, info[7]);
-        const std::size_t bound = read_max_distance(env, info[8]);
-        if (ref_count != count || hyp_count != count || start > end || end > count) {
+        const StringUnits text(env, info[3], score::NarrowPairLanes::MAX_TEXT);
+        std::size_t end_count = 0;
+        const std::int32_t* ends = int32_elements(env, info[4], end_count);
+        const CostModel model = read_model(env, info[5]);
+        const std::size_t bound = read_max_distance(env, info[6]);
+        if (start > end || end > count || end_count / 2 < end - start) {
             throw std::range_error("pair counts do not agree");
         }
         // Nothing below runs JavaScript, so the arrays stay where they are.
@@ -158,27 +169,29 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
         score::DistanceBatch batch(model, bound);
         TokenCodes ref;
         TokenCodes hyp;
-        std::size_t ref_begin = 0;
-        std::size_t hyp_begin = 0;
+        // A text without a surrogate anywhere (the common case, one pass
+        // that the compiler vectorises) spares the lanes checking each unit.
+        const bool plain = !has_surrogates(text.data(), text.size());
+        std::size_t begin = 0;
         for (std::size_t p = start; p < end; ++p) {
-            const std::int32_t ref_end = ref_ends[p];
-            const std::int32_t hyp_end = hyp_ends[p];
-            if (ref_end < 0 || hyp_end < 0 || static_cast<std::size_t>(ref_end) < ref_begin ||
-                static_cast<std::size_t>(hyp_end) < hyp_begin || static_cast<std::size_t>(ref_end) > ref_text.size() ||
-                static_cast<std::size_t>(hyp_end) > hyp_text.size()) {
+            const std::int32_t ref_end = ends[2 * (p - start)];
+            const std::int32_t hyp_end = ends[2 * (p - start) + 1];
+            if (ref_end < 0 || static_cast<std::size_t>(ref_end) < begin || hyp_end < ref_end ||
+                static_cast<std::size_t>(hyp_end) > text.size()) {
                 throw std::range_error("string ends out of order");
             }
-            const std::size_t ref_units = ref_end - ref_begin;
-            const std::size_t hyp_units = hyp_end - hyp_begin;
+            const char16_t* const ref_start = text.data() + begin;
+            const std::size_t ref_units = static_cast<std::size_t>(ref_end) - begin;
+            const char16_t* const hyp_start = text.data() + ref_end;
+            const std::size_t hyp_units = static_cast<std::size_t>(hyp_end - ref_end);
+            begin = static_cast<std::size_t>(hyp_end);
             std::size_t* const distance = &distances[p - start];
-            ref_begin = static_cast<std::size_t>(ref_end);
-            hyp_begin = static_cast<std::size_t>(hyp_end);
-            if (batch.add_short(ref_text.data() + ref_end - ref_units, ref_units,
-                                hyp_text.data() + hyp_end - hyp_units, hyp_units, distance)) {
+            if (plain ? batch.add_code_units(ref_start, ref_units, hyp_start, hyp_units, distance)
+                      : batch.add_short(ref_start, ref_units, hyp_start, hyp_units, distance)) {
                 continue;
             }
-            ref.set_size(utf16_to_code_points(ref_text.data() + ref_end - ref_units, ref_units, ref.reserve(ref_units)));
-            hyp.set_size(utf16_to_code_points(hyp_text.data() + hyp_end - hyp_units, hyp_units, hyp.reserve(hyp_units)));
+            ref.set_size(utf16_to_code_points(ref_start, ref_units, ref.reserve(ref_units)));
+            hyp.set_size(utf16_to_code_points(hyp_start, hyp_units, hyp.reserve(hyp_units)));
             batch.add(ref.data(), ref.size(), hyp.data(), hyp.size(), distance);
         }
         batch.finish();

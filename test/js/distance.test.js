@@ -176,6 +176,34 @@ test('many pairs in one call give the single distances, across chunks and mixed 
   assert.deepEqual(levenshteinDistances([], []), new Int32Array(0));
 });
 
+// Pairs whose shorter side has up to 16 characters run sixteen at a time in
+// 16-bit lanes that hold any character of the Basic Multilingual Plane; a
+// batch without a surrogate anywhere is read in whole vectors, past each
+// string's end into the next string, and one with a surrogate in a single
+// pair is checked unit by unit.
+test('many short pairs of BMP characters, with and without a surrogate in the batch, give the last cells', () => {
+  const random = seededRandom(1617);
+  const refs = [];
+  const hyps = [];
+  for (let p = 0; p < 300; p++) {
+    const m = 1 + (p % 18);
+    const n = [m, m + 1, 63, 64, 65][p % 5];
+    refs.push(randomText(random, ALPHABETS.bmp, m));
+    hyps.push(randomText(random, ALPHABETS.bmp, n));
+    if (p % 2 === 1) [refs[p], hyps[p]] = [hyps[p], refs[p]];
+  }
+  for (const astral of [false, true]) {
+    const batchRefs = astral ? [...refs.slice(0, 150), '😀a', ...refs.slice(150)] : refs;
+    const batchHyps = astral ? [...hyps.slice(0, 150), 'a', ...hyps.slice(150)] : hyps;
+    for (const model of ['levenshtein', 'sorvik']) {
+      const many = levenshteinDistances(batchRefs, batchHyps, { model });
+      for (let p = 0; p < batchRefs.length; p++) {
+        assert.equal(many[p], lastCell(batchRefs[p], batchHyps[p], model), `${model} astral ${astral} pair ${p}`);
+      }
+    }
+  }
+});
+
 test('the unit-cost distance of strings without surrogates agrees with fastest-levenshtein', () => {
   const random = seededRandom(1616);
   const refs = [];

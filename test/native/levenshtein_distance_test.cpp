@@ -262,6 +262,73 @@ TEST(LevenshteinDistances, RefusedPairLeavesNoTokenBeyondTheMasks) {
     EXPECT_EQ(out, (std::vector<std::size_t>{60, 8, 8, 1, 8}));
 }
 
+// Pairs whose shorter side has up to 16 tokens go sixteen at a time through
+// 16-bit lanes: every length around their limits (16 rows, 64 positions),
+// tokens up to 0xFFFF, which the lanes hold, and 0x10000, which they refuse,
+// in groups that fill and leave lanes free, either side the shorter.
+TEST(LevenshteinDistances, NarrowLanesAroundTheirLimits) {
+    std::mt19937_64 random(1616);
+    const std::uint32_t symbols[] = {'a', 'b', 0, 0xFFFF, 0x10000, LT};
+    std::vector<Tokens> refs;
+    std::vector<Tokens> hyps;
+    for (std::size_t m : {1, 2, 9, 15, 16, 17}) {
+        for (std::size_t n : {m, m + 1, std::size_t{63}, std::size_t{64}, std::size_t{65}}) {
+            for (int wide = 0; wide < 2; ++wide) {
+                const auto random_side = [&](std::size_t length) {
+                    Tokens out(length);
+                    for (std::uint32_t& t : out) t = symbols[random() % (wide ? 6 : 4)];
+                    return out;
+                };
+                Tokens shorter = random_side(m);
+                Tokens longer = random() % 2 ? random_side(n) : edited(random, shorter, n - m + 2, 0);
+                longer.resize(n, 'a');
+                refs.push_back(random() % 2 ? shorter : longer);
+                hyps.push_back(refs.back() == shorter ? longer : shorter);
+            }
+        }
+    }
+    std::vector<TokenPair> pairs;
+    for (std::size_t p = 0; p < refs.size(); ++p) {
+        pairs.push_back({refs[p].data(), refs[p].size(), hyps[p].data(), hyps[p].size()});
+    }
+    for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+        for (std::size_t bound : {NO_MAX_DISTANCE, std::size_t{3}}) {
+            std::vector<std::size_t> out(pairs.size());
+            levenshtein_distances(pairs.data(), pairs.size(), model, bound, out.data());
+            for (std::size_t p = 0; p < pairs.size(); ++p) {
+                const std::size_t expected = reference_distance(refs[p], hyps[p], model);
+                ASSERT_EQ(out[p], expected <= bound ? expected : bound + 1)
+                    << "pair " << p << " lengths " << refs[p].size() << " / " << hyps[p].size();
+            }
+        }
+    }
+}
+
+// UTF-16 units in a batch: a surrogate is refused by the 16-bit lanes (it is
+// half a code point), so that the caller converts the pair; units up to
+// 0xFFFF otherwise compare as themselves, checked or not. Unchecked units
+// are read in whole vectors: the strings carry room past their ends, filled
+// with a unit that would change the distance if it were compared.
+TEST(LevenshteinDistances, NarrowLanesTakeUnitsButNoSurrogate) {
+    const std::size_t room = NarrowPairLanes::MAX_TEXT;
+    const std::u16string ref = u"\u4E2Dab\uFFFFc" + std::u16string(room, u'c');
+    const std::u16string hyp = u"\u4E2Dxb\uFFFF" + std::u16string(room, u'c');
+    const std::u16string astral = u"a\U0001F600";
+    for (int checked = 0; checked < 2; ++checked) {
+        DistanceBatch batch(CostModel::LEVENSHTEIN, NO_MAX_DISTANCE);
+        std::size_t plain = 99;
+        std::size_t refused = 99;
+        ASSERT_TRUE(checked ? batch.add_short(ref.data(), 5, hyp.data(), 4, &plain)
+                            : batch.add_code_units(ref.data(), 5, hyp.data(), 4, &plain));
+        if (checked) {
+            EXPECT_FALSE(batch.add_short(astral.data(), astral.size(), ref.data(), 5, &refused));
+        }
+        batch.finish();
+        EXPECT_EQ(plain, 2u);
+        EXPECT_EQ(refused, 99u);
+    }
+}
+
 // The fuzz case replayed on seeded random bytes, so that its properties hold
 // in every ordinary run too.
 TEST(LevenshteinDistanceFuzzCase, HoldsOnRandomInputs) {
