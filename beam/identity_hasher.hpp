@@ -43,8 +43,9 @@ private:
     static constexpr std::uint64_t PRIME_POW6 = detail::FNV_PRIME_POW5 * detail::FNV_PRIME;
 
     // Three byte steps; the third one's multiplication and the five zero
-    // bytes above it are one multiplication by the prime to the sixth.
-    static std::uint64_t small_field(std::uint64_t x, std::uint32_t bits) noexcept {
+    // bytes above it are one multiplication by the prime to the sixth. The
+    // field comes widened to 64 bits, so no extracted byte is widened again.
+    static std::uint64_t small_field(std::uint64_t x, std::uint64_t bits) noexcept {
         x = (x ^ (bits & 0xFF)) * detail::FNV_PRIME;
         x = (x ^ ((bits >> 8) & 0xFF)) * detail::FNV_PRIME;
         return (x ^ (bits >> 16)) * PRIME_POW6;
