@@ -86,6 +86,9 @@ const YOUNG_GENERATION_BYTES = 3 * semiSpaceBytes();
 // a third of a small call): a heap that cannot give it is exhausted for any
 // JavaScript the program runs next.
 const UNJUDGED_RESULT_BYTES = 256 * 1024;
+// The longest strings whose result is always under UNJUDGED_RESULT_BYTES,
+// backtrace included (64 x 64 code points take about 77 KB).
+const SMALL_TEXT = 64;
 // The longest copy of an array argument made before the heap is judged: its
 // bytes stay under the figure above.
 const UNJUDGED_COPY_LENGTH = 2048;
@@ -279,8 +282,22 @@ function guardMatrixFunction(name, native) {
       throw refusal(name, `the result for ref length ${refLength} and hyp length ${hypLength}`, bytes, verdict.heap);
     }
   };
+  // Two strings of at most SMALL_TEXT UTF-16 units (so at most as many code
+  // points) make a result too small to judge: such a call, the common
+  // sentence-sized one, goes straight to the module with its own arguments.
   const guarded = function (...args) {
     const count = args.length;
+    if (count === 2 || count === 3) {
+      const [first, second] = args;
+      if (
+        typeof first === 'string' &&
+        typeof second === 'string' &&
+        first.length <= SMALL_TEXT &&
+        second.length <= SMALL_TEXT
+      ) {
+        return count === 2 ? native(first, second) : native(first, second, args[2]);
+      }
+    }
     const ref = args[0];
     const hyp = args[1];
     // A third argument that is no boolean fails natively before any matrix
