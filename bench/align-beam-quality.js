@@ -12,7 +12,7 @@
 const { utterancePair } = require('./lib/utterance-pairs');
 const { computeLevenshteinDistanceMatrix, sorvikBeamSearch } = require('..');
 const { alignDelimited } = require('../lib/align');
-const { prepareDelimited } = require('../lib/alignment-input');
+const { prepareDelimited, searchInput } = require('../lib/alignment-input');
 const { readSegments } = require('../lib/segments');
 const { referenceOptimalPairs } = require('../test/js/reference-optimal-pairs');
 
@@ -74,20 +74,8 @@ function main() {
   // before: the nodes and matches read from full JavaScript matrices
   const before = (ref, hyp) => {
     const p = prepareDelimited(ref, hyp);
-    const [r, h] = [p.refDelimited, p.hypDelimited];
-    const { backtraceNodeSet, unambiguousMatches } = referenceOptimalPairs(r.text, h.text);
-    const input = {
-      ref: r.text,
-      hyp: h.text,
-      refMaxIndex: r.length - 1,
-      hypMaxIndex: h.length - 1,
-      refCharTypes: r.charTypes,
-      hypCharTypes: h.charTypes,
-      refIndexMap: r.indexMap,
-      hypIndexMap: h.indexMap,
-      backtraceNodeSet,
-      unambiguousMatches,
-    };
+    const { backtraceNodeSet, unambiguousMatches } = referenceOptimalPairs(p.refDelimited.text, p.hypDelimited.text);
+    const input = searchInput(p, backtraceNodeSet, unambiguousMatches);
     return readSegments(sorvikBeamSearch(input, 100), p);
   };
   timePerPair(pairs.slice(0, 50), before);

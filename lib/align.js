@@ -6,9 +6,9 @@
 // original words. Time and memory grow with the texts and the beam size.
 
 const tools = require('./load-tools');
-const { prepareDelimited, checkText } = require('./alignment-input');
+const { prepareDelimited } = require('./alignment-input');
 const { readSegments } = require('./segments');
-const { checkOptions, checkInteger } = require('./arguments');
+const { checkOptions, checkInteger, checkWellFormed } = require('./arguments');
 
 const DEFAULT_BEAM_SIZE = 200;
 // The largest beam a caller may ask for. A beam holds at most as many paths
@@ -26,8 +26,8 @@ const MAX_BEAM_SIZE = 10000;
  * @returns {import('./segments').Segment[]}
  */
 function align(ref, hyp, options) {
-  checkText('align', 'ref', ref);
-  checkText('align', 'hyp', hyp);
+  checkWellFormed('align', 'ref', ref);
+  checkWellFormed('align', 'hyp', hyp);
   const checked = checkOptions('align', options, ['beamSize', 'charType']);
   const beamSize =
     checked.beamSize === undefined
@@ -47,6 +47,8 @@ function align(ref, hyp, options) {
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;
+  const refIndexMap = Int32Array.from(refDelimited.indexMap);
+  const hypIndexMap = Int32Array.from(hypDelimited.indexMap);
   const search = (refCharTypes, hypCharTypes) =>
     tools.alignDelimited(
       {
@@ -54,8 +56,8 @@ function alignDelimited(prepared, beamSize, pieces) {
         hyp: hypDelimited.text,
         refCharTypes: Int32Array.from(refCharTypes),
         hypCharTypes: Int32Array.from(hypCharTypes),
-        refIndexMap: Int32Array.from(refDelimited.indexMap),
-        hypIndexMap: Int32Array.from(hypDelimited.indexMap),
+        refIndexMap,
+        hypIndexMap,
       },
       beamSize,
       pieces,

@@ -8,15 +8,6 @@ const { defaultCharType } = require('./char-types');
 const { buildDelimitedText } = require('./delimited-text');
 const { checkWellFormed, checkFunction, checkOptions, typeError } = require('./arguments');
 
-// Texts of any length are prepared here; this is the length up to which
-// errorRates builds its full Levenshtein matrices, which it takes from here.
-const MAX_DELIMITED_LENGTH = 2000;
-
-/** A text argument: a string of well-formed UTF-16. */
-function checkText(fn, name, value) {
-  return checkWellFormed(fn, name, value);
-}
-
 /** The character classifier of the options, its results checked. */
 function classifierOf(fn, options) {
   if (options.charType === undefined) return defaultCharType;
@@ -61,13 +52,11 @@ function pairsOf(flat) {
 
 /**
  * Both texts split and delimited: per side, the split text and its delimited
- * form (what reading the search's rows back needs). `options` is the checked
- * copy of the caller's options (from checkOptions); `fn` names the public
- * function in errors.
+ * form (what reading the search's rows back needs). The texts are checked by
+ * the public function that calls this; `options` is the checked copy of the
+ * caller's options (from checkOptions); `fn` names that function in errors.
  */
 function prepareDelimited(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
-  checkText(fn, 'ref', ref);
-  checkText(fn, 'hyp', hyp);
   const charType = classifierOf(fn, options);
   const refSplit = splitWords(ref);
   const hypSplit = splitWords(hyp);
@@ -77,13 +66,11 @@ function prepareDelimited(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
 }
 
 /**
- * The beam-search input and, per side, the split text and its delimited form.
+ * The argument object of sorvikBeamSearch for two delimited texts and their
+ * backtrace nodes and unambiguous matches.
  */
-function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
-  const prepared = prepareDelimited(ref, hyp, options, fn);
-  const { refDelimited, hypDelimited } = prepared;
-  const { backtraceNodeSet, unambiguousMatches } = optimalPairs(refDelimited, hypDelimited);
-  const input = {
+function searchInput({ refDelimited, hypDelimited }, backtraceNodeSet, unambiguousMatches) {
+  return {
     ref: refDelimited.text,
     hyp: hypDelimited.text,
     refMaxIndex: refDelimited.length - 1,
@@ -95,7 +82,15 @@ function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
     backtraceNodeSet,
     unambiguousMatches,
   };
-  return { input, ...prepared };
+}
+
+/**
+ * The beam-search input and, per side, the split text and its delimited form.
+ */
+function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+  const prepared = prepareDelimited(ref, hyp, options, fn);
+  const { backtraceNodeSet, unambiguousMatches } = optimalPairs(prepared.refDelimited, prepared.hypDelimited);
+  return { input: searchInput(prepared, backtraceNodeSet, unambiguousMatches), ...prepared };
 }
 
 /**
@@ -105,10 +100,10 @@ function prepareAlignment(ref, hyp, options = {}, fn = 'prepareAlignmentInput') 
  * @param {{ charType?: (char: string) => number }} [options]
  */
 function prepareAlignmentInput(ref, hyp, options) {
-  checkText('prepareAlignmentInput', 'ref', ref);
-  checkText('prepareAlignmentInput', 'hyp', hyp);
+  checkWellFormed('prepareAlignmentInput', 'ref', ref);
+  checkWellFormed('prepareAlignmentInput', 'hyp', hyp);
   const checked = checkOptions('prepareAlignmentInput', options, ['charType']);
   return prepareAlignment(ref, hyp, checked, 'prepareAlignmentInput').input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, pairsOf, checkText, MAX_DELIMITED_LENGTH };
+module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, searchInput, pairsOf };

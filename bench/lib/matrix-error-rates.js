@@ -7,7 +7,8 @@
 
 const binding = require('../../lib/load-binding');
 const { splitWords } = require('../../lib/words');
-const { MAX_DELIMITED_LENGTH } = require('../../lib/alignment-input');
+// The longest text the former implementation scored: its matrices are full.
+const MAX_DELIMITED_LENGTH = 2000;
 const { operationsOf, MATCH_BIT, SUBSTITUTE_BIT, DELETE_BIT, INSERT_BIT } = require('../../lib/optimal-paths');
 
 /**

@@ -18,25 +18,11 @@ using Tokens = std::vector<std::uint32_t>;
 constexpr std::uint32_t LT = '<';
 constexpr std::uint32_t GT = '>';
 
-// The plain dynamic programme with the costs written out, one row kept:
-// substitution 1 (Levenshtein), or 2, or 3 with a delimiter (sorvik).
+// The plain dynamic programme with the costs written out, one row kept
+// (shared with the fuzz target): substitution 1 (Levenshtein), or 2, or 3
+// with a delimiter (sorvik).
 std::size_t reference_distance(const Tokens& ref, const Tokens& hyp, CostModel model) {
-    std::vector<std::size_t> row(ref.size() + 1);
-    for (std::size_t j = 0; j <= ref.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= hyp.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= ref.size(); ++j) {
-            const std::uint32_t r = ref[j - 1];
-            const std::uint32_t h = hyp[i - 1];
-            const bool delimiter = r == LT || r == GT || h == LT || h == GT;
-            const std::size_t s = r == h ? 0 : model == CostModel::LEVENSHTEIN ? 1 : delimiter ? 3 : 2;
-            const std::size_t best = std::min({row[j] + 1, row[j - 1] + 1, diagonal + s});
-            diagonal = row[j];
-            row[j] = best;
-        }
-    }
-    return row[ref.size()];
+    return sorvik::fuzz::plain_distance(ref, hyp, model);
 }
 
 std::size_t distance(const Tokens& ref, const Tokens& hyp, CostModel model,
