@@ -5,13 +5,14 @@
 // selection of the kept ones) and memory in proportion to the beam it
 // actually holds; nothing is sized by beam_size itself.
 //
-// Children are plain records in one array: a child points to its parent in
-// the beam and, when its step closed a segment, notes that end. Only the
-// children kept after the cut get a history, in a SegmentArena. The kept set
-// is selected, not sorted: the commit looks at its first path in beam order,
-// and the one rule that depends on the order in which parents are expanded
-// (among children of equal identity and cost the one met first stays) is
-// decided by comparing the parents' ranks instead.
+// Children are plain records in one array, with what the admitted-cost
+// tables and the cut read of them (identity, cost, rank, parent) in a second,
+// smaller one. Only the children kept after the cut get a history, in a
+// SegmentArena. The kept set is selected, not sorted: the commit looks at
+// its first path in beam order, and the one rule that depends on the order
+// in which parents are expanded (among children of equal identity and cost
+// the one met first stays) is decided by comparing the parents' ranks
+// instead. Costs are whole numbers and are kept as integers.
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +20,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "admitted_costs.hpp"
 #include "identity_hasher.hpp"
-#include "identity_table.hpp"
 #include "path_state.hpp"
 #include "segment_arena.hpp"
 
@@ -38,13 +39,13 @@ struct Rank {
     std::uint64_t cost_bits;
     std::uint64_t path_id;
 
-    // `projected` is projected_cost(p).
-    static Rank of(double projected, const PathState& p) noexcept {
-        const std::int32_t consumed = p.ref_idx + p.hyp_idx;
-        const double cost = projected / (static_cast<double>(consumed) + 3.0);
+    // Of a path whose projected_cost is `projected` and whose index sum is
+    // `consumed`.
+    static Rank of(std::int64_t projected, std::int32_t consumed, std::uint64_t path_id) noexcept {
+        const double cost = static_cast<double>(projected) / (static_cast<double>(consumed) + 3.0);
         std::uint64_t bits;
         std::memcpy(&bits, &cost, sizeof bits);
-        return Rank{bits, p.path_id};
+        return Rank{bits, path_id};
     }
 };
 
@@ -59,15 +60,24 @@ inline bool ranks_before(const Rank& x, const Rank& y) noexcept {
 #endif
 }
 
+// A path of the beam: its state, the cost half of its rank (the path_id
+// half is the state's own) and its history; one cache line.
 struct BeamPath {
     PathState state;
-    Rank rank;
+    std::uint64_t cost_bits;
     SegmentArena::Index history;
+
+    Rank rank() const noexcept { return Rank{cost_bits, state.path_id}; }
 };
 
-struct Child {
-    Successor step;
-    double cost;  // projected_cost of the successor
+// What the admitted-cost table and the cut read of a child, in a record
+// of its own: four children to two cache lines, where the whole successor
+// (read again only for the kept ones) would take five.
+struct Candidate {
+    std::uint64_t identity;
+    std::int64_t cost;  // projected_cost of the successor
+    std::uint64_t path_id;
+    std::int32_t index_sum;  // ref_idx + hyp_idx of the successor
     std::uint32_t parent;  // index in the beam
 };
 
@@ -78,8 +88,8 @@ struct Ranked {
 
 // x before y in final_order: lower projected cost, then lower path_id.
 bool finishes_before(const PathState& x, const PathState& y) noexcept {
-    const double cx = projected_cost(x);
-    const double cy = projected_cost(y);
+    const std::int64_t cx = projected_cost(x);
+    const std::int64_t cy = projected_cost(y);
     if (cx < cy) return true;
     if (cy < cx) return false;
     return x.path_id < y.path_id;
@@ -120,16 +130,15 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     if (positions < INITIAL_BEST_COSTS) {
         expected_identities = std::min(expected_identities, positions * positions);
     }
-    IdentityTable table(expected_identities);
+    AdmittedCosts admitted(expected_identities, forget_after);
     const IdentityHasher hash(input);
-    std::size_t forget_at = forget_after;
     SegmentArena arena;
     std::size_t compact_at = FIRST_COMPACTION;
 
-    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(0, PathState{}), SegmentArena::EMPTY}};
+    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}};
     std::vector<BeamPath> next_beam;
-    std::vector<Child> children;
-    std::vector<std::uint64_t> identities;  // of children, by index
+    std::vector<Successor> children;
+    std::vector<Candidate> candidates;  // of children, by index
     std::vector<std::uint32_t> held;  // per candidate, its index in children
     std::vector<Ranked> ranked;
     // Only the first finished path in final_order can win, and final_order
@@ -138,9 +147,11 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     PathState winner;
     SegmentArena::Index winner_history = SegmentArena::EMPTY;
 
+    // No child of the beam has a larger index sum: a step adds 1 or 2.
+    std::int32_t highest_child_sum = 0;
     while (!beam.empty()) {
-        table.next_iteration();
-        const std::uint32_t stamp = table.stamp();
+        admitted.next_iteration();
+        const std::uint32_t stamp = admitted.stamp();
         // Children are counted in 32 bits; a beam of more than a billion
         // paths would not fit in memory anyway.
         if (beam.size() > UINT32_MAX / 3) throw std::length_error("Too many paths in the beam");
@@ -148,7 +159,7 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         // The arrays only grow: their elements are overwritten, not built.
         if (children.size() < 3 * std::size_t{beam_count}) {
             children.resize(3 * std::size_t{beam_count});
-            identities.resize(3 * std::size_t{beam_count});
+            candidates.resize(3 * std::size_t{beam_count});
             held.resize(3 * std::size_t{beam_count});
             ranked.resize(3 * std::size_t{beam_count});
         }
@@ -156,7 +167,14 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
 
         // All children first, with their identities: the table is then probed
         // with each child's slot asked for a few children ahead.
+        Successor* const child = children.data();
+        Candidate* const candidate = candidates.data();
         std::uint32_t made = 0;
+        const auto made_by = [&](std::uint32_t parent) {
+            const PathState& q = child[made].state;
+            candidate[made] = Candidate{hash(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
+            ++made;
+        };
         for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
             const BeamPath& p = beam[parent];
             if (is_finished(input, p.state)) {
@@ -167,24 +185,12 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
                 }
                 continue;
             }
-            const double surcharge = surcharge_at(input, p.state);
+            const std::int64_t surcharge = surcharge_at(input, p.state);
             // The three steps written out, in the order of expand, so that
             // each is inlined.
-            Child* c = &children[made];
-            if (step_hyp(input, p.state, surcharge, c->step)) {
-                c->parent = parent;
-                identities[made++] = hash(c->step.state);
-                c = &children[made];
-            }
-            if (step_ref(input, p.state, surcharge, c->step)) {
-                c->parent = parent;
-                identities[made++] = hash(c->step.state);
-                c = &children[made];
-            }
-            if (step_diagonal(input, p.state, surcharge, c->step)) {
-                c->parent = parent;
-                identities[made++] = hash(c->step.state);
-            }
+            if (step_hyp(input, p.state, surcharge, child[made])) made_by(parent);
+            if (step_ref(input, p.state, surcharge, child[made])) made_by(parent);
+            if (step_diagonal(input, p.state, surcharge, child[made])) made_by(parent);
         }
         counts.children += made;
 
@@ -193,28 +199,46 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         // what they do.
         std::uint32_t* const held_at = held.data();
         std::uint32_t holders = 0;
-        Child* const child = children.data();
         const BeamPath* const parents = beam.data();
+        IdentityTable& table = admitted.young();
+        table.reserve(made);
+        const IdentityTable::Probe young = table.probe();
+        const IdentityTable::Probe old = admitted.old().probe();
+        const std::int32_t old_max = admitted.old_max_index_sum();
+        std::size_t added = 0;
+        // Each child's slots are asked for a few children ahead. (Written
+        // out rather than as a helper function: a compiler may take a
+        // function that only prefetches for one without effect and drop it.)
         constexpr std::uint32_t AHEAD = 8;
-        for (std::uint32_t k = 0; k < std::min(made, AHEAD); ++k) table.prefetch(identities[k]);
+        for (std::uint32_t k = 0; k < std::min(made, AHEAD); ++k) {
+            young.prefetch(candidate[k].identity);
+            if (candidate[k].index_sum <= old_max) old.prefetch(candidate[k].identity);
+        }
         for (std::uint32_t k = 0; k < made; ++k) {
-            if (k + AHEAD < made) table.prefetch(identities[k + AHEAD]);
-            const PathState& q = child[k].step.state;
-            const std::uint64_t identity = identities[k];
-            const double cost = projected_cost(q);
-            child[k].cost = cost;
+            if (k + AHEAD < made) {
+                young.prefetch(candidate[k + AHEAD].identity);
+                if (candidate[k + AHEAD].index_sum <= old_max) old.prefetch(candidate[k + AHEAD].identity);
+            }
+            const Candidate& c = candidate[k];
+            const std::int64_t cost = c.cost;
             bool found;
-            IdentityTable::Slot* slot = table.find(identity, found);
+            IdentityTable::Slot* slot = young.find(c.identity, found);
             if (!found) {
-                table.write(slot, identity, cost, q.ref_idx + q.hyp_idx, holders);
-                held_at[holders++] = k;
+                // New to the young table: admitted unless the old one holds
+                // a lower cost for it.
+                const IdentityTable::Slot* older = c.index_sum <= old_max ? old.find_existing(c.identity) : nullptr;
+                if (older == nullptr || !(cost > older->cost)) {
+                    *slot = IdentityTable::Slot{c.identity, cost, stamp, holders};
+                    held_at[holders++] = k;
+                    ++added;
+                }
             } else if (slot->stamp == stamp) {
                 // Held this iteration, at the lowest cost admitted so far:
                 // replaced by a cheaper child, or by one of equal cost whose
                 // parent comes first in beam order.
                 std::uint32_t& holder = held_at[slot->held];
                 if (cost < slot->cost ||
-                    (cost == slot->cost && ranks_before(parents[child[k].parent].rank, parents[child[holder].parent].rank))) {
+                    (cost == slot->cost && ranks_before(parents[c.parent].rank(), parents[candidate[holder].parent].rank()))) {
                     slot->cost = cost;
                     holder = k;
                 }
@@ -226,12 +250,13 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
                 held_at[holders++] = k;
             }
         }
+        table.added(added, highest_child_sum);
 
         // The kept candidates: the first beam_size in beam order, unordered.
         Ranked* const rank_of = ranked.data();
         for (std::uint32_t i = 0; i < holders; ++i) {
-            const Child& c = child[held_at[i]];
-            rank_of[i] = Ranked{Rank::of(c.cost, c.step.state), held_at[i]};
+            const Candidate& c = candidate[held_at[i]];
+            rank_of[i] = Ranked{Rank::of(c.cost, c.index_sum, c.path_id), held_at[i]};
         }
         std::size_t survivors = holders;
         if (survivors > kept) {
@@ -243,14 +268,14 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         std::size_t first = 0;
         for (std::size_t i = 0; i < survivors; ++i) {
             const Ranked& r = rank_of[i];
-            const Child& c = child[r.child];
-            SegmentArena::Index history = parents[c.parent].history;
-            if (c.step.closes) {
-                const PathState& q = c.step.state;
-                history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, c.step.closed_cost}, history);
+            const Successor& c = child[r.child];
+            SegmentArena::Index history = parents[candidate[r.child].parent].history;
+            if (c.closes) {
+                const PathState& q = c.state;
+                history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, static_cast<double>(c.closed_cost)}, history);
             }
             if (ranks_before(r.rank, rank_of[first].rank)) first = i;
-            next_beam[i] = BeamPath{c.step.state, r.rank, history};
+            next_beam[i] = BeamPath{c.state, r.rank.cost_bits, history};
         }
         beam.swap(next_beam);
         counts.largest_beam = std::max<std::uint64_t>(counts.largest_beam, beam.size());
@@ -259,13 +284,17 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         if (!beam.empty() && beam[first].state.at_unambiguous_match) {
             if (first != 0) beam[0] = beam[first];
             beam.resize(1);
-            table.clear();
+            admitted.clear();
         }
-        if (table.size() > forget_at && !beam.empty()) {
+        if (!beam.empty()) {
             std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
-            for (const BeamPath& p : beam) lowest = std::min(lowest, p.state.ref_idx + p.state.hyp_idx);
-            table.retain_above(lowest);
-            forget_at = std::max(forget_after, 4 * table.size());
+            std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+            for (const BeamPath& p : beam) {
+                lowest = std::min(lowest, p.state.ref_idx + p.state.hyp_idx);
+                highest = std::max(highest, p.state.ref_idx + p.state.hyp_idx);
+            }
+            admitted.forget_unreachable(lowest);
+            highest_child_sum = highest + 2;
         }
         if (arena.size() >= compact_at) {
             arena.compact([&](auto&& visit) {

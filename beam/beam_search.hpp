@@ -19,11 +19,12 @@ namespace sorvik {
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size);
 
 // The lowest admitted cost per identity is kept until the next commit. So
-// that it does not grow with the whole text when commits are rare, once it
-// holds more than `forget_after` entries (and then twice what survived the
-// last such pass) it forgets the identities at index sums that no later path
-// can have: every child has a larger sum than the paths of the beam. Only a
-// 64-bit collision of identity hashes could tell the difference.
+// that it does not grow with the whole text when commits are rare, it is
+// kept in two generations: once the young one holds more than `forget_after`
+// entries and the old one only identities at index sums that no later path
+// can have (every child has a larger sum than the paths of the beam), the
+// old one is forgotten and the young one takes its place. Only a 64-bit
+// collision of identity hashes could tell the difference.
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after);
 
 // What one search did, for benchmarks and tests: its iterations, the

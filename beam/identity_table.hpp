@@ -1,16 +1,23 @@
 #pragma once
 
-// The one table of the beam search keyed by identity_hash: the lowest cost
-// admitted for an identity since the last commit, and which child of the
-// current iteration holds that identity. Open addressing with linear probing
-// in one flat array kept at most half full; a lookup is a few instructions
-// and one cache line, and emptying the table is one assignment.
+// A table of the beam search keyed by identity_hash: the lowest cost
+// admitted for an identity, and which child of the current iteration holds
+// that identity. Open addressing with linear probing in one flat array kept
+// at most half full; a lookup is a few instructions and one cache line, and
+// emptying the table is one assignment.
 //
 // Slots are stamped with the iteration that last wrote them. A slot written
-// before the last commit ("cleared at") counts as free, so a commit forgets
+// before the last clear ("cleared at") counts as free, so a commit forgets
 // every admitted cost at once; a slot stamped with the current iteration
 // holds a candidate of this iteration, at position `held` of the caller's
 // list of candidates.
+//
+// An iteration works through a Probe: the table's parameters copied into a
+// value, so that the compiler keeps them in registers while the loop writes
+// slots (a store to a slot might otherwise be taken to change them). The
+// caller writes the slots a Probe finds; room for the iteration's new
+// entries is made beforehand, so the slots do not move while a Probe is in
+// use.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,20 +29,74 @@ class IdentityTable {
 public:
     struct Slot {
         std::uint64_t key;
-        double cost;  // the lowest admitted projected cost
-        std::int32_t index_sum;  // ref_idx + hyp_idx of the identity
+        std::int64_t cost;  // the lowest admitted projected cost
         std::uint32_t stamp;  // the iteration that wrote it
         std::uint32_t held;  // valid when stamp is the current iteration
+    };
+
+    class Probe {
+    public:
+        // The slot of `key`: its entry, or (when `found` is false) the free
+        // slot where an entry for it is to be written. The home slot is
+        // judged without a branch on what it holds: whether a key is new or
+        // known follows no pattern, but that one of the two is settled at
+        // home usually does.
+        Slot* find(std::uint64_t key, bool& found) const noexcept {
+            std::size_t i = slot_of(key);
+            Slot* s = data_ + i;
+            bool free = s->stamp <= cleared_at_;
+            bool hit = !free & (s->key == key);
+            while (!(free | hit)) {
+                i = (i + 1) & mask_;
+                s = data_ + i;
+                free = s->stamp <= cleared_at_;
+                hit = !free & (s->key == key);
+            }
+            found = hit;
+            return s;
+        }
+
+        // The entry of `key`, or nullptr.
+        const Slot* find_existing(std::uint64_t key) const noexcept {
+            for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {
+                const Slot& s = data_[i];
+                if (s.stamp <= cleared_at_) return nullptr;
+                if (s.key == key) return &s;
+            }
+        }
+
+        // Asks for the slot of `key` to be brought into the cache.
+        void prefetch(std::uint64_t key) const noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+            __builtin_prefetch(data_ + slot_of(key));
+#else
+            (void)key;
+#endif
+        }
+
+    private:
+        friend class IdentityTable;
+
+        // The keys are FNV values, whose last step is a multiplication:
+        // their high bits depend on every bit of the fields, so they are the
+        // slot.
+        std::size_t slot_of(std::uint64_t key) const noexcept { return static_cast<std::size_t>(key >> shift_); }
+
+        Slot* data_;
+        std::size_t mask_;  // slot count - 1
+        unsigned shift_;  // 64 - log2 of the slot count
+        std::uint32_t cleared_at_;
     };
 
     // Makes room for `count` entries without growing.
     explicit IdentityTable(std::size_t count) {
         std::size_t slots = 16;
         while (slots < 2 * count) slots *= 2;
-        slots_.assign(slots, Slot{0, 0, 0, 0, 0});
-        shift_ = shift_for(slots);
-        cache_slots();
+        slots_.assign(slots, Slot{0, 0, 0, 0});
     }
+
+    IdentityTable(const IdentityTable&) = delete;
+    IdentityTable& operator=(const IdentityTable&) = delete;
 
     // Starts an iteration: no slot holds a candidate any more.
     void next_iteration() {
@@ -44,101 +105,60 @@ public:
     }
     std::uint32_t stamp() const noexcept { return stamp_; }
 
-    // The slot of `key`: its entry, or (when `found` is false) the free slot
-    // where an entry for it is to be written with write(). Valid until the
-    // next write() or retain().
-    Slot* find(std::uint64_t key, bool& found) noexcept {
-        for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {
-            Slot& s = data_[i];
-            if (s.stamp <= cleared_at_) {
-                found = false;
-                return &s;
-            }
-            if (s.key == key) {
-                found = true;
-                return &s;
-            }
-        }
+    // Makes room for `count` more entries, so that the slots stay where
+    // they are until that many have been added.
+    void reserve(std::size_t count) {
+        std::size_t slots = slots_.size();
+        while (slots < 2 * (size_ + count)) slots *= 2;
+        if (slots > slots_.size()) grow(slots);
     }
 
-    // Asks for the slot of `key` to be brought into the cache.
-    void prefetch(std::uint64_t key) const noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(data_ + slot_of(key));
-#else
-        (void)key;
-#endif
+    // The table as it is now, for the lookups of the current iteration and
+    // the caller's writes into the slots they give; valid until the next
+    // reserve().
+    Probe probe() noexcept {
+        Probe p;
+        p.data_ = slots_.data();
+        p.mask_ = slots_.size() - 1;
+        p.shift_ = shift_for(slots_.size());
+        p.cleared_at_ = cleared_at_;
+        return p;
     }
 
-    // Fills the free slot that find() gave for `key`.
-    void write(Slot* slot, std::uint64_t key, double cost, std::int32_t index_sum, std::uint32_t held) {
-        *slot = Slot{key, cost, index_sum, stamp_, held};
-        if (2 * ++size_ > mask_ + 1) grow(2 * (mask_ + 1));
+    // Counts `count` entries that the caller wrote into free slots a Probe
+    // found, for identities of index sums up to `max_index_sum`.
+    void added(std::size_t count, std::int32_t max_index_sum) noexcept {
+        size_ += count;
+        if (max_index_sum > max_index_sum_) max_index_sum_ = max_index_sum;
     }
 
     // Forgets every entry.
     void clear() noexcept {
         cleared_at_ = stamp_;
         size_ = 0;
+        max_index_sum_ = NO_INDEX_SUM;
     }
 
-    // Keeps only the entries of identities whose index sum is above `lowest`.
-    // Called between iterations only; the kept entries are stamped with this
-    // iteration, so that counting everything before it as cleared frees the
-    // rest. Done in place in one sweep, which starts just after a free slot
-    // so that no run of used slots wraps around it: every kept entry moves
-    // to the first free slot from its home, which lies between its home and
-    // its old place, in the part already swept (and still in the cache). No
-    // entry is written to a random place, and there is no second array.
-    void retain_above(std::int32_t lowest) noexcept {
-        const std::uint32_t old_cleared_at = cleared_at_;
-        std::size_t start = 0;
-        while (data_[start].stamp > old_cleared_at) ++start;  // the table is at most half full
-        cleared_at_ = stamp_ - 1;
-        size_ = 0;
-        // From just after `start` to the end, then from 0 to `start`.
-        const auto sweep = [&](std::size_t i) {
-            Slot& s = data_[i];
-            if (s.stamp <= old_cleared_at) return;  // free, and below the new cleared_at_
-            if (s.index_sum <= lowest) {
-                s.stamp = 0;
-                return;
-            }
-            s.stamp = stamp_;
-            ++size_;
-            std::size_t target = slot_of(s.key);
-            while (target != i && data_[target].stamp > cleared_at_) target = (target + 1) & mask_;
-            if (target != i) {
-                data_[target] = s;
-                s.stamp = 0;
-            }
-        };
-        for (std::size_t i = start + 1; i <= mask_; ++i) sweep(i);
-        for (std::size_t i = 0; i <= start; ++i) sweep(i);
-    }
+    // At least the largest index sum of an entry since the last clear();
+    // below every sum before the first entry.
+    std::int32_t max_index_sum() const noexcept { return max_index_sum_; }
 
     std::size_t size() const noexcept { return size_; }
     std::size_t slot_count() const noexcept { return slots_.size(); }
 
 private:
-    // The keys are FNV values, whose last step is a multiplication: their
-    // high bits depend on every bit of the fields, so they are the slot.
-    std::size_t slot_of(std::uint64_t key) const noexcept {
-        return static_cast<std::size_t>(key >> shift_);
-    }
+    static constexpr std::int32_t NO_INDEX_SUM = INT32_MIN;
 
     // Moves every entry into a new table of `slot_count` slots.
     void grow(std::size_t slot_count) {
-        std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0, 0});
+        std::vector<Slot> old(slot_count, Slot{0, 0, 0, 0});
         old.swap(slots_);
-        shift_ = shift_for(slot_count);
-        cache_slots();
-        const std::size_t mask = mask_;
+        const Probe p = probe();
         size_ = 0;
         for (const Slot& s : old) {
             if (s.stamp <= cleared_at_) continue;
-            std::size_t i = slot_of(s.key);
-            while (slots_[i].stamp > cleared_at_) i = (i + 1) & mask;
+            std::size_t i = p.slot_of(s.key);
+            while (slots_[i].stamp > cleared_at_) i = (i + 1) & p.mask_;
             slots_[i] = s;
             ++size_;
         }
@@ -152,12 +172,6 @@ private:
         stamp_ = 1;
     }
 
-    // The probe loop reads the slots through these rather than the vector.
-    void cache_slots() noexcept {
-        data_ = slots_.data();
-        mask_ = slots_.size() - 1;
-    }
-
     // 64 - log2 of a slot count, a power of 2.
     static unsigned shift_for(std::size_t slot_count) noexcept {
         unsigned bits = 0;
@@ -166,12 +180,10 @@ private:
     }
 
     std::vector<Slot> slots_;
-    Slot* data_ = nullptr;
-    std::size_t mask_ = 0;  // slot count - 1
-    unsigned shift_ = 64;
     std::size_t size_ = 0;
     std::uint32_t stamp_ = 1;  // stamps at or below cleared_at_ are free
     std::uint32_t cleared_at_ = 0;
+    std::int32_t max_index_sum_ = NO_INDEX_SUM;
 };
 
 }  // namespace sorvik

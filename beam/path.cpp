@@ -4,7 +4,7 @@ namespace sorvik {
 
 namespace {
 
-using Step = bool (*)(const AlignmentInput&, const PathState&, double, Successor&) noexcept;
+using Step = bool (*)(const AlignmentInput&, const PathState&, std::int64_t, Successor&) noexcept;
 
 std::optional<Path> advance(const AlignmentInput& in, const Path& p, Step step) {
     Successor s;
@@ -15,7 +15,7 @@ std::optional<Path> advance(const AlignmentInput& in, const Path& p, Step step) 
     static_cast<PathState&>(q) = s.state;
     q.segment_ends = p.segment_ends;
     if (s.closes) {
-        q.segment_ends.push_back(SegmentEnd{s.state.closed_hyp_idx, s.state.closed_ref_idx, s.closed_cost});
+        q.segment_ends.push_back(SegmentEnd{s.state.closed_hyp_idx, s.state.closed_ref_idx, static_cast<double>(s.closed_cost)});
     }
     return q;
 }

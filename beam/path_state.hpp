@@ -21,8 +21,11 @@ struct PathState {
     std::int32_t hyp_idx = -1;
     std::int32_t closed_ref_idx = -1;  // where the last segment was closed
     std::int32_t closed_hyp_idx = -1;
-    double settled_cost = 0;  // closed segments, weighted by settle_segment
-    double pending_cost = 0;  // the open segment
+    // Costs are whole numbers, kept as integers: every step adds a small
+    // whole number, so they are the same as in floating point, and integer
+    // arithmetic lets the compiler add 0 or a cost without a branch.
+    std::int64_t settled_cost = 0;  // closed segments, weighted by settle_segment
+    std::int64_t pending_cost = 0;  // the open segment
     std::uint64_t path_id = 0;  // the step codes folded: id * 146527 + code, modulo 2^64
     bool at_unambiguous_match = false;  // set only by the step that made it
 };
@@ -33,7 +36,7 @@ struct PathState {
 struct Successor {
     PathState state;
     bool closes = false;
-    double closed_cost = 0;
+    std::int64_t closed_cost = 0;
 };
 
 constexpr std::uint64_t PATH_ID_FACTOR = 146527;
@@ -46,8 +49,8 @@ inline bool is_finished(const AlignmentInput& in, const PathState& p) noexcept {
 
 // 0 when the parent's position is a backtrace node, else 1: the surcharge of
 // a step onto a typed character, asked once per parent.
-inline double surcharge_at(const AlignmentInput& in, const PathState& p) noexcept {
-    return in.is_backtrace_node(p.hyp_idx, p.ref_idx) ? 0.0 : 1.0;
+inline std::int64_t surcharge_at(const AlignmentInput& in, const PathState& p) noexcept {
+    return static_cast<std::int64_t>(!in.is_backtrace_node(p.hyp_idx, p.ref_idx));
 }
 
 // Moves the pending cost into settled_cost, twice when the segment consumed
@@ -91,7 +94,7 @@ inline bool close_segment(const AlignmentInput& in, Successor& s) noexcept {
         if (!has_mapped_position(in.hyp_mapped_prefix, q.closed_hyp_idx, h)) {
             return false;
         }
-        q.at_unambiguous_match = q.pending_cost == 0.0 && in.is_unambiguous_match(h, r);
+        q.at_unambiguous_match = q.pending_cost == 0 && in.is_unambiguous_match(h, r);
     }
     s.closes = true;
     s.closed_cost = q.pending_cost;
@@ -108,15 +111,18 @@ inline void begin_step(const PathState& p, OpType code, Successor& s) noexcept {
     s.closes = false;
 }
 
-inline double single_step_cost(std::int32_t char_type, double surcharge) noexcept {
-    return char_type == 0 ? 1.0 : 2.0 + surcharge;
+// 1 onto an untyped character, else 2 plus the surcharge. Arithmetic rather
+// than a choice: the types of neighbouring characters follow no pattern a
+// branch predictor could learn.
+inline std::int64_t single_step_cost(std::int32_t char_type, std::int64_t surcharge) noexcept {
+    return 1 + static_cast<std::int64_t>(char_type != 0) * (1 + surcharge);
 }
 
 }  // namespace detail
 
 // An insertion: consumes one hypothesis code point alone. Refused only at the
 // end of the hypothesis. `surcharge` is surcharge_at(in, p).
-inline bool step_hyp(const AlignmentInput& in, const PathState& p, double surcharge, Successor& s) noexcept {
+inline bool step_hyp(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t h = p.hyp_idx;
     if (h >= in.hyp_max_idx) return false;
     detail::begin_step(p, OpType::INSERT, s);
@@ -131,7 +137,7 @@ inline bool step_hyp(const AlignmentInput& in, const PathState& p, double surcha
 // A deletion: consumes one reference code point alone. A "<" first closes
 // the hypothesis material consumed since the last close; a ">" must close
 // the segment, or the step is refused.
-inline bool step_ref(const AlignmentInput& in, const PathState& p, double surcharge, Successor& s) noexcept {
+inline bool step_ref(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t r = p.ref_idx;
     if (r >= in.ref_max_idx) return false;
     detail::begin_step(p, OpType::DELETE, s);
@@ -147,7 +153,7 @@ inline bool step_ref(const AlignmentInput& in, const PathState& p, double surcha
 // A match or a substitution: consumes one code point of each text. A
 // substitution with an untyped character on either side is refused; the
 // reference code point decides about "<" and ">" as for step_ref.
-inline bool step_diagonal(const AlignmentInput& in, const PathState& p, double surcharge, Successor& s) noexcept {
+inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t r = p.ref_idx;
     const std::int32_t h = p.hyp_idx;
     if (r >= in.ref_max_idx || h >= in.hyp_max_idx) return false;
@@ -163,23 +169,24 @@ inline bool step_diagonal(const AlignmentInput& in, const PathState& p, double s
     if (ref_char == SEGMENT_OPEN) {
         close_insertion_segment(in, s, h, r);
     }
-    if (!match) {
-        s.state.pending_cost += (ref_type == hyp_type ? 2.0 : 3.0) + surcharge;
-    }
+    // Nothing for a match; a substitution costs 2 between characters of one
+    // type, 3 between types, plus the surcharge (see single_step_cost).
+    s.state.pending_cost += static_cast<std::int64_t>(!match) * (2 + static_cast<std::int64_t>(ref_type != hyp_type) + surcharge);
     return ref_char != SEGMENT_CLOSE || close_segment(in, s);
 }
 
 // settled_cost as it would be if the open segment were settled where p stands.
-inline double projected_cost(const PathState& p) noexcept {
-    const double cost = p.settled_cost + p.pending_cost;
-    const bool both_moved = p.ref_idx != p.closed_ref_idx && p.hyp_idx != p.closed_hyp_idx;
-    return both_moved ? cost + p.pending_cost : cost;
+// Without a branch, as single_step_cost.
+inline std::int64_t projected_cost(const PathState& p) noexcept {
+    const std::int64_t cost = p.settled_cost + p.pending_cost;
+    const bool both_moved = (p.ref_idx != p.closed_ref_idx) & (p.hyp_idx != p.closed_hyp_idx);
+    return cost + static_cast<std::int64_t>(both_moved) * p.pending_cost;
 }
 
 // projected_cost per consumed code point of both texts, plus one.
 inline double normalized_cost(const PathState& p) noexcept {
     const std::int32_t consumed = p.ref_idx + p.hyp_idx;
-    return projected_cost(p) / (static_cast<double>(consumed) + 3.0);
+    return static_cast<double>(projected_cost(p)) / (static_cast<double>(consumed) + 3.0);
 }
 
 namespace detail {
