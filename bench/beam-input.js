@@ -5,7 +5,11 @@
 // backtrace pairs in a Set). The call is given a reference length that does
 // not match its text, so it reads and converts every property and then fails
 // with "Ref length mismatch" before any search: its time is the reading. The
-// pair sets pass through the global Array.from, which is part of the reading.
+// pair sets pass through the global Array.from, which is part of the reading:
+// it is called with undefined as its receiver, and V8 builds the array of a
+// receiver other than Array itself element by element, several times slower
+// than Array.from(set). That call alone, made from JavaScript on the same two
+// pair lists, is timed too, and the rest of the reading shown apart.
 // Shown beside it, as a yardstick: plain JavaScript copying the same numbers
 // into typed arrays. Fastest and median of several calls (a busy machine
 // lengthens the median most).
@@ -66,10 +70,17 @@ const read = () => {
 const chars = input.refMaxIndex + 1;
 const reading = timed(read, 9);
 const js = timed(() => copyToTypedArrays(input), 9);
+const from = Array.from;
+const arrayFrom = timed(() => {
+  from.call(undefined, input.backtraceNodeSet);
+  from.call(undefined, input.unambiguousMatches);
+}, 9);
 const perChar = (ns) => (ns / 1000 / chars).toFixed(3);
 console.log(
   `beam-search input, ${chars} reference characters, ${input.backtraceNodeSet.size} backtrace pairs, us/char ` +
-    `(fastest / median): reading ${perChar(reading.fastest)} / ${perChar(reading.median)}; ` +
+    `(fastest / median): reading ${perChar(reading.fastest)} / ${perChar(reading.median)}, of which ` +
+    `Array.from with an undefined receiver ${perChar(arrayFrom.fastest)} / ${perChar(arrayFrom.median)} ` +
+    `and the rest ${perChar(reading.fastest - arrayFrom.fastest)} / ${perChar(reading.median - arrayFrom.median)}; ` +
     `JavaScript copying the same numbers ${perChar(js.fastest)} / ${perChar(js.median)}; ` +
     `ratio of the fastest ${(reading.fastest / js.fastest).toFixed(2)}`,
 );
