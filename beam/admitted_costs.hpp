@@ -8,9 +8,9 @@
 // an identity of sum S or less again. New entries go into the young table.
 // When it has grown past `forget_after` entries and no path can meet any
 // identity of the old one any more, the old one is emptied (one assignment)
-// and the two swap places. An identity is looked up in the old table only
-// when its index sum is not above the old table's largest; a child beyond
-// that, as nearly every child soon after a swap is, costs one probe.
+// and the two swap places. An identity the young table lacks is looked up in
+// the old one only when its index sum is not above the old table's largest;
+// once the beam has moved past that sum, every child costs one probe.
 //
 // Only a 64-bit collision of identity hashes between paths of different
 // index sums could tell this apart from one table that forgets nothing.
@@ -25,8 +25,6 @@ namespace sorvik {
 
 class AdmittedCosts {
 public:
-    using Slot = IdentityTable::Slot;
-
     // Room for `count` entries in each generation before it grows.
     AdmittedCosts(std::size_t count, std::size_t forget_after)
         : first_(count), second_(count), forget_after_(forget_after) {}

@@ -42,7 +42,7 @@ struct Rank {
     // Of a path whose projected_cost is `projected` and whose index sum is
     // `consumed`.
     static Rank of(std::int64_t projected, std::int32_t consumed, std::uint64_t path_id) noexcept {
-        const double cost = static_cast<double>(projected) / (static_cast<double>(consumed) + 3.0);
+        const double cost = normalized_cost(projected, consumed);
         std::uint64_t bits;
         std::memcpy(&bits, &cost, sizeof bits);
         return Rank{bits, path_id};

@@ -58,11 +58,9 @@ public:
 
         // The entry of `key`, or nullptr.
         const Slot* find_existing(std::uint64_t key) const noexcept {
-            for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {
-                const Slot& s = data_[i];
-                if (s.stamp <= cleared_at_) return nullptr;
-                if (s.key == key) return &s;
-            }
+            bool found;
+            const Slot* s = find(key, found);
+            return found ? s : nullptr;
         }
 
         // Asks for the slot of `key` to be brought into the cache.

@@ -183,10 +183,14 @@ inline std::int64_t projected_cost(const PathState& p) noexcept {
     return cost + static_cast<std::int64_t>(both_moved) * p.pending_cost;
 }
 
-// projected_cost per consumed code point of both texts, plus one.
+// A projected cost per consumed code point of both texts, plus one, for a
+// path whose ref_idx + hyp_idx is `consumed`.
+inline double normalized_cost(std::int64_t projected, std::int32_t consumed) noexcept {
+    return static_cast<double>(projected) / (static_cast<double>(consumed) + 3.0);
+}
+
 inline double normalized_cost(const PathState& p) noexcept {
-    const std::int32_t consumed = p.ref_idx + p.hyp_idx;
-    return static_cast<double>(projected_cost(p)) / (static_cast<double>(consumed) + 3.0);
+    return normalized_cost(projected_cost(p), p.ref_idx + p.hyp_idx);
 }
 
 namespace detail {
