@@ -12,8 +12,9 @@ const tools = require('./load-tools');
 const { checkOptions, checkBoolean, checkChoice, checkWellFormed, typeError, rangeError } = require('./arguments');
 const { readNormalization, wellFormed } = require('./text-normalization');
 const { internAll, codePointsOf, graphemesOf } = require('./token-ids');
+const { readTokenizer } = require('./word-tokens');
 
-const OPTIONS = ['normalize', 'characters', 'alignment'];
+const OPTIONS = ['normalize', 'characters', 'alignment', 'tokenizer', 'locale'];
 const CHUNK_TYPES = ['equal', 'substitute', 'delete', 'insert'];
 const INSERT_STEP = 3;
 const DELETE_STEP = 2;
@@ -83,7 +84,8 @@ function readOptions(fn, options) {
       ? 'codePoints'
       : checkChoice(fn, 'options.characters', checked.characters, ['codePoints', 'graphemes']);
   const alignment = checked.alignment === undefined ? false : checkBoolean(fn, 'options.alignment', checked.alignment);
-  return { applied, normalize, graphemes: characters === 'graphemes', alignment };
+  const tokenize = readTokenizer(fn, checked.tokenizer, checked.locale);
+  return { applied, normalize, graphemes: characters === 'graphemes', alignment, tokenize };
 }
 
 /** A string, or a copy of an array of strings (each element read once). */
@@ -151,14 +153,17 @@ function scorePair(ref, hyp, settings) {
   const refText = normalizedText(ref, settings);
   const hypText = normalizedText(hyp, settings);
   let steps;
-  if (!settings.graphemes && refText.text !== null && hypText.text !== null) {
+  if (!settings.graphemes && settings.tokenize === null && refText.text !== null && hypText.text !== null) {
     steps = tools.scoreTexts(refText.text, hypText.text, counts, settings.alignment);
   } else {
     const refWords = wordsOf(refText);
     const hypWords = wordsOf(hypText);
     const wordIds = new Map();
-    const refWordIds = internAll(refWords, wordIds);
-    const hypWordIds = internAll(hypWords, wordIds);
+    // the segmenter's words count for the word rate; the characters stay
+    // those of the white-space words
+    const scoredWords = (words) => (settings.tokenize === null ? words : words.flatMap(settings.tokenize));
+    const refWordIds = internAll(scoredWords(refWords), wordIds);
+    const hypWordIds = internAll(scoredWords(hypWords), wordIds);
     let refCharacters;
     let hypCharacters;
     if (settings.graphemes) {
@@ -186,7 +191,9 @@ function scorePair(ref, hyp, settings) {
  * and white space at either end, count as one space or none).
  * @param {string | string[]} ref
  * @param {string | string[]} hyp
- * @param {{ normalize?: object, characters?: 'codePoints' | 'graphemes', alignment?: boolean }} [options]
+ * @param {{ normalize?: object, characters?: 'codePoints' | 'graphemes', alignment?: boolean,
+ *   tokenizer?: 'whitespace' | 'segmenter', locale?: string }} [options] tokenizer 'segmenter': the
+ *   words are those of Intl.Segmenter's word segmentation for the locale
  */
 function errorRates(ref, hyp, options) {
   const fn = 'errorRates';
@@ -220,4 +227,4 @@ function corpusErrorRates(refs, hyps, options) {
   return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs };
 }
 
-module.exports = { errorRates, corpusErrorRates, withRate, sumLevel };
+module.exports = { errorRates, corpusErrorRates, withRate, sumLevel, informationMeasures };

@@ -44,6 +44,14 @@ export interface ErrorRatesOptions {
   characters?: 'codePoints' | 'graphemes';
   /** Adds the word alignment behind the word counts. */
   alignment?: boolean;
+  /**
+   * The words of the word rate: White_Space separated runs (default), or
+   * Intl.Segmenter word segments for `locale` (segments of only white space
+   * or punctuation dropped). The character rate is the same with either.
+   */
+  tokenizer?: 'whitespace' | 'segmenter';
+  /** A BCP 47 tag for the segmenter, such as 'ja' or 'th'; with tokenizer 'segmenter' only. */
+  locale?: string;
 }
 
 /** A run of word steps of one kind; word indices, each end one past the last. */

@@ -1,0 +1,115 @@
+'use strict';
+
+// Reads the inputs of sorvik-align as transcripts with utterance ids (trn,
+// Kaldi text, JSON Lines) and pairs them by id. Two plain-line inputs keep
+// the pairing by line number of readPairs. Each problem (a line that is not
+// UTF-8 or not in the format, an empty or repeated id, an id on one side
+// only) becomes one message naming the file, the line and the id. Linear in
+// the size of the inputs.
+
+const { readPairs, readLineBuffers, InputError } = require('./read-pairs');
+const { readLine, pairTranscripts, detectFormat } = require('../transcripts');
+const { visible } = require('./visible-text');
+
+const BOM = '\uFEFF';
+const FORMAT_NAMES = { lines: 'plain lines', trn: 'trn (an utterance id in parentheses ends each line)', kaldi: 'Kaldi text', jsonl: 'JSON Lines' };
+
+function describeFile(file, role) {
+  return file === '-' ? `the ${role} input (standard input)` : `the ${role} file "${file}"`;
+}
+
+// The lines of an input as strings; a line that is not UTF-8 is null.
+async function readTextLines(file, role, limits) {
+  const buffers = await readLineBuffers(file, role, limits);
+  const decoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+  return buffers.map((bytes, index) => {
+    const end = bytes.length > 0 && bytes[bytes.length - 1] === 0x0d ? bytes.length - 1 : bytes.length;
+    let text;
+    try {
+      text = decoder.decode(bytes.subarray(0, end));
+    } catch {
+      return null;
+    }
+    return index === 0 && text.startsWith(BOM) ? text.slice(1) : text;
+  });
+}
+
+/**
+ * The records of one input in its format (given, or detected from its
+ * lines), with a message for each line that cannot be read.
+ * @returns {Promise<{ format: string, detected: boolean, records: object[], messages: string[] }>}
+ */
+async function readSide(file, role, format, side, limits) {
+  const lines = await readTextLines(file, role, limits);
+  const detected = format === undefined;
+  const used = detected ? detectFormat(lines.filter((line) => line !== null)) : format;
+  const records = [];
+  const messages = [];
+  const where = describeFile(file, role);
+  lines.forEach((text, index) => {
+    const line = index + 1;
+    if (text === null) {
+      messages.push(`${where} line ${line}: not valid UTF-8 text; left out`);
+      return;
+    }
+    const { record, problem } = readLine(text, line, used, side);
+    if (problem !== undefined) messages.push(`${where} line ${line}: ${problem}; left out`);
+    else if (record) records.push(record);
+  });
+  return { format: used, detected, records, messages };
+}
+
+function problemMessage(problem, files) {
+  const where = problem.side === 'ref' ? files.ref : files.hyp;
+  return `${where} line ${problem.line}: id ${JSON.stringify(problem.id)}: ${problem.message}`;
+}
+
+/**
+ * Reads the reference and one hypothesis input. Returns the pairs (each
+ * with `line`, the reference line; with ids also `id` and `speaker`), the
+ * messages of problems (each makes the exit status 1) and the notes (what
+ * was detected, what was scored as deleted).
+ * @param {{ refFile: string, hypFile: string, refFormat?: string, hypFormat?: string, missing?: string }} options
+ */
+async function readTranscriptPairs(options, limits) {
+  const { refFile, hypFile } = options;
+  const refFormat = options.refFormat;
+  const hypFormat = options.hypFormat === undefined && refFile === hypFile ? refFormat : options.hypFormat;
+  if (refFormat === 'lines' && hypFormat === 'lines') {
+    return { pairs: await readPairs(refFile, hypFile, limits), messages: [], notes: [], byId: false };
+  }
+  if (refFile === '-' && hypFile === '-') {
+    throw new InputError('the reference and the hypothesis cannot both come from standard input');
+  }
+  const files = { ref: describeFile(refFile, 'reference'), hyp: describeFile(hypFile, 'hypothesis') };
+  const ref = await readSide(refFile, 'reference', refFormat, 'ref', limits);
+  const hyp = await readSide(hypFile, 'hypothesis', hypFormat, 'hyp', limits);
+  if (ref.format === 'lines' && hyp.format === 'lines') {
+    return { pairs: await readPairs(refFile, hypFile, limits), messages: [], notes: [], byId: false };
+  }
+  const notes = [];
+  for (const [name, side] of [['ref', ref], ['hyp', hyp]]) {
+    if (side.detected) notes.push(`${files[name]} is read as ${FORMAT_NAMES[side.format]}`);
+  }
+  if (ref.format === 'lines' || hyp.format === 'lines') {
+    const plain = ref.format === 'lines' ? files.ref : files.hyp;
+    throw new InputError(
+      `${plain} holds plain lines without utterance ids, the other input has ids (${notes.length > 0 ? notes.join('; ') : 'as given'}); ` +
+        'give both in one format, or name the formats with --ref-format and --hyp-format',
+    );
+  }
+  const paired = pairTranscripts(ref.records, hyp.records, { missing: options.missing || 'report' });
+  const messages = [...ref.messages, ...hyp.messages, ...paired.problems.map((problem) => problemMessage(problem, files))];
+  if (paired.deleted.length > 0) {
+    notes.push(`${paired.deleted.length} utterance(s) without a hypothesis scored as all deletions (--missing delete): ` +
+      paired.deleted.map((item) => JSON.stringify(item.id)).join(', '));
+  }
+  const pairs = paired.pairs.map((pair) => {
+    const out = { line: pair.refLine, id: pair.id, ref: pair.ref, hyp: pair.hyp };
+    if (pair.speaker !== undefined) out.speaker = pair.speaker;
+    return out;
+  });
+  return { pairs, messages: messages.map(visible), notes: notes.map(visible), byId: true };
+}
+
+module.exports = { readTranscriptPairs, readSide, describeFile };
