@@ -154,3 +154,4 @@ export * from './types/align';
 export * from './types/pool';
 export * from './types/distance';
 export * from './types/error-rates';
+export * from './types/scoring';

@@ -7,6 +7,8 @@ const { prepareAlignmentInput } = require('./lib/alignment-input');
 const { createPool } = require('./lib/pool');
 const { levenshteinDistance, levenshteinDistances } = require('./lib/distance');
 const { errorRates, corpusErrorRates } = require('./lib/error-rates');
+const { readTranscripts, pairTranscripts } = require('./lib/transcripts');
+const { compareSystems } = require('./lib/compare-systems');
 
 module.exports = {
   computeLevenshteinDistanceMatrix: guardMatrixFunction(
@@ -19,6 +21,9 @@ module.exports = {
   prepareAlignmentInput,
   errorRates,
   corpusErrorRates,
+  readTranscripts,
+  pairTranscripts,
+  compareSystems,
   createPool,
   levenshteinDistance,
   levenshteinDistances,

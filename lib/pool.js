@@ -78,6 +78,10 @@ class Pool {
     return this.call('corpusErrorRates', args);
   }
 
+  compareSystems(...args) {
+    return this.call('compareSystems', args);
+  }
+
   /**
    * Stops taking calls (later ones reject), lets the calls already made
    * finish, then stops the workers. Resolves once they have exited.

@@ -80,9 +80,10 @@ function readLine(text, line, format, side) {
 
 /**
  * The format a transcript looks like, from its first lines that are not
- * empty: jsonl when each is a JSON object, trn when each ends with an id in
- * parentheses, lines otherwise (a Kaldi text cannot be told from plain lines,
- * so it is never guessed).
+ * empty: jsonl when most are JSON objects, trn when most end with an id in
+ * parentheses (so that one broken line is reported, not taken for plain
+ * text), lines otherwise (a Kaldi text cannot be told from plain lines, so it
+ * is never guessed).
  * @param {string[]} lines
  */
 function detectFormat(lines, sample = 50) {
@@ -93,8 +94,9 @@ function detectFormat(lines, sample = 50) {
     if (shown.length === sample) break;
   }
   if (shown.length === 0) return 'lines';
-  if (shown.every((line) => /^\s*\{.*\}\s*$/su.test(line))) return 'jsonl';
-  if (shown.every((line) => TRN_LINE.test(line))) return 'trn';
+  const most = (pattern) => 2 * shown.filter((line) => pattern.test(line)).length > shown.length;
+  if (most(/^\s*\{.*\}\s*$/su)) return 'jsonl';
+  if (most(TRN_LINE)) return 'trn';
   return 'lines';
 }
 

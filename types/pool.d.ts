@@ -36,6 +36,9 @@ export interface Pool {
   corpusErrorRates(
     ...args: Parameters<PackageFunction<'corpusErrorRates'>>
   ): Promise<ReturnType<PackageFunction<'corpusErrorRates'>>>;
+  compareSystems(
+    ...args: Parameters<PackageFunction<'compareSystems'>>
+  ): Promise<ReturnType<PackageFunction<'compareSystems'>>>;
   /**
    * Stops taking calls (later calls reject), lets the calls already made
    * finish, then stops the workers; resolves once they have exited.

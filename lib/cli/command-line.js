@@ -9,16 +9,36 @@ const { visible } = require('./visible-text');
 const USAGE = `Usage:
   sorvik-align [options] "reference text" "hypothesis text"
   sorvik-align [options] --ref-file REF.txt --hyp-file HYP.txt
+  sorvik-align [options] --ref-file REF.trn --hyp-file A.trn --hyp-file B.trn
 
 Aligns the words of a hypothesis with those of a reference and prints the
 segments (matches, substitutions S, insertions I, deletions D) and the word
 and character error rates (word-level and character-level edit distance).
-With files, line k of one is aligned with line k of the other, and each
-pair is printed as soon as it is done.
+With plain-line files, line k of one is aligned with line k of the other;
+transcripts with utterance ids (trn, Kaldi text, JSON Lines) are paired by
+id. Each pair is printed as soon as it is done, then the totals: per corpus
+and per speaker, and the most frequent confusions. Two --hyp-file compare
+two systems on the same references.
 
 Options:
   --ref-file FILE    reference texts, one per line (UTF-8); "-" reads standard input
   --hyp-file FILE    hypothesis texts, one per line (UTF-8); "-" reads standard input
+  --hyp-file FILE    twice: compare the two systems (totals and significance)
+  --ref-format F     lines, trn, kaldi or jsonl (default: detected, and said)
+  --hyp-format F     the same for the hypotheses
+  --missing M        report (default): an utterance without a hypothesis is
+                     reported and left out; delete: scored as all deletions
+  --lowercase        lower-case both texts before scoring
+  --remove-punctuation  remove Unicode punctuation (\p{P}) before scoring
+  --unicode NF       NFC or NFKC normalisation before scoring
+  --tokenizer T      whitespace (default) or segmenter (Intl.Segmenter words,
+                     for scripts without spaces; with --locale, such as ja)
+  --locale TAG       the segmenter's language (BCP 47)
+  --top N            confusions listed of each kind (default 20)
+  --metric M         print only the corpus's wer, cer, mer, wil or wip
+  --bootstrap N      bootstrap resamples for the 95% intervals (default 1000;
+                     0: none)
+  --seed N           the bootstrap's seed (default 1)
   --format FORMAT    text (default), json (one document), jsonl (one line per
                      pair, then one line of totals) or tsv (tab-separated rows)
   --json             the same as --format json
@@ -33,13 +53,19 @@ Options:
   --version          print the version
   -h, --help         print this help
 
-Exit status: 0 on success, 1 when an input cannot be read or a line cannot
-be aligned (the others are still printed), 2 for a bad command line.`;
+Exit status: 0 on success, 1 when an input cannot be read, a line cannot
+be aligned or an utterance cannot be paired (each is reported; the others
+are still printed), 2 for a bad command line.`;
 
 /** A mistake on the command line: reported with a pointer to --help. */
 class UsageError extends Error {}
 
 const FORMATS = ['text', 'json', 'jsonl', 'tsv'];
+const INPUT_FORMATS = ['lines', 'trn', 'kaldi', 'jsonl'];
+const METRICS = ['wer', 'cer', 'mer', 'wil', 'wip'];
+const MAX_TOP = 1000000;
+const MAX_RESAMPLES = 1000000;
+const MAX_SEED = 4294967295;
 // The largest beam align takes.
 const { MAX_BEAM_SIZE } = require('../align');
 const MAX_JOBS = 1024;
@@ -55,19 +81,66 @@ const VALUE_OPTIONS = {
   '--jobs': 'jobs',
   '--beam-size': 'beamSize',
   '--width': 'width',
+  '--ref-format': 'refFormat',
+  '--hyp-format': 'hypFormat',
+  '--missing': 'missing',
+  '--unicode': 'unicode',
+  '--tokenizer': 'tokenizer',
+  '--locale': 'locale',
+  '--top': 'top',
+  '--metric': 'metric',
+  '--bootstrap': 'bootstrap',
+  '--seed': 'seed',
 };
+// options that may be given twice, each value kept
+const REPEATED = { hypFile: 2 };
 const FLAG_OPTIONS = {
   '--json': 'json',
   '--color': 'color',
   '--no-color': 'noColor',
   '--quiet': 'quiet',
   '-q': 'quiet',
+  '--lowercase': 'lowercase',
+  '--remove-punctuation': 'removePunctuation',
   '--version': 'version',
   '--help': 'help',
   '-h': 'help',
 };
 
 const shown = (text) => JSON.stringify(visible(text));
+
+function choice(option, text, choices) {
+  if (!choices.includes(text)) throw new UsageError(`${option} must be one of ${choices.join(', ')}, got ${shown(text)}`);
+  return text;
+}
+
+// The scoring options: normalisation, tokeniser, report and bootstrap.
+function scoringOptions(values, flags, value) {
+  const scoring = {
+    refFormat: values.refFormat ? choice('--ref-format', value('refFormat'), INPUT_FORMATS) : undefined,
+    hypFormat: values.hypFormat ? choice('--hyp-format', value('hypFormat'), INPUT_FORMATS) : undefined,
+    missing: values.missing ? choice('--missing', value('missing'), ['report', 'delete']) : 'report',
+    normalize: {},
+    tokenizer: values.tokenizer ? choice('--tokenizer', value('tokenizer'), ['whitespace', 'segmenter']) : undefined,
+    locale: value('locale'),
+    top: values.top ? wholeNumber('--top', value('top'), 0, MAX_TOP) : 20,
+    metric: values.metric ? choice('--metric', value('metric'), METRICS) : undefined,
+    bootstrap: values.bootstrap ? wholeNumber('--bootstrap', value('bootstrap'), 0, MAX_RESAMPLES) : 1000,
+    seed: values.seed ? wholeNumber('--seed', value('seed'), 0, MAX_SEED) : 1,
+  };
+  if (values.unicode) scoring.normalize.unicode = choice('--unicode', value('unicode'), ['NFC', 'NFKC']);
+  if (flags.lowercase) scoring.normalize.lowercase = true;
+  if (flags.removePunctuation) scoring.normalize.removePunctuation = true;
+  if (scoring.locale !== undefined) {
+    if (scoring.tokenizer !== 'segmenter') throw new UsageError('--locale goes with --tokenizer segmenter');
+    try {
+      new Intl.Segmenter(scoring.locale); // eslint-disable-line no-new
+    } catch {
+      throw new UsageError(`--locale must be a BCP 47 language tag, got ${shown(scoring.locale)}`);
+    }
+  }
+  return scoring;
+}
 
 function wholeNumber(option, text, min, max) {
   const value = /^[0-9]+$/.test(text) ? Number(text) : NaN;
@@ -100,8 +173,15 @@ function scan(argv) {
       else if (index + 1 < argv.length) value = argv[(index += 1)];
       else throw new UsageError(`${name} needs a value`);
       const key = VALUE_OPTIONS[name];
-      if (values[key] !== undefined) throw new UsageError(`${name} is given more than once`);
-      values[key] = { name, value };
+      if (values[key] !== undefined) {
+        const most = REPEATED[key] || 1;
+        if (values[key].all.length >= most) {
+          throw new UsageError(most === 1 ? `${name} is given more than once` : `${name} is given more than ${most} times`);
+        }
+        values[key].all.push(value);
+      } else {
+        values[key] = { name, value, all: [value] };
+      }
     } else if (Object.prototype.hasOwnProperty.call(FLAG_OPTIONS, name)) {
       if (name !== arg) throw new UsageError(`${name} takes no value, got ${shown(arg)}`);
       flags[FLAG_OPTIONS[name]] = true;
@@ -134,6 +214,7 @@ function parseCommandLine(argv) {
     html: undefined,
   };
   if (options.help || options.version) return options;
+  Object.assign(options, scoringOptions(values, flags, value));
   if (flags.color && flags.noColor) throw new UsageError('--color and --no-color exclude each other');
   if (values.format !== undefined) {
     if (!FORMATS.includes(value('format'))) {
@@ -154,23 +235,32 @@ function parseCommandLine(argv) {
     options.html = value('html');
   }
   const refFile = value('refFile');
-  const hypFile = value('hypFile');
+  const hypFiles = values.hypFile ? values.hypFile.all : [];
+  // JSON Lines of { id, ref, hyp } hold both sides: the one file is both inputs
+  const hypFile = hypFiles.length === 0 && options.refFormat === 'jsonl' ? refFile : hypFiles[0];
   if (refFile !== undefined || hypFile !== undefined) {
     if (refFile === undefined || hypFile === undefined) {
       throw new UsageError('--ref-file and --hyp-file go together: give both');
     }
-    if (refFile === '-' && hypFile === '-') {
+    if ([refFile, ...(hypFiles.length > 0 ? hypFiles : [hypFile])].filter((name) => name === '-').length > 1) {
       throw new UsageError('only one of --ref-file and --hyp-file can be "-" (standard input)');
     }
     if (positionals.length > 0) {
       throw new UsageError('give either two texts or --ref-file and --hyp-file, not both');
     }
-    return { ...options, refFile, hypFile };
+    const out = { ...options, refFile, hypFile };
+    if (hypFiles.length === 2) {
+      if (options.html !== undefined) throw new UsageError('--html shows one system: leave it out when comparing two');
+      if (options.metric !== undefined) throw new UsageError('--metric prints the number of one system: give one --hyp-file');
+      out.secondHypFile = hypFiles[1];
+    }
+    return out;
   }
+  if (hypFiles.length > 1) throw new UsageError('two --hyp-file compare two systems: give --ref-file too');
   if (positionals.length !== 2) {
     throw new UsageError(`expected a reference text and a hypothesis text, got ${positionals.length} argument(s)`);
   }
   return { ...options, ref: positionals[0], hyp: positionals[1] };
 }
 
-module.exports = { parseCommandLine, UsageError, USAGE, FORMATS };
+module.exports = { parseCommandLine, UsageError, USAGE, FORMATS, METRICS };

@@ -15,6 +15,12 @@
 // the displayed alignment by type.
 
 const { formatAlignment, formatRates, wrapLine } = require('./format-text');
+const { reportText, reportTsvRows } = require('./test-set-report');
+const { visible } = require('./visible-text');
+const { safeJson } = require('./safe-json');
+
+// The heading of a pair of files: its line, and the utterance id of transcripts.
+const pairHeading = (result) => `line ${result.line}${result.id === undefined ? '' : `, id ${visible(result.id)}`}\n`;
 
 function textFormatter({ fromFiles, quiet, color, width }) {
   return {
@@ -22,7 +28,7 @@ function textFormatter({ fromFiles, quiet, color, width }) {
     separator: '\n',
     pair(result) {
       if (quiet || result.error !== undefined) return '';
-      const heading = fromFiles ? `line ${result.line}\n` : '';
+      const heading = fromFiles ? pairHeading(result) : '';
       const alignment = formatAlignment(result.segments, { color, width });
       return `${heading}${alignment}\n${formatRates(result.errorRates, result.alignmentEvents, width)}\n`;
     },
@@ -32,19 +38,22 @@ function textFormatter({ fromFiles, quiet, color, width }) {
       }
       const skipped = totals.skipped > 0 ? `, ${totals.skipped} skipped` : '';
       const heading = wrapLine(`total over ${totals.lines} line(s)${skipped}`, width);
-      return `${printed > 0 ? '\n' : ''}${heading}\n${formatRates(totals.errorRates, totals.alignmentEvents, width)}\n`;
+      const report = totals.report ? reportText(totals.report) : '';
+      return `${printed > 0 ? '\n' : ''}${heading}\n${formatRates(totals.errorRates, totals.alignmentEvents, width)}\n${report}`;
     },
   };
 }
 
 function totalsRecord(totals) {
-  return {
+  const record = {
     lines: totals.lines,
     aligned: totals.aligned,
     skipped: totals.skipped,
     errorRates: totals.errorRates,
     alignmentEvents: totals.alignmentEvents,
   };
+  if (totals.report) record.report = totals.report;
+  return record;
 }
 
 // One JSON document. For two texts it is the pair's record (indented); for
@@ -57,14 +66,14 @@ function jsonFormatter({ fromFiles, quiet }) {
     separator: ',',
     pair(result) {
       if (quiet) return '';
-      if (!fromFiles) return result.error === undefined ? `${JSON.stringify(result, null, 2)}\n` : '';
-      return `\n${JSON.stringify(result)}`;
+      if (!fromFiles) return result.error === undefined ? `${safeJson(result, 2)}\n` : '';
+      return `\n${safeJson(result)}`;
     },
     totals(totals, printed) {
       const record = totalsRecord(totals);
-      if (quiet) return `${JSON.stringify(record)}\n`;
+      if (quiet) return `${safeJson(record)}\n`;
       if (!fromFiles) return '';
-      const rest = JSON.stringify(record).slice(1);
+      const rest = safeJson(record).slice(1);
       return `${printed > 0 ? '\n' : ''}],${rest}\n`;
     },
   };
@@ -75,25 +84,27 @@ function jsonlFormatter({ quiet }) {
   return {
     begin: () => '',
     separator: '',
-    pair: (result) => (quiet ? '' : `${JSON.stringify(result)}\n`),
-    totals: (totals) => `${JSON.stringify({ totals: totalsRecord(totals) })}\n`,
+    pair: (result) => (quiet ? '' : `${safeJson(result)}\n`),
+    totals: (totals) => `${safeJson({ totals: totalsRecord(totals) })}\n`,
   };
 }
 
 // Tab-separated values: a header, one row per pair, a last row of totals.
 // Texts keep every character; backslash, tab, line feed and carriage return
-// are written \\, \t, \n and \r, and other control characters \xHH or \uHHHH.
+// are written \\, \t, \n and \r, other control characters \xHH, and the line
+// separators and bidirectional controls \uHHHH.
 const TSV_COLUMNS = [
   'line', 'status',
   'wer', 'wer_substitutions', 'wer_deletions', 'wer_insertions', 'wer_reference_words',
   'cer', 'cer_substitutions', 'cer_deletions', 'cer_insertions', 'cer_reference_characters',
   'alignment_matches', 'alignment_substitutions', 'alignment_deletions', 'alignment_insertions',
   'ref', 'hyp', 'error',
+  'id', 'speaker', 'wer_hits', 'sentences', 'sentence_errors', 'count',
 ];
 const TSV_ESCAPES = { '\\': '\\\\', '\t': '\\t', '\n': '\\n', '\r': '\\r' };
 
 function tsvField(text) {
-  return text.replace(/[\\\t\n\r\u0000-\u001f\u007f-\u009f]/gu, (char) => {
+  return text.replace(/[\\\t\n\r\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028-\u202e\u2066-\u2069]/gu, (char) => {
     if (TSV_ESCAPES[char]) return TSV_ESCAPES[char];
     const code = char.charCodeAt(0);
     return code <= 0xff ? `\\x${code.toString(16).padStart(2, '0')}` : `\\u${code.toString(16).padStart(4, '0')}`;
@@ -111,21 +122,33 @@ function eventFields(events) {
 
 function tsvFormatter({ quiet }) {
   const row = (fields) => `${fields.map((field) => (typeof field === 'string' ? tsvField(field) : String(field))).join('\t')}\n`;
+  const namedRow = (named) => row(TSV_COLUMNS.map((name) => (named[name] === undefined ? '' : named[name])));
   const blanks = (count) => new Array(count).fill('');
+  // the columns after `error`: utterance id, speaker, word hits, sentences and sentence errors
+  const utterance = (result) => {
+    const wer = result.errorRates.wer;
+    const wrong = wer.substitutions + wer.deletions + wer.insertions > 0 ? 1 : 0;
+    return [result.id === undefined ? '' : result.id, result.speaker === undefined ? '' : result.speaker, wer.hits, 1, wrong, ''];
+  };
   return {
     begin: () => row(TSV_COLUMNS),
     separator: '',
     pair(result) {
       if (quiet) return '';
       const line = result.line === undefined ? '' : String(result.line);
-      if (result.error !== undefined) return row([line, 'skipped', ...blanks(16), result.error]);
+      if (result.error !== undefined) {
+        return row([line, 'skipped', ...blanks(16), result.error, result.id === undefined ? '' : result.id, result.speaker === undefined ? '' : result.speaker, ...blanks(4)]);
+      }
       const { wer, cer } = result.errorRates;
-      return row([line, 'aligned', ...rateFields(wer), ...rateFields(cer), ...eventFields(result.alignmentEvents), result.ref, result.hyp, '']);
+      return row([line, 'aligned', ...rateFields(wer), ...rateFields(cer), ...eventFields(result.alignmentEvents), result.ref, result.hyp, '', ...utterance(result)]);
     },
     totals(totals) {
       const { wer, cer } = totals.errorRates;
       const note = totals.skipped > 0 ? `${totals.skipped} of ${totals.lines} line(s) skipped` : '';
-      return row(['total', `${totals.aligned} aligned`, ...rateFields(wer), ...rateFields(cer), ...eventFields(totals.alignmentEvents), '', '', note]);
+      const corpus = totals.report ? totals.report.corpus : null;
+      const tail = corpus ? ['', '', wer.hits, corpus.sentences, corpus.sentenceErrors, ''] : blanks(6);
+      const rows = row(['total', `${totals.aligned} aligned`, ...rateFields(wer), ...rateFields(cer), ...eventFields(totals.alignmentEvents), '', '', note, ...tail]);
+      return totals.report ? rows + reportTsvRows(totals.report, namedRow) : rows;
     },
   };
 }

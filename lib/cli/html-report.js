@@ -14,9 +14,12 @@ const fs = require('node:fs');
 const { segmentColumns, percent } = require('./format-text');
 const { eventsDiffer } = require('./alignment-events');
 const { writeFailure } = require('./output');
+const { reportHtml } = require('./test-set-report');
+const { visible } = require('./visible-text');
 
 const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
-const escapeHtml = (text) => text.replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
+// control and bidirectional characters show as their visible stand-ins
+const escapeHtml = (text) => visible(text).replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
 const MARKERS = { match: '', substitution: 'S', insertion: 'I', deletion: 'D' };
 
 const STYLE = `
@@ -147,6 +150,7 @@ function totalsHtml(totals) {
 <tr><th>CER</th><td id="total-cer">${escapeHtml(percent(cer.rate))}</td><td colspan="4">character-level edit distance (${countsText(cer, 'characters')})</td></tr>
 <tr><th>alignment</th><td colspan="5" id="total-events">segments shown: ${events.matches} matches, S ${events.substitutions}, D ${events.deletions}, I ${events.insertions}</td></tr>
 </table>
+${totals.report ? reportHtml(totals.report, escapeHtml) : ''}
 <p class="legend"><span class="seg substitution"><span class="mark">S substitution</span></span><span class="seg deletion"><span class="mark">D deletion</span></span><span class="seg insertion"><span class="mark">I insertion</span></span>"+" starts the rest of a split word; "*" fills an empty side.</p>
 <p class="controls">Sort by <button type="button" data-sort="line">line</button><button type="button" data-sort="wer">WER</button><button type="button" data-sort="cer">CER</button></p>
 </section>

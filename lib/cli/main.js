@@ -8,12 +8,16 @@
 const { withRate } = require('../error-rates');
 const { defaultThreads } = require('../pool');
 const { parseCommandLine, UsageError, USAGE } = require('./command-line');
-const { readPairs, InputError } = require('./read-pairs');
+const { InputError } = require('./read-pairs');
+const { readInputs, scoringSettings } = require('./test-set-inputs');
+const { TestSetTotals } = require('./test-set-totals');
+const { metricValue } = require('./test-set-report');
 const { createFormatter } = require('./formats');
 const { alignPairs } = require('./align-pairs');
 const { addEvents } = require('./alignment-events');
 const { Output, OutputError } = require('./output');
 const { HtmlReport } = require('./html-report');
+const { compareCommand } = require('./compare-command');
 const { ProgressBar } = require('./progress-bar');
 const { visible } = require('./visible-text');
 
@@ -41,7 +45,8 @@ function useColour(option, stdout, env) {
 }
 
 class Totals {
-  constructor() {
+  constructor(testSet = null) {
+    this.testSet = testSet;
     this.lines = 0;
     this.aligned = 0;
     this.skipped = 0;
@@ -61,42 +66,52 @@ class Totals {
       for (const key of Object.keys(this[unit])) this[unit][key] += outcome.errorRates[unit][key];
     }
     addEvents(this.alignmentEvents, outcome.alignmentEvents);
+    if (this.testSet) this.testSet.add(outcome.score, outcome.speaker);
   }
 
   record() {
-    return {
+    if (this.recorded) return this.recorded;
+    const record = {
       lines: this.lines,
       aligned: this.aligned,
       skipped: this.skipped,
       errorRates: { wer: withRate({ ...this.wer }), cer: withRate({ ...this.cer }) },
       alignmentEvents: { ...this.alignmentEvents },
     };
+    if (this.testSet) record.report = this.testSet.record();
+    this.recorded = record;
+    return record;
   }
 }
 
 async function execute(options, io) {
+  if (options.secondHypFile !== undefined) return compareCommand(options, io);
   const fromFiles = options.refFile !== undefined;
-  const pairs = fromFiles
-    ? await readPairs(options.refFile, options.hypFile, { stdin: io.stdin })
-    : [{ ref: options.ref, hyp: options.hyp }];
+  const { pairs, problems } = await readInputs(options, io);
   const output = new Output(io.stdout);
+  const metricOnly = options.metric !== undefined;
   const settings = {
     format: options.format,
     fromFiles,
-    quiet: options.quiet,
+    quiet: options.quiet || metricOnly,
     color: useColour(options.color, io.stdout, io.env),
     width: options.width || io.stdout.columns || DEFAULT_WIDTH,
     html: options.html !== undefined,
     beamSize: options.beamSize,
+    scoring: scoringSettings(options),
+    // the alignment is searched unless only a number is printed
+    segments: !metricOnly,
   };
   const formatter = createFormatter(options.format, settings);
   const report = options.html === undefined ? null : new HtmlReport(options.html);
   const progress = pairs.length >= PROGRESS_MIN_PAIRS && io.stderr.isTTY ? new ProgressBar(io.stderr, pairs.length) : null;
-  const totals = new Totals();
+  const testSet = fromFiles || metricOnly ? new TestSetTotals({ ...options, bootstrap: metricOnly ? 0 : options.bootstrap }) : null;
+  if (testSet) testSet.unpaired = problems;
+  const totals = new Totals(testSet);
   let printed = 0;
   try {
-    await output.write(formatter.begin());
-    const jobs = options.jobs === undefined ? defaultThreads() : options.jobs;
+    if (!metricOnly) await output.write(formatter.begin());
+    const jobs = options.jobs === undefined ? paidThreads(pairs, settings.segments) : options.jobs;
     for await (const outcome of alignPairs(pairs, jobs, settings)) {
       totals.add(outcome);
       if (progress) progress.clear();
@@ -104,6 +119,7 @@ async function execute(options, io) {
         const where = outcome.line === undefined ? '' : `line ${outcome.line}: `;
         io.stderr.write(`${PROGRAM}: ${where}${visible(outcome.error)}\n`);
       }
+      if (metricOnly) continue;
       if (outcome.text !== '') {
         await output.write(printed > 0 ? formatter.separator + outcome.text : outcome.text);
         printed += 1;
@@ -112,13 +128,27 @@ async function execute(options, io) {
       if (progress) progress.update(totals.lines);
     }
     if (progress) progress.clear();
-    await output.write(formatter.totals(totals.record(), printed));
+    if (metricOnly) await output.write(`${metricValue(totals.record().report.corpus, options.metric)}\n`);
+    else await output.write(formatter.totals(totals.record(), printed));
     if (report) report.finish(totals.record());
   } finally {
     if (progress) progress.clear();
     if (report) report.close();
   }
-  return totals.skipped > 0 ? EXIT_INPUT : EXIT_OK;
+  return totals.skipped > 0 || problems > 0 ? EXIT_INPUT : EXIT_OK;
+}
+
+// Worker threads pay for their start (about 50 ms each, loading the
+// package) only past this much text per thread: the alignment search costs
+// about 10 us per character, the scoring alone about a tenth of that.
+const CHARACTERS_PER_THREAD = { aligned: 20000, scored: 200000 };
+
+/** The threads worth starting for these pairs: 1 for a small input, at most the machine's. */
+function paidThreads(pairs, aligned) {
+  let characters = 0;
+  for (const pair of pairs) if (pair.error === undefined) characters += pair.ref.length + pair.hyp.length;
+  const perThread = aligned ? CHARACTERS_PER_THREAD.aligned : CHARACTERS_PER_THREAD.scored;
+  return Math.max(1, Math.min(defaultThreads(), Math.floor(characters / perThread)));
 }
 
 /**

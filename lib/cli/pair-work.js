@@ -7,7 +7,7 @@
 // plus output linear in their size.
 
 const { align } = require('../align');
-const { errorRates } = require('../error-rates');
+const { readScoring, normalizedText, scoreUtterance } = require('../utterance-score');
 const { alignmentEvents } = require('./alignment-events');
 const { createFormatter } = require('./formats');
 const { pairHtml } = require('./html-report');
@@ -16,21 +16,47 @@ function messageOf(error) {
   return error instanceof Error ? error.message : String(error);
 }
 
-// The record of one pair; `line` first, and only for pairs from files.
-function alignPair(pair, beamSize) {
-  if (pair.error !== undefined) return { line: pair.line, error: pair.error };
+// The scoring settings read from their plain options, once per options.
+let lastScoring = { key: null, scoring: null };
+function scoringOf(options) {
+  const key = JSON.stringify(options || {});
+  if (lastScoring.key !== key) lastScoring = { key, scoring: readScoring('sorvik-align', options) };
+  return lastScoring.scoring;
+}
+
+function headOf(pair) {
+  const head = pair.line === undefined ? {} : { line: pair.line };
+  if (pair.id !== undefined) head.id = pair.id;
+  if (pair.speaker !== undefined) head.speaker = pair.speaker;
+  return head;
+}
+
+// The record of one pair; `line` first, and only for pairs from files, then
+// the utterance id and speaker of transcripts. The texts are those scored,
+// after the normalisation asked for. Without `segments` (totals only) the
+// alignment is not searched.
+function alignPair(pair, beamSize, scoringOptions, segmentsWanted = true) {
+  if (pair.error !== undefined) return { ...headOf(pair), error: pair.error };
   try {
-    const segments = beamSize === undefined ? align(pair.ref, pair.hyp) : align(pair.ref, pair.hyp, { beamSize });
-    const rates = errorRates(pair.ref, pair.hyp);
-    const result = pair.line === undefined ? {} : { line: pair.line };
-    result.ref = pair.ref;
-    result.hyp = pair.hyp;
+    const scoring = scoringOf(scoringOptions);
+    const ref = normalizedText(pair.ref, scoring);
+    const hyp = normalizedText(pair.hyp, scoring);
+    const score = scoreUtterance(ref, hyp, scoring);
+    const { alignment, ...rates } = score.rates;
+    rates.normalization = scoring.applied;
+    delete score.rates;
+    let segments = [];
+    if (segmentsWanted) segments = beamSize === undefined ? align(ref, hyp) : align(ref, hyp, { beamSize });
+    const result = headOf(pair);
+    result.ref = ref;
+    result.hyp = hyp;
     result.segments = segments;
     result.errorRates = rates;
     result.alignmentEvents = alignmentEvents(segments);
+    result.score = score;
     return result;
   } catch (error) {
-    return { line: pair.line, error: messageOf(error) };
+    return { ...headOf(pair), error: messageOf(error) };
   }
 }
 
@@ -44,11 +70,14 @@ function alignPair(pair, beamSize) {
 function formatPairs(pairs, settings) {
   const formatter = createFormatter(settings.format, settings);
   return pairs.map((pair) => {
-    const result = alignPair(pair, settings.beamSize);
-    const outcome = { line: result.line, error: result.error, text: formatter.pair(result) };
+    const result = alignPair(pair, settings.beamSize, settings.scoring, settings.segments !== false);
+    const { score } = result;
+    delete result.score;
+    const outcome = { line: result.line, id: result.id, speaker: result.speaker, error: result.error, text: formatter.pair(result) };
     if (result.error === undefined) {
       outcome.errorRates = result.errorRates;
       outcome.alignmentEvents = result.alignmentEvents;
+      outcome.score = score;
     }
     if (settings.html) outcome.html = pairHtml(result);
     return outcome;

@@ -127,6 +127,11 @@ async function readPairs(refFile, hypFile, limits) {
   }
   const refLines = await readLineBuffers(refFile, 'reference', limits);
   const hypLines = await readLineBuffers(hypFile, 'hypothesis', limits);
+  return pairLineBuffers(refLines, hypLines, refFile, hypFile);
+}
+
+/** The pairs of readPairs from the lines already read (the arrays are emptied as they go). */
+function pairLineBuffers(refLines, hypLines, refFile, hypFile) {
   if (refLines.length !== hypLines.length) {
     throw new InputError(
       `the inputs do not pair up: ${describeInput(refFile, 'reference')} has ${refLines.length} line(s), ` +
@@ -144,4 +149,4 @@ async function readPairs(refFile, hypFile, limits) {
   });
 }
 
-module.exports = { readPairs, readLineBuffers, InputError, MAX_INPUT_BYTES };
+module.exports = { readPairs, pairLineBuffers, readLineBuffers, decodeLine, InputError, MAX_INPUT_BYTES };

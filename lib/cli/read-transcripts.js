@@ -7,31 +7,25 @@
 // only) becomes one message naming the file, the line and the id. Linear in
 // the size of the inputs.
 
-const { readPairs, readLineBuffers, InputError } = require('./read-pairs');
+const { readPairs, pairLineBuffers, readLineBuffers, decodeLine, InputError } = require('./read-pairs');
 const { readLine, pairTranscripts, detectFormat } = require('../transcripts');
 const { visible } = require('./visible-text');
 
-const BOM = '\uFEFF';
 const FORMAT_NAMES = { lines: 'plain lines', trn: 'trn (an utterance id in parentheses ends each line)', kaldi: 'Kaldi text', jsonl: 'JSON Lines' };
 
 function describeFile(file, role) {
   return file === '-' ? `the ${role} input (standard input)` : `the ${role} file "${file}"`;
 }
 
-// The lines of an input as strings; a line that is not UTF-8 is null.
+// The lines of an input as strings (null for a line that cannot be
+// decoded), and as the bytes read, for plain lines.
 async function readTextLines(file, role, limits) {
   const buffers = await readLineBuffers(file, role, limits);
-  const decoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-  return buffers.map((bytes, index) => {
-    const end = bytes.length > 0 && bytes[bytes.length - 1] === 0x0d ? bytes.length - 1 : bytes.length;
-    let text;
-    try {
-      text = decoder.decode(bytes.subarray(0, end));
-    } catch {
-      return null;
-    }
-    return index === 0 && text.startsWith(BOM) ? text.slice(1) : text;
+  const lines = buffers.map((bytes, index) => {
+    const { text } = decodeLine(bytes, index + 1, role);
+    return text === undefined ? null : text;
   });
+  return { lines, buffers };
 }
 
 /**
@@ -40,7 +34,7 @@ async function readTextLines(file, role, limits) {
  * @returns {Promise<{ format: string, detected: boolean, records: object[], messages: string[] }>}
  */
 async function readSide(file, role, format, side, limits) {
-  const lines = await readTextLines(file, role, limits);
+  const { lines, buffers } = await readTextLines(file, role, limits);
   const detected = format === undefined;
   const used = detected ? detectFormat(lines.filter((line) => line !== null)) : format;
   const records = [];
@@ -56,7 +50,7 @@ async function readSide(file, role, format, side, limits) {
     if (problem !== undefined) messages.push(`${where} line ${line}: ${problem}; left out`);
     else if (record) records.push(record);
   });
-  return { format: used, detected, records, messages };
+  return { format: used, detected, records, messages, buffers };
 }
 
 function problemMessage(problem, files) {
@@ -85,7 +79,7 @@ async function readTranscriptPairs(options, limits) {
   const ref = await readSide(refFile, 'reference', refFormat, 'ref', limits);
   const hyp = await readSide(hypFile, 'hypothesis', hypFormat, 'hyp', limits);
   if (ref.format === 'lines' && hyp.format === 'lines') {
-    return { pairs: await readPairs(refFile, hypFile, limits), messages: [], notes: [], byId: false };
+    return { pairs: pairLineBuffers(ref.buffers, hyp.buffers, refFile, hypFile), messages: [], notes: [], byId: false };
   }
   const notes = [];
   for (const [name, side] of [['ref', ref], ['hyp', hyp]]) {

@@ -95,8 +95,11 @@ test('json, jsonl and tsv carry the same pairs and totals, skipped lines include
   }
   assert.deepEqual(totals.errorRates.wer, { rate: (sum.substitutions + sum.deletions + sum.insertions) / sum.referenceLength, ...sum });
 
-  const [header, ...rows] = tsv;
-  assert.equal(rows.length, 41);
+  const [header, ...allRows] = tsv;
+  // the pairs and the totals, then the test-set report's confusions
+  const rows = allRows.slice(0, 41);
+  assert.ok(allRows.slice(41).every((row) => row[0] === 'confusion'));
+  assert.equal(allRows.length - 41, totals.report.substitutions.length + totals.report.deletions.length + totals.report.insertions.length);
   const column = (name) => header.indexOf(name);
   assert.deepEqual(rows[6].slice(0, 2), ['7', 'skipped']);
   assert.equal(rows[6][column('error')], pairs[6].error);
