@@ -10,18 +10,6 @@
 // figures on every machine. Cost: resamples x utterances draws, one pass
 // each, and a sort of the resampled rates.
 
-/** mulberry32: a function returning the next 32-bit unsigned integer of the seed's sequence. */
-function createRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (t ^ (t >>> 14)) >>> 0;
-  };
-}
-
 /** The q-quantile of sorted values, interpolated between the two nearest ranks. */
 function quantile(sorted, q) {
   if (sorted.length === 0) return NaN;
@@ -64,7 +52,7 @@ function bootstrap(data, { resamples, seed, level = 0.95 }) {
   const rates = [new Float64Array(resamples), new Float64Array(resamples)];
   const differences = new Float64Array(resamples);
   let better = 0;
-  // mulberry32, as createRandom, written out in the loop for speed
+  // mulberry32 (the draws of test/js/fixtures/seeded-random.js), written out in the loop for speed
   let state = seed >>> 0;
   for (let r = 0; r < resamples; r += 1) {
     let sumWords = 0;
@@ -131,4 +119,4 @@ function signTest(errorsA, errorsB) {
   return { firstBetter, secondBetter, ties, pValue };
 }
 
-module.exports = { bootstrap, signTest, createRandom, quantile };
+module.exports = { bootstrap, signTest, quantile };

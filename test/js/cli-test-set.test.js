@@ -179,3 +179,12 @@ test('control and bidirectional characters are escaped in every format; JSON par
   const jsonl = run(['--format', 'jsonl', '--ref-file', refFile, '--hyp-file', hypFile]).stdout.trimEnd().split('\n').map((line) => JSON.parse(line));
   assert.equal(jsonl[0].ref, ref);
 });
+
+test('--tokenizer segmenter scores the words of scripts without spaces; --locale needs it', () => {
+  const result = run(['--tokenizer', 'segmenter', '--locale', 'ja', '--metric', 'wer', '--', '私は東京に住んでいます', '私は京都に住んでいます']);
+  assert.deepEqual([result.status, result.stdout], [0, '0.125\n']);
+  assert.equal(run(['--metric', 'wer', '--', '私は東京に住んでいます', '私は京都に住んでいます']).stdout, '1\n');
+  const refused = run(['--locale', 'ja', 'a', 'b']);
+  assert.equal(refused.status, 2);
+  assert.match(refused.stderr, /--locale goes with --tokenizer segmenter/);
+});
