@@ -71,6 +71,15 @@ function topOf(map, top) {
   return items.slice(0, top);
 }
 
+// the substitutions counted by reference word, then hypothesis word
+function topSubstitutions(byRef, top) {
+  const items = [];
+  for (const [ref, byHyp] of byRef) for (const [hyp, count] of byHyp) items.push({ ref, hyp, count });
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  items.sort((a, b) => b.count - a.count || order(a.ref, b.ref) || order(a.hyp, b.hyp));
+  return items.slice(0, top);
+}
+
 class ScoreSummary {
   constructor() {
     this.corpus = new SummaryRow();
@@ -94,8 +103,14 @@ class ScoreSummary {
       }
       row.add(score);
     }
-    // a pair of words as one key: JSON of the pair cannot be mistaken
-    for (const pair of score.substituted) countInto(this.substitutions, JSON.stringify(pair));
+    for (const [ref, hyp] of score.substituted) {
+      let byHyp = this.substitutions.get(ref);
+      if (byHyp === undefined) {
+        byHyp = new Map();
+        this.substitutions.set(ref, byHyp);
+      }
+      countInto(byHyp, hyp);
+    }
     for (const word of score.deleted) countInto(this.deletions, word);
     for (const word of score.inserted) countInto(this.insertions, word);
   }
@@ -110,10 +125,7 @@ class ScoreSummary {
     return {
       corpus: this.corpus.record(),
       speakers,
-      substitutions: topOf(this.substitutions, top).map(({ key, count }) => {
-        const [ref, hyp] = JSON.parse(key);
-        return { ref, hyp, count };
-      }),
+      substitutions: topSubstitutions(this.substitutions, top),
       deletions: topOf(this.deletions, top).map(({ key, count }) => ({ word: key, count })),
       insertions: topOf(this.insertions, top).map(({ key, count }) => ({ word: key, count })),
     };

@@ -50,8 +50,9 @@ function totalsRecord(totals) {
     aligned: totals.aligned,
     skipped: totals.skipped,
     errorRates: totals.errorRates,
-    alignmentEvents: totals.alignmentEvents,
   };
+  // none without a search of the alignment (--quiet)
+  if (totals.alignmentEvents !== undefined) record.alignmentEvents = totals.alignmentEvents;
   if (totals.report) record.report = totals.report;
   return record;
 }
@@ -117,6 +118,7 @@ function rateFields(rates) {
 }
 
 function eventFields(events) {
+  if (events === undefined) return ['', '', '', ''];
   return [events.matches, events.substitutions, events.deletions, events.insertions];
 }
 

@@ -45,8 +45,9 @@ function useColour(option, stdout, env) {
 }
 
 class Totals {
-  constructor(testSet = null) {
+  constructor(testSet = null, aligned = true) {
     this.testSet = testSet;
+    this.alignedSegments = aligned;
     this.lines = 0;
     this.aligned = 0;
     this.skipped = 0;
@@ -65,7 +66,7 @@ class Totals {
     for (const unit of ['wer', 'cer']) {
       for (const key of Object.keys(this[unit])) this[unit][key] += outcome.errorRates[unit][key];
     }
-    addEvents(this.alignmentEvents, outcome.alignmentEvents);
+    if (this.alignedSegments) addEvents(this.alignmentEvents, outcome.alignmentEvents);
     if (this.testSet) this.testSet.add(outcome.score, outcome.speaker);
   }
 
@@ -76,8 +77,9 @@ class Totals {
       aligned: this.aligned,
       skipped: this.skipped,
       errorRates: { wer: withRate({ ...this.wer }), cer: withRate({ ...this.cer }) },
-      alignmentEvents: { ...this.alignmentEvents },
+      alignmentEvents: this.alignedSegments ? { ...this.alignmentEvents } : undefined,
     };
+    if (!this.alignedSegments) delete record.alignmentEvents;
     if (this.testSet) record.report = this.testSet.record();
     this.recorded = record;
     return record;
@@ -99,15 +101,16 @@ async function execute(options, io) {
     html: options.html !== undefined,
     beamSize: options.beamSize,
     scoring: scoringSettings(options),
-    // the alignment is searched unless only a number is printed
-    segments: !metricOnly,
+    // --quiet and --metric show no alignment: none is searched (the bulk
+    // of the time), and the totals have no alignmentEvents
+    segments: !((options.quiet || metricOnly) && options.html === undefined),
   };
   const formatter = createFormatter(options.format, settings);
   const report = options.html === undefined ? null : new HtmlReport(options.html);
   const progress = pairs.length >= PROGRESS_MIN_PAIRS && io.stderr.isTTY ? new ProgressBar(io.stderr, pairs.length) : null;
   const testSet = fromFiles || metricOnly ? new TestSetTotals({ ...options, bootstrap: metricOnly ? 0 : options.bootstrap }) : null;
   if (testSet) testSet.unpaired = problems;
-  const totals = new Totals(testSet);
+  const totals = new Totals(testSet, settings.segments);
   let printed = 0;
   try {
     if (!metricOnly) await output.write(formatter.begin());
@@ -187,4 +190,4 @@ async function main(argv, io) {
   }
 }
 
-module.exports = { main, EXIT_OK, EXIT_INPUT, EXIT_USAGE };
+module.exports = { main, paidThreads, EXIT_OK, EXIT_INPUT, EXIT_USAGE };

@@ -45,14 +45,16 @@ function alignPair(pair, beamSize, scoringOptions, segmentsWanted = true) {
     const { alignment, ...rates } = score.rates;
     rates.normalization = scoring.applied;
     delete score.rates;
-    let segments = [];
-    if (segmentsWanted) segments = beamSize === undefined ? align(ref, hyp) : align(ref, hyp, { beamSize });
     const result = headOf(pair);
     result.ref = ref;
     result.hyp = hyp;
-    result.segments = segments;
-    result.errorRates = rates;
-    result.alignmentEvents = alignmentEvents(segments);
+    if (segmentsWanted) {
+      result.segments = beamSize === undefined ? align(ref, hyp) : align(ref, hyp, { beamSize });
+      result.errorRates = rates;
+      result.alignmentEvents = alignmentEvents(result.segments);
+    } else {
+      result.errorRates = rates;
+    }
     result.score = score;
     return result;
   } catch (error) {

@@ -111,9 +111,11 @@ test('json, jsonl and tsv carry the same pairs and totals, skipped lines include
   assert.equal(Number(last[column('wer_substitutions')]), sum.substitutions);
   assert.equal(last[column('error')], '2 of 40 line(s) skipped');
 
-  // --quiet keeps only the totals
-  assert.deepEqual(JSON.parse(run(['--ref-file', ref, '--hyp-file', hyp, '--json', '--quiet']).stdout), totals);
-  assert.deepEqual(JSON.parse(run(['--ref-file', ref, '--hyp-file', hyp, '--format', 'jsonl', '-q']).stdout), { totals });
+  // --quiet keeps only the totals; it searches no alignment, so they have no alignmentEvents
+  const { alignmentEvents, ...scored } = totals;
+  assert.equal(alignmentEvents.matches > 0, true);
+  assert.deepEqual(JSON.parse(run(['--ref-file', ref, '--hyp-file', hyp, '--json', '--quiet']).stdout), scored);
+  assert.deepEqual(JSON.parse(run(['--ref-file', ref, '--hyp-file', hyp, '--format', 'jsonl', '-q']).stdout), { totals: scored });
   const quietText = run(['--ref-file', ref, '--hyp-file', hyp, '-q']);
   assert.match(quietText.stdout, /^total over 40 line\(s\), 2 skipped\nWER [0-9.]+% word-level edit distance/);
   assert.doesNotMatch(quietText.stdout, /REF:/);

@@ -188,3 +188,13 @@ test('--tokenizer segmenter scores the words of scripts without spaces; --locale
   assert.equal(refused.status, 2);
   assert.match(refused.stderr, /--locale goes with --tokenizer segmenter/);
 });
+
+test('the default --jobs starts worker threads only for inputs large enough to pay for them', () => {
+  const { paidThreads } = require('../../lib/cli/main');
+  const { defaultThreads } = require('../../lib/pool');
+  const pairs = (count) => Array.from({ length: count }, () => ({ ref: 'the cat sat on the mat again today', hyp: 'the bat sat on mat again today' }));
+  assert.equal(paidThreads(pairs(35), true), 1);
+  assert.equal(paidThreads(pairs(3000), false), 1);
+  assert.equal(paidThreads(pairs(100000), true), defaultThreads());
+  assert.equal(paidThreads([{ line: 1, error: 'not UTF-8' }], true), 1);
+});
