@@ -119,4 +119,41 @@ function signTest(errorsA, errorsB) {
   return { firstBetter, secondBetter, ties, pValue };
 }
 
-module.exports = { bootstrap, signTest, quantile };
+/**
+ * erfc(x) for x >= 0, to a relative error under 1.2e-7 (the Chebyshev fit of
+ * Numerical Recipes' erfcc).
+ */
+function erfc(x) {
+  const t = 1 / (1 + 0.5 * x);
+  const poly =
+    -x * x - 1.26551223 +
+    t * (1.00002368 + t * (0.37409196 + t * (0.09678418 + t * (-0.18628806 + t * (0.27886807 +
+    t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+  return t * Math.exp(poly);
+}
+
+/**
+ * The matched-pairs test over utterances: the mean of the utterances' error
+ * differences (second minus first) over its standard error, and the
+ * two-sided p-value of that z under the normal distribution. sclite's test
+ * of the same name cuts utterances into finer segments; this one takes
+ * each utterance as a segment.
+ * @param {ArrayLike<number>} errorsA
+ * @param {ArrayLike<number>} errorsB
+ */
+function matchedPairsTest(errorsA, errorsB) {
+  const count = errorsA.length;
+  let sum = 0;
+  for (let k = 0; k < count; k += 1) sum += errorsB[k] - errorsA[k];
+  const mean = count > 0 ? sum / count : 0;
+  let squares = 0;
+  for (let k = 0; k < count; k += 1) squares += (errorsB[k] - errorsA[k] - mean) ** 2;
+  const standardError = count > 1 ? Math.sqrt(squares / (count - 1) / count) : 0;
+  let z;
+  if (standardError > 0) z = mean / standardError;
+  else z = mean === 0 ? 0 : mean * Infinity;
+  const pValue = Number.isFinite(z) ? Math.min(1, erfc(Math.abs(z) / Math.SQRT2)) : 0;
+  return { meanDifference: mean, standardError, z, pValue };
+}
+
+module.exports = { bootstrap, signTest, matchedPairsTest, quantile };

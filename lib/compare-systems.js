@@ -11,7 +11,7 @@ const { checkOptions, checkInteger, typeError, rangeError } = require('./argumen
 const { checkWellFormed } = require('./arguments');
 const { readScoring, normalizedText, scoreUtterance } = require('./utterance-score');
 const { SummaryRow } = require('./score-summary');
-const { bootstrap, signTest } = require('./bootstrap');
+const { bootstrap, signTest, matchedPairsTest } = require('./bootstrap');
 
 const OPTIONS = ['normalize', 'tokenizer', 'locale', 'characters', 'bootstrap', 'seed'];
 const DEFAULT_RESAMPLES = 1000;
@@ -36,6 +36,7 @@ function comparison({ words, errors, records, resamples, seed }) {
     Object.assign(result.difference, { level: LEVEL, ...figures.difference, resamples, seed });
   }
   result.signTest = signTest(errors[0], errors[1]);
+  result.matchedPairs = matchedPairsTest(errors[0], errors[1]);
   return result;
 }
 

@@ -89,6 +89,8 @@ export interface SystemsComparison {
   /** The second system's WER minus the first's, with its paired-bootstrap interval. */
   difference: { wer: number; level?: number; low?: number; high?: number; probabilityBetter?: number; resamples?: number; seed?: number };
   signTest: { firstBetter: number; secondBetter: number; ties: number; pValue: number };
+  /** The paired z test of the utterances' error differences (second minus first). */
+  matchedPairs: { meanDifference: number; standardError: number; z: number; pValue: number };
   normalization: AppliedNormalization;
 }
 

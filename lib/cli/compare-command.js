@@ -11,7 +11,7 @@ const { readScoring, normalizedText, scoreUtterance } = require('../utterance-sc
 const { comparison } = require('../compare-systems');
 const { TestSetTotals } = require('./test-set-totals');
 const { readInputs, scoringSettings } = require('./test-set-inputs');
-const { reportText, fixed } = require('./test-set-report');
+const { reportText, systemsTable, fixed } = require('./test-set-report');
 const { Output } = require('./output');
 const { tsvField } = require('./formats');
 const { visible } = require('./visible-text');
@@ -48,6 +48,8 @@ function differenceText(result, names) {
   lines.push(
     `sign test over utterances: ${names[0]} better in ${signTest.firstBetter}, ${names[1]} better in ${signTest.secondBetter}, ` +
       `${signTest.ties} alike; p = ${signTest.pValue.toPrecision(4)} (two-sided)`,
+    `matched-pairs test over utterances: mean error difference ${result.matchedPairs.meanDifference.toFixed(4)} per utterance, ` +
+      `z = ${result.matchedPairs.z.toFixed(3)}, p = ${result.matchedPairs.pValue.toPrecision(4)} (two-sided)`,
   );
   return `${lines.join('\n')}\n`;
 }
@@ -84,26 +86,26 @@ async function compareCommand(options, io) {
   result.utterances = keys.length;
   const names = files.map((file, k) => `${k === 0 ? 'A' : 'B'} (${visible(file)})`);
   const output = new Output(io.stdout);
-  const record = { systems: files.map((file, k) => ({ file, report: reports[k] })), comparison: { utterances: keys.length, difference: result.difference, signTest: result.signTest } };
+  const record = { systems: files.map((file, k) => ({ file, report: reports[k] })), comparison: { utterances: keys.length, difference: result.difference, signTest: result.signTest, matchedPairs: result.matchedPairs } };
   if (options.format === 'json') {
     await output.write(`${safeJson(record)}\n`);
   } else if (options.format === 'jsonl') {
     for (const system of record.systems) await output.write(`${safeJson({ system })}\n`);
     await output.write(`${safeJson({ comparison: record.comparison })}\n`);
   } else if (options.format === 'tsv') {
-    const header = ['system', 'file', 'sentences', 'words', 'correct', 'substitutions', 'deletions', 'insertions', 'wer', 'wer_low', 'wer_high', 'sentence_error_rate', 'cer', 'p_better', 'sign_test_p'];
+    const header = ['system', 'file', 'sentences', 'words', 'correct', 'substitutions', 'deletions', 'insertions', 'wer', 'wer_low', 'wer_high', 'sentence_error_rate', 'cer', 'p_better', 'sign_test_p', 'matched_pairs_p'];
     const rows = [header];
     reports.forEach((report, k) => {
       const c = report.corpus;
       const interval = c.werInterval || {};
-      rows.push([k === 0 ? 'A' : 'B', files[k], c.sentences, c.words, c.correct, c.substitutions, c.deletions, c.insertions, c.wer.rate, interval.low, interval.high, c.sentenceErrorRate, c.cer.rate, '', '']);
+      rows.push([k === 0 ? 'A' : 'B', files[k], c.sentences, c.words, c.correct, c.substitutions, c.deletions, c.insertions, c.wer.rate, interval.low, interval.high, c.sentenceErrorRate, c.cer.rate, '', '', '']);
     });
     const d = result.difference;
-    rows.push(['B-A', '', keys.length, '', '', '', '', '', d.wer, d.low, d.high, '', '', d.probabilityBetter, result.signTest.pValue]);
+    rows.push(['B-A', '', keys.length, '', '', '', '', '', d.wer, d.low, d.high, '', '', d.probabilityBetter, result.signTest.pValue, result.matchedPairs.pValue]);
     await output.write(rows.map((row) => `${row.map((field) => tsvField(field === undefined ? '' : String(field))).join('\t')}\n`).join(''));
   } else {
-    const parts = reports.map((report, k) => `system ${names[k]}\n${reportText(report).replace(/^\n/u, '')}`);
-    await output.write(`${parts.join('\n')}${differenceText(result, names)}`);
+    const parts = reports.map((report, k) => `\nsystem ${names[k]}\n${reportText(report).replace(/^\n/u, '')}`);
+    await output.write(`${systemsTable(reports, names)}${differenceText(result, names)}${parts.join('')}`);
   }
   return problems > 0 || systems.some((system) => system.skipped > 0) ? 1 : 0;
 }

@@ -63,6 +63,20 @@ function reportText(report) {
   return `${lines.join('\n')}\n`;
 }
 
+/** Two or more systems' corpus figures side by side, a row each, with their WER intervals. */
+function systemsTable(reports, names) {
+  const nameWidth = Math.max(6, ...names.map(displayWidth));
+  const header = `| ${pad('SYSTEM', nameWidth)} | ${padStart('# Snt', 6)} ${padStart('# Wrd', 7)} | ${['Corr', 'Sub', 'Del', 'Ins', 'Err', 'S.Err'].map((h) => padStart(h, 6)).join(' ')} | ${padStart('CER', 6)} |`;
+  const rule = `|${'-'.repeat(nameWidth + 2)}+${'-'.repeat(16)}+${'-'.repeat(43)}+${'-'.repeat(8)}|`;
+  const lines = [normalizationText(reports[0]), header, rule];
+  reports.forEach((report, k) => lines.push(tableRow(names[k], report.corpus, nameWidth)));
+  reports.forEach((report, k) => {
+    const interval = report.corpus.werInterval;
+    if (interval) lines.push(`${names[k]}: WER ${fixed(report.corpus.wer.rate)}%, 95% bootstrap interval ${fixed(interval.low)}% to ${fixed(interval.high)}%`);
+  });
+  return `${lines.join('\n')}\n`;
+}
+
 /**
  * The report as rows of the TSV columns given by name: one per speaker
  * (line "speaker"), then one per confusion (line "confusion", status the
@@ -107,4 +121,4 @@ function reportHtml(report, escapeHtml) {
   );
 }
 
-module.exports = { reportText, reportTsvRows, reportHtml, metricValue, normalizationText, fixed };
+module.exports = { reportText, systemsTable, reportTsvRows, reportHtml, metricValue, normalizationText, fixed };

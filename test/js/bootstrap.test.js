@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
-const { bootstrap, signTest } = require('../../lib/bootstrap');
+const { bootstrap, signTest, matchedPairsTest } = require('../../lib/bootstrap');
 const { compareSystems, createPool } = require('../..');
 
 // mulberry32, written from its definition
@@ -110,6 +110,24 @@ test('the sign test is the exact two-sided binomial tail', () => {
   // large counts stay finite in log space
   const big = signTest(new Float64Array(20000).fill(1), Float64Array.from({ length: 20000 }, (_, k) => (k % 3 === 0 ? 2 : 0)));
   assert.ok(big.pValue >= 0 && big.pValue < 1e-100);
+});
+
+test('the matched-pairs test is the paired z test of the error differences', () => {
+  const a = [3, 1, 4, 1, 5, 9, 2, 6];
+  const b = [2, 1, 3, 0, 5, 7, 2, 4];
+  const d = b.map((value, k) => value - a[k]);
+  const mean = d.reduce((x, y) => x + y) / d.length;
+  const sd = Math.sqrt(d.reduce((x, y) => x + (y - mean) ** 2, 0) / (d.length - 1));
+  const result = matchedPairsTest(a, b);
+  assert.ok(Math.abs(result.z - mean / (sd / Math.sqrt(d.length))) < 1e-12);
+  // two-sided normal tails at known points
+  for (const [z, p] of [[1.959963985, 0.05], [2.575829304, 0.01], [0, 1]]) {
+    const n = 10000;
+    const shifted = matchedPairsTest(new Float64Array(n), Float64Array.from({ length: n }, (_, k) => (k % 2 === 0 ? 1 : -1) + z / Math.sqrt(n)));
+    assert.ok(Math.abs(shifted.pValue - p) < 1e-3 * Math.max(p, 0.01), `z ${z}: ${shifted.pValue}`);
+  }
+  assert.deepEqual(matchedPairsTest([1, 1], [1, 1]), { meanDifference: 0, standardError: 0, z: 0, pValue: 1 });
+  assert.equal(matchedPairsTest([1, 1], [0, 0]).pValue, 0);
 });
 
 test('compareSystems checks its arguments and answers the same from the pool', async () => {

@@ -131,12 +131,15 @@ test('two systems: each one\'s figures, the paired bootstrap and the sign test, 
   const api = compareSystems(['a b c', 'd e f', 'g h', 'i j'], ['a x c', 'd e', 'g h h', 'i j'], ['a b c', 'd e f', 'g h', 'i'], { bootstrap: 500, seed: 7 });
   assert.deepEqual(comparison.difference, api.difference);
   assert.deepEqual(comparison.signTest, api.signTest);
+  assert.deepEqual(comparison.matchedPairs, api.matchedPairs);
   assert.deepEqual(systems[1].report.corpus.werInterval, api.systems[1].werInterval);
   assert.deepEqual(comparison.signTest, { firstBetter: 1, secondBetter: 3, ties: 0, pValue: 0.625 });
   assert.equal(comparison.difference.wer, 0.1 - 0.3);
   const text = run(['--bootstrap', '500', '--seed', '7', '--ref-file', ref, '--hyp-file', a, '--hyp-file', b]).stdout;
   assert.match(text, /WER difference \(B \(.*b\.trn\) minus A \(.*a\.trn\)\) over 4 utterance\(s\) scored in both: -20\.0 points/);
   assert.match(text, /sign test over utterances: .* better in 1, .* better in 3, 0 alike; p = 0\.6250/);
+  assert.match(text, /\| A \(.*a\.trn\) +\| +4 +10 \| +80\.0 .*\n\| B \(.*b\.trn\) +\| +4 +10 \| +90\.0 /);
+  assert.match(text, /matched-pairs test over utterances: mean error difference -0\.5000 per utterance, z = -1\.000, p = 0\.3173/);
   assert.notEqual(run([...args.slice(0, 4), '8', ...args.slice(5)]).stdout, first.stdout);
 });
 
