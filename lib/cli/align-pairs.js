@@ -14,6 +14,8 @@ const { pairHtml } = require('./html-report');
 
 const AHEAD_PER_JOB = 4;
 const MAX_BATCH = 16;
+// scoring without the alignment search costs about a tenth as much a pair
+const MAX_SCORING_BATCH = 256;
 const PAIR_WORK = path.join(__dirname, 'pair-work.js');
 
 /**
@@ -36,7 +38,8 @@ async function* alignPairs(pairs, jobs, settings) {
   // The first batch of each thread holds one pair, for a quick first
   // output; later ones grow to what spreads the rest evenly, up to
   // MAX_BATCH, so that messages cost little next to the work.
-  const size = Math.max(1, Math.min(MAX_BATCH, Math.ceil(pairs.length / (threads * AHEAD_PER_JOB))));
+  const maxBatch = settings.segments === false ? MAX_SCORING_BATCH : MAX_BATCH;
+  const size = Math.max(1, Math.min(maxBatch, Math.ceil(pairs.length / (threads * AHEAD_PER_JOB))));
   const pending = [];
   // the first pair is done and written here before any worker starts, for a
   // quick first output
