@@ -22,14 +22,14 @@ two systems on the same references.
 
 Options:
   --ref-file FILE    reference texts, one per line (UTF-8); "-" reads standard input
-  --hyp-file FILE    hypothesis texts, one per line (UTF-8); "-" reads standard input
-  --hyp-file FILE    twice: compare the two systems (totals and significance)
+  --hyp-file FILE    hypothesis texts, one per line (UTF-8); "-" reads standard input;
+                     given twice, the two systems are compared
   --ref-format F     lines, trn, kaldi or jsonl (default: detected, and said)
   --hyp-format F     the same for the hypotheses
   --missing M        report (default): an utterance without a hypothesis is
                      reported and left out; delete: scored as all deletions
   --lowercase        lower-case both texts before scoring
-  --remove-punctuation  remove Unicode punctuation (\p{P}) before scoring
+  --remove-punctuation  remove Unicode punctuation (\\p{P}) before scoring
   --unicode NF       NFC or NFKC normalisation before scoring
   --tokenizer T      whitespace (default) or segmenter (Intl.Segmenter words,
                      for scripts without spaces; with --locale, such as ja)
@@ -43,9 +43,10 @@ Options:
                      pair, then one line of totals) or tsv (tab-separated rows)
   --json             the same as --format json
   --html FILE        also write a self-contained HTML report to FILE
-  --jobs N           worker threads for file pairs (default: the machine's cores)
+  --jobs N           worker threads for file pairs (default: the machine's
+                     cores, or one for an input too small to pay for more)
   --beam-size N      beam size of the search, 1 to 10000 (default 200)
-  --quiet, -q        print the totals only
+  --quiet, -q        print the totals only (no alignment is searched)
   --width N          wrap text output at N columns (default: the terminal's, or 80)
   --color            colour the text output even when it is not a terminal
   --no-color         never colour (so does a non-empty NO_COLOR variable;
@@ -250,7 +251,6 @@ function parseCommandLine(argv) {
     }
     const out = { ...options, refFile, hypFile };
     if (hypFiles.length === 2) {
-      if (options.html !== undefined) throw new UsageError('--html shows one system: leave it out when comparing two');
       if (options.metric !== undefined) throw new UsageError('--metric prints the number of one system: give one --hyp-file');
       out.secondHypFile = hypFiles[1];
     }

@@ -16,6 +16,7 @@ const { Output } = require('./output');
 const { tsvField } = require('./formats');
 const { visible } = require('./visible-text');
 const { safeJson } = require('./safe-json');
+const { writeComparisonHtml } = require('./compare-html');
 
 const keyOf = (pair) => (pair.id === undefined ? `line ${pair.line}` : pair.id);
 
@@ -107,6 +108,7 @@ async function compareCommand(options, io) {
     const parts = reports.map((report, k) => `\nsystem ${names[k]}\n${reportText(report).replace(/^\n/u, '')}`);
     await output.write(`${systemsTable(reports, names)}${differenceText(result, names)}${parts.join('')}`);
   }
+  if (options.html !== undefined) writeComparisonHtml(options.html, reports, names, record.comparison);
   return problems > 0 || systems.some((system) => system.skipped > 0) ? 1 : 0;
 }
 

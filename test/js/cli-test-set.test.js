@@ -141,6 +141,13 @@ test('two systems: each one\'s figures, the paired bootstrap and the sign test, 
   assert.match(text, /\| A \(.*a\.trn\) +\| +4 +10 \| +80\.0 .*\n\| B \(.*b\.trn\) +\| +4 +10 \| +90\.0 /);
   assert.match(text, /matched-pairs test over utterances: mean error difference -0\.5000 per utterance, z = -1\.000, p = 0\.3173/);
   assert.notEqual(run([...args.slice(0, 4), '8', ...args.slice(5)]).stdout, first.stdout);
+  // the HTML page of the comparison: both systems and the same difference
+  const page = path.join(directory, 'compare.html');
+  assert.equal(run(['--html', page, ...args.slice(1)]).status, 0);
+  const html = fs.readFileSync(page, 'utf8');
+  assert.equal((html.match(/<tr class="system">/g) || []).length, 2);
+  assert.match(html, /<p id="difference">WER difference \(B \(.*b\.trn\) minus A \(.*a\.trn\)\) over 4 utterance\(s\): -20\.0 points, 95% paired-bootstrap interval/);
+  assert.match(html, /<p id="sign-test">sign test: .* p = 0\.6250<\/p>/);
 });
 
 test('a closed pipe on the HTML report is reported and exits 1; only the main output may end quietly', { skip: process.platform === 'win32' && 'no FIFOs' }, async () => {
