@@ -7,8 +7,7 @@
 // test over utterances. Cost: the scoring of both systems plus
 // resamples x utterances draws.
 
-const { checkOptions, checkInteger, typeError, rangeError } = require('./arguments');
-const { checkWellFormed } = require('./arguments');
+const { checkOptions, checkInteger, checkWellFormed, typeError, rangeError } = require('./arguments');
 const { readScoring, normalizedText, scoreUtterance } = require('./utterance-score');
 const { SummaryRow } = require('./score-summary');
 const { bootstrap, signTest, matchedPairsTest } = require('./bootstrap');

@@ -37,13 +37,17 @@ function tableRow(name, row, nameWidth) {
   return `| ${pad(name, nameWidth)} | ${padStart(String(row.sentences), 6)} ${padStart(String(row.words), 7)} | ${shown} | ${padStart(fixed(row.cer.rate), 6)} |`;
 }
 
+const tableHeader = (label, nameWidth) =>
+  `| ${pad(label, nameWidth)} | ${padStart('# Snt', 6)} ${padStart('# Wrd', 7)} | ` +
+  `${['Corr', 'Sub', 'Del', 'Ins', 'Err', 'S.Err'].map((h) => padStart(h, 6)).join(' ')} | ${padStart('CER', 6)} |`;
+const tableRule = (char, nameWidth) => `|${char.repeat(nameWidth + 2)}+${char.repeat(16)}+${char.repeat(43)}+${char.repeat(8)}|`;
+
 /** The table and confusions as text, for the totals of the text format. */
 function reportText(report) {
   const names = report.speakers.map((row) => visible(row.speaker));
   const nameWidth = Math.max(6, ...names.map(displayWidth));
-  const header = `| ${pad('SPKR', nameWidth)} | ${padStart('# Snt', 6)} ${padStart('# Wrd', 7)} | ${['Corr', 'Sub', 'Del', 'Ins', 'Err', 'S.Err'].map((h) => padStart(h, 6)).join(' ')} | ${padStart('CER', 6)} |`;
-  const rule = (char) => `|${char.repeat(nameWidth + 2)}+${char.repeat(16)}+${char.repeat(43)}+${char.repeat(8)}|`;
-  const lines = ['', normalizationText(report), header, rule('-')];
+  const rule = (char) => tableRule(char, nameWidth);
+  const lines = ['', normalizationText(report), tableHeader('SPKR', nameWidth), rule('-')];
   report.speakers.forEach((row, k) => lines.push(tableRow(names[k], row, nameWidth)));
   if (report.speakers.length > 0) lines.push(rule('='));
   lines.push(tableRow('Sum', report.corpus, nameWidth));
@@ -66,9 +70,7 @@ function reportText(report) {
 /** Two or more systems' corpus figures side by side, a row each, with their WER intervals. */
 function systemsTable(reports, names) {
   const nameWidth = Math.max(6, ...names.map(displayWidth));
-  const header = `| ${pad('SYSTEM', nameWidth)} | ${padStart('# Snt', 6)} ${padStart('# Wrd', 7)} | ${['Corr', 'Sub', 'Del', 'Ins', 'Err', 'S.Err'].map((h) => padStart(h, 6)).join(' ')} | ${padStart('CER', 6)} |`;
-  const rule = `|${'-'.repeat(nameWidth + 2)}+${'-'.repeat(16)}+${'-'.repeat(43)}+${'-'.repeat(8)}|`;
-  const lines = [normalizationText(reports[0]), header, rule];
+  const lines = [normalizationText(reports[0]), tableHeader('SYSTEM', nameWidth), tableRule('-', nameWidth)];
   reports.forEach((report, k) => lines.push(tableRow(names[k], report.corpus, nameWidth)));
   reports.forEach((report, k) => {
     const interval = report.corpus.werInterval;
