@@ -29,7 +29,7 @@ function speakerOf(id) {
   return underscore >= 0 ? id.slice(0, underscore) : id;
 }
 
-function jsonRecord(text, side) {
+function jsonRecord(text, side, sideOnly) {
   let value;
   try {
     value = JSON.parse(text);
@@ -41,8 +41,8 @@ function jsonRecord(text, side) {
   if (typeof id !== 'string' && !(typeof id === 'number' && Number.isFinite(id))) {
     return { problem: 'no "id" (a string or a number)' };
   }
-  const field = value[side] !== undefined ? side : 'text';
-  if (typeof value[field] !== 'string') return { problem: `no "${side}" or "text" string` };
+  const field = value[side] !== undefined || sideOnly ? side : 'text';
+  if (typeof value[field] !== 'string') return { problem: sideOnly ? `no "${side}" string` : `no "${side}" or "text" string` };
   const record = { id: String(id), text: value[field] };
   if (value.speaker !== undefined) {
     if (typeof value.speaker !== 'string') return { problem: '"speaker" is not a string' };
@@ -58,8 +58,10 @@ function jsonRecord(text, side) {
  * @param {number} line its number, from 1
  * @param {'lines'|'trn'|'kaldi'|'jsonl'} format
  * @param {'ref'|'hyp'} side which text of a { ref, hyp } JSON record to take
+ * @param {boolean} [sideOnly] that text and no other (the file holds both sides, so
+ *   a record's "text" cannot stand for one of them)
  */
-function readLine(text, line, format, side) {
+function readLine(text, line, format, side, sideOnly = false) {
   if (format === 'lines') return { record: { id: String(line), text, line } };
   if (text.trim() === '') return {};
   let outcome;
@@ -72,7 +74,7 @@ function readLine(text, line, format, side) {
     const match = KALDI_LINE.exec(text);
     outcome = { record: { id: match[1], text: match[2] === undefined ? '' : match[2] } };
   } else {
-    outcome = jsonRecord(text, side);
+    outcome = jsonRecord(text, side, sideOnly);
   }
   if (outcome.record) outcome.record.line = line;
   return outcome;

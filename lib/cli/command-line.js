@@ -243,7 +243,7 @@ function parseCommandLine(argv) {
     if (refFile === undefined || hypFile === undefined) {
       throw new UsageError('--ref-file and --hyp-file go together: give both');
     }
-    if ([refFile, ...(hypFiles.length > 0 ? hypFiles : [hypFile])].filter((name) => name === '-').length > 1) {
+    if ([refFile, ...hypFiles].filter((name) => name === '-').length > 1) {
       throw new UsageError('only one of --ref-file and --hyp-file can be "-" (standard input)');
     }
     if (positionals.length > 0) {

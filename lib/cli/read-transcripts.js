@@ -11,6 +11,8 @@ const { readPairs, pairLineBuffers, readLineBuffers, decodeLine, InputError } = 
 const { readLine, pairTranscripts, detectFormat } = require('../transcripts');
 const { visible } = require('./visible-text');
 
+// the ids a note lists by name
+const LISTED_IDS = 20;
 const FORMAT_NAMES = { lines: 'plain lines', trn: 'trn (an utterance id in parentheses ends each line)', kaldi: 'Kaldi text', jsonl: 'JSON Lines' };
 
 function describeFile(file, role) {
@@ -33,8 +35,10 @@ async function readTextLines(file, role, limits) {
  * lines), with a message for each line that cannot be read.
  * @returns {Promise<{ format: string, detected: boolean, records: object[], messages: string[] }>}
  */
-async function readSide(file, role, format, side, limits) {
-  const { lines, buffers } = await readTextLines(file, role, limits);
+async function readSide(file, role, format, side, limits, read) {
+  const { lines, buffers } = read || (await readTextLines(file, role, limits));
+  // one file of { id, ref, hyp } records is both inputs
+  const sideOnly = read !== undefined;
   const detected = format === undefined;
   const used = detected ? detectFormat(lines.filter((line) => line !== null)) : format;
   const records = [];
@@ -46,11 +50,11 @@ async function readSide(file, role, format, side, limits) {
       messages.push(`${where} line ${line}: not valid UTF-8 text; left out`);
       return;
     }
-    const { record, problem } = readLine(text, line, used, side);
+    const { record, problem } = readLine(text, line, used, side, sideOnly);
     if (problem !== undefined) messages.push(`${where} line ${line}: ${problem}; left out`);
     else if (record) records.push(record);
   });
-  return { format: used, detected, records, messages, buffers };
+  return { format: used, detected, records, messages, buffers, lines };
 }
 
 function problemMessage(problem, files) {
@@ -72,12 +76,15 @@ async function readTranscriptPairs(options, limits) {
   if (refFormat === 'lines' && hypFormat === 'lines') {
     return { pairs: await readPairs(refFile, hypFile, limits), messages: [], notes: [], byId: false };
   }
-  if (refFile === '-' && hypFile === '-') {
+  const oneFile = refFile === hypFile && refFormat === 'jsonl';
+  if (refFile === '-' && hypFile === '-' && !oneFile) {
     throw new InputError('the reference and the hypothesis cannot both come from standard input');
   }
   const files = { ref: describeFile(refFile, 'reference'), hyp: describeFile(hypFile, 'hypothesis') };
-  const ref = await readSide(refFile, 'reference', refFormat, 'ref', limits);
-  const hyp = await readSide(hypFile, 'hypothesis', hypFormat, 'hyp', limits);
+  const ref = await readSide(refFile, 'reference', refFormat, 'ref', limits, oneFile ? await readTextLines(refFile, 'reference', limits) : undefined);
+  const hyp = oneFile
+    ? await readSide(hypFile, 'hypothesis', hypFormat, 'hyp', limits, { lines: ref.lines, buffers: ref.buffers })
+    : await readSide(hypFile, 'hypothesis', hypFormat, 'hyp', limits);
   if (ref.format === 'lines' && hyp.format === 'lines') {
     return { pairs: pairLineBuffers(ref.buffers, hyp.buffers, refFile, hypFile), messages: [], notes: [], byId: false };
   }
@@ -95,8 +102,9 @@ async function readTranscriptPairs(options, limits) {
   const paired = pairTranscripts(ref.records, hyp.records, { missing: options.missing || 'report' });
   const messages = [...ref.messages, ...hyp.messages, ...paired.problems.map((problem) => problemMessage(problem, files))];
   if (paired.deleted.length > 0) {
-    notes.push(`${paired.deleted.length} utterance(s) without a hypothesis scored as all deletions (--missing delete): ` +
-      paired.deleted.map((item) => JSON.stringify(item.id)).join(', '));
+    const shown = paired.deleted.slice(0, LISTED_IDS).map((item) => JSON.stringify(item.id)).join(', ');
+    const more = paired.deleted.length > LISTED_IDS ? ` and ${paired.deleted.length - LISTED_IDS} more` : '';
+    notes.push(`${paired.deleted.length} utterance(s) without a hypothesis scored as all deletions (--missing delete): ${shown}${more}`);
   }
   const pairs = paired.pairs.map((pair) => {
     const out = { line: pair.refLine, id: pair.id, ref: pair.ref, hyp: pair.hyp };

@@ -96,6 +96,12 @@ test('Kaldi text and JSON Lines pair by id; one JSON Lines file can hold both si
   const records = jsonl.stdout.trimEnd().split('\n').map((line) => JSON.parse(line));
   assert.deepEqual(records.slice(0, 2).map((r) => [r.line, r.id, r.speaker, r.ref, r.hyp]), [[1, 'u1', 's1', 'a b c', 'a c'], [2, 'u2', 's2', 'd e', 'd e f']]);
   assert.deepEqual(records[2].totals.report.speakers.map((row) => [row.speaker, row.errors]), [['s1', 1], ['s2', 1]]);
+  // from standard input too; in a file of both sides a record's "text" stands for neither
+  const fromStdin = run(['--json', '-q', '--ref-format', 'jsonl', '--ref-file', '-'], { input: '{"id":"u1","ref":"a b c","hyp":"a c"}\n{"id":"u2","text":"d e"}\n' });
+  assert.equal(fromStdin.status, 1);
+  assert.match(fromStdin.stderr, /the reference input \(standard input\) line 2: no "ref" string; left out/);
+  assert.match(fromStdin.stderr, /the hypothesis input \(standard input\) line 2: no "hyp" string; left out/);
+  assert.deepEqual([JSON.parse(fromStdin.stdout).report.corpus.sentences, JSON.parse(fromStdin.stdout).report.corpus.deletions], [1, 1]);
 });
 
 test('normalisation flags, --top and --metric', () => {
