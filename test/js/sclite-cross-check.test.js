@@ -1,7 +1,7 @@
 'use strict';
 
 // Checks the test-set report of sorvik-align against NIST's sclite (Debian
-// package sctk) on the project's recogniser corpus and on a generated
+// package sctk) on the project's corpus files and on a generated
 // corpus with speakers and missing hypotheses; skipped where sclite is not
 // installed.
 //
@@ -23,7 +23,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { readCorpus } = require('../corpus/read-corpus');
+const { readCorpus, CORPUS_FILES } = require('../corpus/read-corpus');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 const SCLITE = ['/usr/lib/sctk/bin/sclite', '/usr/bin/sclite'].find((candidate) => fs.existsSync(candidate));
@@ -58,8 +58,8 @@ function generatedCorpus() {
   return { refs, hyps };
 }
 
-function recogniserCorpus() {
-  const pairs = readCorpus('asr.tsv');
+function projectCorpus(name) {
+  const pairs = readCorpus(name);
   const id = (k) => `spk${k % 5}-utt${String(k).padStart(4, '0')}`;
   return {
     refs: pairs.map((pair, k) => ({ id: id(k), text: plainText(pair.ref) })),
@@ -103,6 +103,9 @@ function crossCheck(t, name, { refs, hyps }) {
 
   let differentSplit = 0;
   let moreErrors = 0;
+  // the counts that the other split moves between S, D and I, and all errors
+  let moved = 0;
+  let errors = 0;
   const disagreeing = new Set();
   const moreErrorsBy = new Set();
   for (const record of records) {
@@ -112,6 +115,8 @@ function crossCheck(t, name, { refs, hyps }) {
     assert.equal(c + s + d, hits + substitutions + deletions, `${record.id}: reference words`);
     assert.ok(s + d + i >= substitutions + deletions + insertions, `${record.id}: sclite counts no fewer errors than the edit distance`);
     assert.equal(s + d + i > 0, substitutions + deletions + insertions > 0, `${record.id}: the sentence has an error for both or neither`);
+    moved += Math.abs(s - substitutions) + Math.abs(d - deletions) + Math.abs(i - insertions);
+    errors += substitutions + deletions + insertions;
     if (s + d + i > substitutions + deletions + insertions) {
       moreErrors += 1;
       moreErrorsBy.add(record.speaker);
@@ -119,9 +124,12 @@ function crossCheck(t, name, { refs, hyps }) {
     else continue;
     disagreeing.add(record.speaker);
   }
-  t.diagnostic(`${name}: ${records.length} utterances; sclite's weighted alignment splits ${differentSplit} differently and counts more errors in ${moreErrors}`);
-  // the weights change the alignment only now and then
-  assert.ok(differentSplit + moreErrors <= records.length * 0.15, `${name}: ${differentSplit + moreErrors} differences`);
+  t.diagnostic(
+    `${name}: ${records.length} utterances; sclite's weighted alignment splits ${differentSplit} differently ` +
+      `and counts more errors in ${moreErrors}; it moves ${moved} counts between S, D and I of ${errors} errors`,
+  );
+  // the weights change the alignment only now and then: few counts move
+  assert.ok(moved <= errors * 0.15, `${name}: ${moved} counts moved of ${errors}`);
 
   assert.equal(sclite.speakers.size, report.speakers.length + 1, 'a row per speaker and the sum');
   for (const row of [...report.speakers, { speaker: 'Sum/Avg', ...report.corpus }]) {
@@ -139,9 +147,11 @@ function crossCheck(t, name, { refs, hyps }) {
   }
 }
 
-test('the recogniser corpus: the same figures as sclite wherever its alignment has the same errors', { skip }, (t) => {
-  crossCheck(t, 'asr.tsv', recogniserCorpus());
-});
+for (const name of CORPUS_FILES) {
+  test(`the project's corpus ${name}: the same figures as sclite wherever its alignment has the same errors`, { skip }, (t) => {
+    crossCheck(t, name, projectCorpus(name));
+  });
+}
 
 test('a generated corpus with seven speakers and missing hypotheses: the same as sclite', { skip }, (t) => {
   crossCheck(t, 'generated', generatedCorpus());
