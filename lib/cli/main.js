@@ -112,8 +112,21 @@ async function execute(options, io) {
   if (testSet) testSet.unpaired = problems;
   const totals = new Totals(testSet, settings.segments);
   let printed = 0;
+  // A reader of the main output that stops (| head) ends the run quietly;
+  // with an HTML report the run goes on to finish the report, which is
+  // never cut short unless its own writes fail.
+  let mainClosed = false;
+  const writeMain = async (text) => {
+    if (mainClosed) return;
+    try {
+      await output.write(text);
+    } catch (error) {
+      if (!(error instanceof OutputError && error.quiet && report)) throw error;
+      mainClosed = true;
+    }
+  };
   try {
-    if (!metricOnly) await output.write(formatter.begin());
+    if (!metricOnly) await writeMain(formatter.begin());
     const jobs = options.jobs === undefined ? paidThreads(pairs, settings.segments) : options.jobs;
     for await (const outcome of alignPairs(pairs, jobs, settings)) {
       totals.add(outcome);
@@ -124,15 +137,15 @@ async function execute(options, io) {
       }
       if (metricOnly) continue;
       if (outcome.text !== '') {
-        await output.write(printed > 0 ? formatter.separator + outcome.text : outcome.text);
+        await writeMain(printed > 0 ? formatter.separator + outcome.text : outcome.text);
         printed += 1;
       }
       if (report) report.pair(outcome.html);
       if (progress) progress.update(totals.lines);
     }
     if (progress) progress.clear();
-    if (metricOnly) await output.write(`${metricValue(totals.record().report.corpus, options.metric)}\n`);
-    else await output.write(formatter.totals(totals.record(), printed));
+    if (metricOnly) await writeMain(`${metricValue(totals.record().report.corpus, options.metric)}\n`);
+    else await writeMain(formatter.totals(totals.record(), printed));
     if (report) report.finish(totals.record());
   } finally {
     if (progress) progress.clear();

@@ -172,6 +172,13 @@ test('a closed pipe on the HTML report is reported and exits 1; only the main ou
   assert.equal(status, 1);
   assert.match(stderr, /cannot write the HTML report ".*report\.fifo": the reader stopped reading before the end \(EPIPE\)/);
   assert.doesNotMatch(stdout, /total over/);
+  // the main output's reader stopping ends the run quietly, and the HTML report is still written whole
+  const page = path.join(directory, 'whole.html');
+  const piped = spawnSync('bash', ['-o', 'pipefail', '-c', `"${process.execPath}" "${CLI}" --jobs 1 --ref-file "${ref}" --hyp-file "${ref}" --html "${page}" | head -c 100 > /dev/null`], { encoding: 'utf8', env: ENV });
+  assert.deepEqual([piped.status, piped.stderr], [0, '']);
+  const html = fs.readFileSync(page, 'utf8');
+  assert.equal((html.match(/<article /g) || []).length, 2001);
+  assert.match(html, /<\/html>\n$/);
 });
 
 test('control and bidirectional characters are escaped in every format; JSON parses back exact', () => {
