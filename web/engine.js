@@ -1,0 +1,21 @@
+'use strict';
+
+// The web entry's functions: lib/'s own, over the WebAssembly engine (the
+// bundle of scripts/build-web.js resolves lib/load-tools.js to
+// web/load-tools.js), and attaching an instance to them.
+
+const { attach, attached, tools } = require('./wasm-tools');
+const { errorRates, corpusErrorRates } = require('../lib/error-rates');
+const { align } = require('../lib/align');
+const { levenshteinDistance, levenshteinDistances } = require('../lib/distance');
+
+module.exports = {
+  attach,
+  attached,
+  tools,
+  errorRates,
+  corpusErrorRates,
+  align,
+  levenshteinDistance,
+  levenshteinDistances,
+};
