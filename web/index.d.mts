@@ -1,12 +1,12 @@
 // Type declarations for sorvik_native/web: the Node entry's error-rate,
 // alignment and distance functions over the WebAssembly engine, and init().
 
-export { errorRates, corpusErrorRates } from '../types/error-rates';
-export { align } from '../types/align';
-export { levenshteinDistance, levenshteinDistances } from '../types/distance';
-export type * from '../types/error-rates';
-export type * from '../types/align';
-export type * from '../types/distance';
+export { errorRates, corpusErrorRates } from '../types/error-rates.js';
+export { align } from '../types/align.js';
+export { levenshteinDistance, levenshteinDistances } from '../types/distance.js';
+export type * from '../types/error-rates.js';
+export type * from '../types/align.js';
+export type * from '../types/distance.js';
 
 /**
  * Loads the WebAssembly engine once (later calls return the same promise);
