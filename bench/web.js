@@ -24,30 +24,14 @@ const native = require('..');
 const { readCorpus } = require('../test/corpus/read-corpus');
 const { errorfulPair } = require('./lib/errorful-text');
 const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { median, timePerPair } = require('./lib/timing');
 
 const roundsArgument = process.argv.indexOf('--rounds');
 const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 11;
 const DIST = path.join(__dirname, '..', 'web', 'dist');
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-// Microseconds per pair of one run of `body` over `count` pairs, repeated
-// until at least 30 ms have passed.
-function timePerPair(body, count) {
-  if (global.gc) global.gc();
-  let repeats = 0;
-  const start = process.hrtime.bigint();
-  let elapsed = 0n;
-  do {
-    body();
-    repeats += 1;
-    elapsed = process.hrtime.bigint() - start;
-  } while (elapsed < 30_000_000n);
-  return Number(elapsed) / (repeats * count * 1000);
-}
+// Microseconds per pair, each batch repeated for at least 30 ms.
+const microsecondsPerPair = (body, count) => timePerPair(body, count, 30_000_000n) / 1000;
 
 function sizes() {
   console.log('| file | bytes | gzip | brotli |');
@@ -73,7 +57,7 @@ function compare(name, pairs, sides) {
   const times = sides.map(() => []);
   for (let round = 0; round < ROUNDS + 1; round += 1) {
     sides.forEach((side, k) => {
-      const time = timePerPair(() => side.run(pairs), pairs.length);
+      const time = microsecondsPerPair(() => side.run(pairs), pairs.length);
       if (round > 0) times[k].push(time);
     });
   }

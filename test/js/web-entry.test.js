@@ -130,3 +130,21 @@ test('the web entry works in Node without any native binary (from the compiled m
   assert.equal(once, true);
   assert.equal(wer, 1 / 3);
 });
+
+test('a nested call from a getter of an argument gives the Node entry results', { skip }, async () => {
+  const module = await web();
+  const outcome = (api) => {
+    const nested = [];
+    const tokens = ['the', 'cat', 'sat'];
+    Object.defineProperty(tokens, 1, {
+      get() {
+        nested.push(api.align('thank you', 'thankyou'), api.levenshteinDistance(['a', 'bc'], ['bc']));
+        nested.push(api.errorRates(['x', 'y z'], 'x y', { alignment: true }));
+        return 'cat';
+      },
+    });
+    const outer = [api.levenshteinDistance(tokens, ['the', 'hat', 'sat']), api.errorRates(tokens, 'the hat sat')];
+    return JSON.stringify({ outer, nested });
+  };
+  assert.equal(outcome(module), outcome(native));
+});
