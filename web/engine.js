@@ -4,7 +4,7 @@
 // bundle of scripts/build-web.js resolves lib/load-tools.js to
 // web/load-tools.js), and instantiating and attaching the engine.
 
-const { attach, attached, tools } = require('./wasm-tools');
+const { attach, attached, memoryBytes, tools } = require('./wasm-tools');
 const { instantiate } = require('./instantiate');
 const { errorRates, corpusErrorRates } = require('../lib/error-rates');
 const { align } = require('../lib/align');
@@ -14,6 +14,7 @@ module.exports = {
   instantiate,
   attach,
   attached,
+  memoryBytes,
   tools,
   errorRates,
   corpusErrorRates,

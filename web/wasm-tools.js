@@ -320,4 +320,9 @@ function attached() {
   return wasm !== null;
 }
 
-module.exports = { tools, attach, attached };
+/** The size of the engine's memory in bytes (it only grows). */
+function memoryBytes() {
+  return engine().memory.buffer.byteLength;
+}
+
+module.exports = { tools, attach, attached, memoryBytes };

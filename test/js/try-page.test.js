@@ -121,3 +121,20 @@ test('docs/try.html aligns as the user types, marks split and merged words, take
   assert.deepEqual(errors, []);
   assert.deepEqual(files.outside, [], 'nothing requested outside the page origin');
 });
+
+test('docs/try.html opened from a file: address asks for the .wasm, and works once it is chosen', { skip, timeout: 60000 }, async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`file://${path.join(docs, 'try.html')}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'unavailable');
+  assert.match(await page.textContent('#status'), /could not be loaded.*web server.*choose the file/s);
+  assert.equal(await page.isVisible('#engine-file'), true);
+  await page.setInputFiles('#engine-file', path.join(docs, 'sorvik_web.wasm'));
+  const view = await settled(page);
+  assert.equal(view.state, 'done');
+  assert.ok(view.segments.some(([, , hypText]) => hypText === '+you'));
+  assert.deepEqual(errors, []);
+});

@@ -93,14 +93,17 @@ test('the web entry calls options.charType as the Node entry does, and throws wh
   }
 });
 
-test('a 10,000-word pair aligns and scores as in the Node entry', { skip }, async () => {
+test('a 10,000-word pair aligns and scores as in the Node entry, the memory growing for it', { skip }, async () => {
   const module = await web();
+  const { default: engine } = await import(path.join(root, 'web', 'dist', 'engine.mjs'));
+  const before = engine.memoryBytes();
   const [ref, hyp] = errorfulPair(10000, 10000, 0.15);
   assert.equal(JSON.stringify(module.align(ref, hyp)), JSON.stringify(native.align(ref, hyp)));
   const options = { alignment: true };
   assert.equal(JSON.stringify(module.errorRates(ref, hyp, options)), JSON.stringify(native.errorRates(ref, hyp, options)));
   const long = 'x'.repeat(200000);
   assert.equal(module.levenshteinDistance(long, `${long}yz`), 2);
+  assert.ok(engine.memoryBytes() > before, `memory ${before} bytes before, ${engine.memoryBytes()} after`);
 });
 
 test('the web entry works in Node without any native binary (from the compiled module), and its loading errors say what to do', { skip }, () => {

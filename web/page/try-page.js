@@ -7,8 +7,9 @@
 // waits for it: the worker sends the error rates first (milliseconds) and
 // the alignment after (time and memory grow with the texts, as align's); an
 // edit made while the worker is still aligning an older text replaces that
-// worker. The .wasm is compiled once, beside the page, and handed to each
-// worker.
+// worker. The .wasm is compiled once, beside the page (or as chosen by the
+// user), and handed to each worker; where no worker starts, the page does
+// the work itself.
 
 const engine = require('../engine');
 const { pairHtml, STYLE } = require('../../lib/cli/html-report');
@@ -73,14 +74,36 @@ function runPage() {
     status.classList.toggle('failed', failed);
   };
 
+  // Set when no worker can start (a page opened from a file: address may not
+  // start one): the work then runs on the page itself, the rates first.
+  let inPage = null;
+  let workerAnswered = false;
+
   function startWorker() {
+    if (inPage !== null) return;
     worker = new Worker(workerUrl, { type: 'module' });
-    worker.onmessage = ({ data }) => answer(data);
+    worker.onmessage = ({ data }) => {
+      workerAnswered = true;
+      answer(data);
+    };
     worker.onerror = (event) => {
       busy = false;
+      if (!workerAnswered) {
+        inPage = engine.instantiate(module).then((instance) => engine.attach(instance));
+        update();
+        return;
+      }
       setState('error', `the engine failed: ${event.message || 'unknown error'}`, true);
     };
     worker.postMessage({ module });
+  }
+
+  function computeInPage(request) {
+    const step = (work) => new Promise((resolve) => setTimeout(() => resolve(request.id === latest && work())));
+    inPage
+      .then(() => step(() => answer({ id: request.id, rates: engine.errorRates(request.ref, request.hyp, request.options) })))
+      .then(() => step(() => answer({ id: request.id, segments: engine.align(request.ref, request.hyp) })))
+      .catch((error) => answer({ id: request.id, error: `${error.name}: ${error.message}` }));
   }
 
   function options() {
@@ -95,7 +118,7 @@ function runPage() {
   function update() {
     if (module === null) return;
     latest += 1;
-    if (busy) {
+    if (busy && inPage === null) {
       // Still aligning an older text: that work is dropped.
       worker.terminate();
       startWorker();
@@ -104,7 +127,9 @@ function runPage() {
     started = performance.now();
     pairs.classList.add('stale');
     setState('aligning', 'aligning…');
-    worker.postMessage({ id: latest, ref: ref.value, hyp: hyp.value, options: options() });
+    const request = { id: latest, ref: ref.value, hyp: hyp.value, options: options() };
+    if (inPage !== null) computeInPage(request);
+    else worker.postMessage(request);
   }
 
   function showRates(rates) {
