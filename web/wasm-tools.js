@@ -190,7 +190,8 @@ const tools = {
   levenshteinDistance(ref, hyp, model, maxDistance) {
     engine();
     if (arguments.length < 2) throw new Error('ref and hyp are required');
-    const interned = new Map();
+    // Interned codes are shared by both sides, and needed only for arrays.
+    const interned = typeof ref === 'string' && typeof hyp === 'string' ? null : new Map();
     const refTokens = tokensOf(ref, interned);
     const hypTokens = tokensOf(hyp, interned);
     const [refAt, hypAt] = layOut([4 * refTokens.length, 4 * hypTokens.length]);
