@@ -15,6 +15,7 @@ const PADDING_UNITS = 64;
 // Codes of array elements that are not a single code point start above U+10FFFF.
 const FIRST_INTERNED_CODE = 0x110000;
 const COUNTS_LENGTH = 12;
+const MAX_INPUT_BYTES = 2 ** 32 - 8;
 const FAILURES = [null, Error, TypeError, RangeError];
 const NOT_LOADED =
   'sorvik_native/web: the WebAssembly engine is not loaded yet: await init() before calling its functions';
@@ -51,6 +52,8 @@ function layOut(sizes) {
     addresses[k] = total;
     total += Math.ceil(sizes[k] / 8) * 8;
   }
+  // More than 32-bit addresses reach cannot be had, as an allocation that fails natively.
+  if (total > MAX_INPUT_BYTES) throw new Error('std::bad_alloc');
   const area = engine().sorvik_input(Math.max(total, 8)) >>> 0;
   // No room: the failure (an Error, as a failed allocation is natively) is recorded.
   if (area === 0) check(1);
