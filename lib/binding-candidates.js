@@ -50,7 +50,9 @@ function loadFailureMessage(attempts) {
     ...lines,
     'Build it from source with "npm install" (or "npm run build") in the package folder, or ' +
       'run "npm rebuild sorvik_native" in a project that depends on it; a source build needs ' +
-      'cmake and a C++17 compiler.',
+      'cmake and a C++17 compiler. Without a native binary, errorRates, corpusErrorRates, align and ' +
+      'levenshteinDistance(s) also run on the WebAssembly build: import them from "sorvik_native/web" ' +
+      'and await its init() first.',
   ].join('\n');
 }
 

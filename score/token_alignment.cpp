@@ -464,7 +464,7 @@ std::pair<std::size_t, std::size_t> walk_short(const std::int32_t* ref, std::siz
 // from [i][p] likewise with insertions.
 EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n,
                         bool keep_ops, const AlignmentTuning& tuning) {
-    if (m >= (std::size_t{1} << 32) || n >= (std::size_t{1} << 32)) {
+    if (std::uint64_t{m} >= (std::uint64_t{1} << 32) || std::uint64_t{n} >= (std::uint64_t{1} << 32)) {
         throw std::length_error("token sequences of 2^32 tokens or more are not supported");
     }
     std::size_t prefix = 0;

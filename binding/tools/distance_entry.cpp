@@ -15,8 +15,9 @@
 #include "binding/call_guard.hpp"
 #include "binding/tools/entry_points.hpp"
 #include "binding/tools/token_codes.hpp"
+#include "score/joined_text_distances.hpp"
 #include "score/levenshtein_distance.hpp"
-#include "score/levenshtein_distances.hpp"
+#include "score/narrow_pair_lanes.hpp"
 
 namespace sorvik::binding::tools {
 
@@ -162,39 +163,8 @@ Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
             throw std::range_error("pair counts do not agree");
         }
         // Nothing below runs JavaScript, so the arrays stay where they are.
-        // Each string is converted on its own (a surrogate pair never joins
-        // the end of one string to the start of the next), short ones on the
-        // stack.
         std::vector<std::size_t> distances(end - start);
-        score::DistanceBatch batch(model, bound);
-        TokenCodes ref;
-        TokenCodes hyp;
-        // A text without a surrogate anywhere (the common case, one pass
-        // that the compiler vectorises) spares the lanes checking each unit.
-        const bool plain = !has_surrogates(text.data(), text.size());
-        std::size_t begin = 0;
-        for (std::size_t p = start; p < end; ++p) {
-            const std::int32_t ref_end = ends[2 * (p - start)];
-            const std::int32_t hyp_end = ends[2 * (p - start) + 1];
-            if (ref_end < 0 || static_cast<std::size_t>(ref_end) < begin || hyp_end < ref_end ||
-                static_cast<std::size_t>(hyp_end) > text.size()) {
-                throw std::range_error("string ends out of order");
-            }
-            const char16_t* const ref_start = text.data() + begin;
-            const std::size_t ref_units = static_cast<std::size_t>(ref_end) - begin;
-            const char16_t* const hyp_start = text.data() + ref_end;
-            const std::size_t hyp_units = static_cast<std::size_t>(hyp_end - ref_end);
-            begin = static_cast<std::size_t>(hyp_end);
-            std::size_t* const distance = &distances[p - start];
-            if (plain ? batch.add_code_units(ref_start, ref_units, hyp_start, hyp_units, distance)
-                      : batch.add_short(ref_start, ref_units, hyp_start, hyp_units, distance)) {
-                continue;
-            }
-            ref.set_size(utf16_to_code_points(ref_start, ref_units, ref.reserve(ref_units)));
-            hyp.set_size(utf16_to_code_points(hyp_start, hyp_units, hyp.reserve(hyp_units)));
-            batch.add(ref.data(), ref.size(), hyp.data(), hyp.size(), distance);
-        }
-        batch.finish();
+        score::joined_text_distances(text.data(), text.size(), ends, end - start, model, bound, distances.data());
         for (std::size_t p = start; p < end; ++p) {
             out[p] = int32_result(distances[p - start]);
         }

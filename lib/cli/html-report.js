@@ -206,4 +206,4 @@ class HtmlReport {
   }
 }
 
-module.exports = { HtmlReport, pairHtml, escapeHtml };
+module.exports = { HtmlReport, pairHtml, escapeHtml, STYLE };

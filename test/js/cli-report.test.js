@@ -16,49 +16,7 @@ const path = require('node:path');
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 const ENV = { ...process.env, NO_COLOR: '', FORCE_COLOR: '' };
 
-// Chromium from CHROMIUM_PATH, or the first of the usual names on PATH.
-function findChromium() {
-  if (process.env.CHROMIUM_PATH) return fs.existsSync(process.env.CHROMIUM_PATH) ? process.env.CHROMIUM_PATH : null;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  return null;
-}
-
-function loadPlaywright() {
-  try {
-    return require('playwright-core');
-  } catch {
-    return null;
-  }
-}
-
-const chromiumPath = findChromium();
-const playwright = chromiumPath ? loadPlaywright() : null;
-const skip = !chromiumPath ? 'no chromium on PATH (or CHROMIUM_PATH)' : !playwright ? 'playwright-core is not installed' : false;
-
-// The flags that keep Chromium off the network and out of any profile;
-// --no-sandbox only for root, where Chromium will not start without it.
-function chromiumArgs() {
-  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic'];
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  return args;
-}
-
-// Chromium starts without the sanitizer runtimes that a sanitized test run
-// preloads into Node and its children.
-function browserEnv() {
-  const env = { ...process.env };
-  delete env.LD_PRELOAD;
-  return env;
-}
-
-function launch() {
-  return playwright.chromium.launch({ executablePath: chromiumPath, args: chromiumArgs(), env: browserEnv() });
-}
+const { skip, launch } = require('./fixtures/chromium');
 
 function run(args) {
   const result = spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', env: ENV, maxBuffer: 256 * 1024 * 1024 });

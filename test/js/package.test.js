@@ -16,6 +16,8 @@ const { promisify } = require('node:util');
 const run = promisify(execFile);
 const root = path.join(__dirname, '..', '..');
 const sorvikNative = require('../..');
+// The web entry ships when it was built ("npm run build:web") before packing.
+const webBuilt = fs.existsSync(path.join(root, 'web', 'dist', 'sorvik_web.wasm'));
 
 // The npm command-line script of the npm running the tests, so that npm can
 // be started by node alone when PATH holds nothing else.
@@ -151,6 +153,11 @@ test('the packed tarball installs into an empty project and works there', async 
     ]) {
       assert.ok(files.includes(needed), `${needed} missing from the tarball`);
     }
+    if (webBuilt) {
+      for (const needed of ['web/index.mjs', 'web/index.d.mts', 'web/dist/engine.mjs', 'web/dist/sorvik_web.wasm']) {
+        assert.ok(files.includes(needed), `${needed} missing from the tarball`);
+      }
+    }
     const unwanted = files.filter((f) => /^(test|bench|build|node_modules|\.ci)\//.test(f) || f === 'scripts/native-tests.js');
     assert.deepEqual(unwanted, []);
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')), 'postpack leaves no prebuilds/ in the checkout');
@@ -197,6 +204,18 @@ test('the packed tarball installs into an empty project and works there', async 
     for (const result of await useFrom(fromSource, sourceEnv)) {
       assert.deepEqual(result, expected);
     }
+  });
+
+  await t.test('its web entry works there with no native binary at all', { skip: !webBuilt && 'the web build is absent (npm run build:web)' }, async () => {
+    const absent = path.join(dir, 'absent.node');
+    const script =
+      "import { init, errorRates, align } from 'sorvik_native/web'; await init(); " +
+      "console.log(JSON.stringify([errorRates('the cat sat', 'the cat sad').wer.rate, align('ab cd', 'abcd').length]));";
+    const { stdout } = await run(process.execPath, ['--input-type=module', '-e', script], {
+      cwd: fromSource,
+      env: { ...sourceEnv, SORVIK_NATIVE_BINARY: absent, SORVIK_TOOLS_BINARY: absent },
+    });
+    assert.deepEqual(JSON.parse(stdout), [1 / 3, sorvikNative.align('ab cd', 'abcd').length]);
   });
 
   await t.test('without cmake or a compiler, the prebuilt binary is used', { skip: !canUsePrebuilt && 'prebuilt binary is for linux-x64' }, async () => {

@@ -1,0 +1,28 @@
+'use strict';
+
+// Timing helpers of the benchmarks: the median of a list, and the time per
+// pair of a batch of calls, repeated until enough time has passed for the
+// clock's resolution not to matter.
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Nanoseconds per pair of one run of `body` over `count` pairs, repeated
+// until at least `minimumNs` (default 20 ms) have passed; from a collected
+// heap when --expose-gc allows it.
+function timePerPair(body, count, minimumNs = 20_000_000n) {
+  if (global.gc) global.gc();
+  let repeats = 0;
+  const start = process.hrtime.bigint();
+  let elapsed = 0n;
+  do {
+    body();
+    repeats += 1;
+    elapsed = process.hrtime.bigint() - start;
+  } while (elapsed < minimumNs);
+  return Number(elapsed) / (repeats * count);
+}
+
+module.exports = { median, timePerPair };

@@ -1,0 +1,93 @@
+// The alignment functions of the WebAssembly build: the optimal cells and
+// word-aligned nodes of two delimited texts, and the beam search over them in
+// pieces (prepare/piecewise_alignment.hpp). Texts arrive as code points,
+// character types and index maps as 32-bit integers; results are flat
+// arrays of (hypothesis index, reference index) pairs or (hypothesis index,
+// reference index, cost) triples.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "prepare/optimal_cells.hpp"
+#include "prepare/piecewise_alignment.hpp"
+#include "prepare/word_aligned_nodes.hpp"
+#include "wasm/buffers.hpp"
+#include "wasm/failure.hpp"
+
+namespace sorvik::web {
+
+namespace {
+
+std::u32string text_of(const std::uint32_t* codes, std::size_t size) { return std::u32string(codes, codes + size); }
+
+prepare::DelimitedText delimited_of(const std::uint32_t* codes, std::size_t size, const std::int32_t* types,
+                                    std::size_t type_count, const std::int32_t* map, std::size_t map_count) {
+    prepare::DelimitedText side;
+    side.text = text_of(codes, size);
+    side.char_types.assign(types, types + type_count);
+    side.index_map.assign(map, map + map_count);
+    return side;
+}
+
+}  // namespace
+
+}  // namespace sorvik::web
+
+// Result part 0: the backtrace nodes, 1: the unambiguous matches (32-bit
+// integers), 2: the total cost (one 32-bit integer).
+SORVIK_WEB_EXPORT("sorvik_find_optimal_cells")
+int sorvik_find_optimal_cells(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
+                              std::size_t hyp_size) {
+    using namespace sorvik;
+    return web::guarded_call([&] {
+        const prepare::OptimalCells cells =
+            prepare::find_optimal_cells(web::text_of(ref, ref_size), web::text_of(hyp, hyp_size));
+        web::set_result(0, cells.backtrace_nodes);
+        web::set_result(1, cells.unambiguous_matches);
+        web::set_result(2, &cells.total_cost, sizeof cells.total_cost);
+    });
+}
+
+// Result part 0: the nodes (32-bit integers).
+SORVIK_WEB_EXPORT("sorvik_find_word_aligned_nodes")
+int sorvik_find_word_aligned_nodes(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
+                                   std::size_t hyp_size) {
+    using namespace sorvik;
+    return web::guarded_call([&] {
+        web::set_result(0, prepare::find_word_aligned_nodes(web::text_of(ref, ref_size), web::text_of(hyp, hyp_size)));
+    });
+}
+
+// The beam search over two delimited texts; window_length 0 and node_slack
+// -1 keep the defaults of prepare::PieceOptions. Result part 0: the rows as
+// doubles.
+SORVIK_WEB_EXPORT("sorvik_align_delimited")
+int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const std::int32_t* ref_types,
+                           std::size_t ref_type_count, const std::int32_t* ref_map, std::size_t ref_map_count,
+                           const std::uint32_t* hyp, std::size_t hyp_size, const std::int32_t* hyp_types,
+                           std::size_t hyp_type_count, const std::int32_t* hyp_map, std::size_t hyp_map_count,
+                           std::int32_t beam_size, std::int32_t window_length, std::int32_t node_slack) {
+    using namespace sorvik;
+    return web::guarded_call([&] {
+        const prepare::DelimitedText r =
+            web::delimited_of(ref, ref_size, ref_types, ref_type_count, ref_map, ref_map_count);
+        const prepare::DelimitedText h =
+            web::delimited_of(hyp, hyp_size, hyp_types, hyp_type_count, hyp_map, hyp_map_count);
+        prepare::PieceOptions options;
+        if (window_length > 0) {
+            options.window_length = static_cast<std::size_t>(window_length);
+            options.max_window_length = std::max(options.max_window_length, options.window_length);
+        }
+        if (node_slack >= 0) options.node_slack = node_slack;
+        const std::vector<SegmentEnd> ends = prepare::align_in_pieces(r, h, beam_size, options);
+        std::vector<double> rows(ends.size() * 3);
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            rows[3 * k] = ends[k].hyp_idx;
+            rows[3 * k + 1] = ends[k].ref_idx;
+            rows[3 * k + 2] = ends[k].cost;
+        }
+        web::set_result(0, rows);
+    });
+}
