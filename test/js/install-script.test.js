@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { prebuiltProblem } = require('../../scripts/install');
+const { prebuiltProblem, verbose } = require('../../scripts/install');
 
 const root = path.join(__dirname, '..', '..');
 
@@ -36,4 +36,17 @@ test('a prebuilt binary is used only when it exists, loads and exports the funct
     if (expected === null) assert.equal(problem, null, label);
     else assert.match(String(problem), expected, label);
   }
+});
+
+test('the build and the tests show everything only when asked to', () => {
+  const cases = [
+    [{}, false],
+    [{ SORVIK_VERBOSE: '1' }, true],
+    [{ SORVIK_VERBOSE: '0' }, false],
+    [{ npm_config_loglevel: 'verbose' }, true],
+    [{ npm_config_loglevel: 'silly' }, true],
+    [{ npm_config_loglevel: 'notice' }, false],
+    [{ npm_config_loglevel: 'silent' }, false],
+  ];
+  for (const [env, expected] of cases) assert.equal(verbose(env), expected, JSON.stringify(env));
 });
