@@ -75,6 +75,10 @@ function makeProject() {
 function run(block, dir) {
   const env = { ...process.env, PATH: `${path.join(dir, 'node_modules', '.bin')}${path.delimiter}${process.env.PATH}` };
   for (const name of ['FORCE_COLOR', 'NO_COLOR', 'COLUMNS', 'NODE_TEST_CONTEXT']) delete env[name];
+  // Under the sanitizer run, npm (behind npx) leaks memory of Node's own at
+  // exit, which LeakSanitizer would print into the output compared here;
+  // the module's leaks are leaks.test.js's concern.
+  if (env.ASAN_OPTIONS) env.ASAN_OPTIONS += ':detect_leaks=0';
   let command;
   let args;
   if (block.lang === 'sh') {
