@@ -13,7 +13,8 @@
 //   trailing white space of each line is not compared. An example that prints
 //   nothing has no output block.
 // - An example that cannot run here (an install from a registry, a build, a
-//   long benchmark) is preceded by a line `<!-- not run: why -->`.
+//   long benchmark), and code in any other language, is preceded by a line
+//   `<!-- not run: why -->`.
 'use strict';
 
 const test = require('node:test');
@@ -49,6 +50,11 @@ function examples(markdown) {
   const result = [];
   for (let b = 0; b < blocks.length; b += 1) {
     const block = blocks[b];
+    // Code in another language is marked as not run, so that no example is
+    // left out of the test without saying so.
+    if (block.lang !== '' && block.lang !== 'text' && !RUNNABLE.has(block.lang)) {
+      assert.ok(block.notRun, `the ${block.lang} block at line ${block.line} is neither run nor marked "not run"`);
+    }
     if (!RUNNABLE.has(block.lang)) continue;
     const next = blocks[b + 1];
     const between = next ? lines.slice(block.end, next.line - 1) : [];
@@ -125,6 +131,7 @@ test('the parser finds examples, their outputs and the ones marked not run', () 
     '```sh',
     'npm install sorvik_native',
     '```',
+    '<!-- not run: TypeScript -->',
     '```ts',
     'let x: number;',
     '```',
@@ -140,8 +147,9 @@ test('the parser finds examples, their outputs and the ones marked not run', () 
   assert.deepStrictEqual(found, [
     { lang: 'js', line: 2, notRun: false, output: 'a' },
     { lang: 'sh', line: 10, notRun: true, output: undefined },
-    { lang: 'sh', line: 16, notRun: false, output: undefined },
+    { lang: 'sh', line: 17, notRun: false, output: undefined },
   ]);
+  assert.throws(() => examples('```ts\nlet x: number;\n```'), /neither run nor marked "not run"/);
 });
 
 for (const document of documents) {
