@@ -171,3 +171,33 @@ for (const document of documents) {
     }
   });
 }
+
+// The anchor a heading gets on the repository's pages: lower case, its
+// punctuation dropped, spaces as hyphens.
+function anchorOf(heading) {
+  return heading
+    .trim()
+    .toLowerCase()
+    .replace(/[^\p{L}\p{N}\s_-]/gu, '')
+    .replace(/\s/g, '-');
+}
+
+test('every link between the documents leads to a file and a heading that exist', () => {
+  for (const document of documents) {
+    const text = fs.readFileSync(path.join(root, document), 'utf8').replace(/^```[\s\S]*?^```$/gm, '');
+    for (const [, target] of text.matchAll(/\]\(([^)\s]+)\)/g)) {
+      if (/^[a-z]+:/.test(target)) continue; // an address elsewhere
+      const [file, anchor] = target.split('#');
+      const linked = file === '' ? path.join(root, document) : path.join(root, path.dirname(document), file);
+      assert.ok(fs.existsSync(linked), `${document} links to ${target}, which does not exist`);
+      if (anchor === undefined) continue;
+      const headings = fs
+        .readFileSync(linked, 'utf8')
+        .replace(/^```[\s\S]*?^```$/gm, '')
+        .split('\n')
+        .filter((line) => /^#+ /.test(line))
+        .map((line) => anchorOf(line.replace(/^#+ /, '')));
+      assert.ok(headings.includes(anchor), `${document} links to ${target}, a heading that does not exist`);
+    }
+  }
+});
