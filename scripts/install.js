@@ -14,6 +14,7 @@
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { BINARIES, BINARY_NAME, prebuiltPath } = require('../lib/binding-candidates');
 
@@ -86,20 +87,26 @@ function buildFromSource() {
     if (result.error) throw result.error;
     return result.status === null ? 1 : result.status;
   }
+  // One file for both streams keeps their lines in order. It is written
+  // outside build/, which cmake-js empties when it retries a failed build,
+  // and moved there afterwards.
   const logFile = path.join(root, 'build', 'install.log');
-  fs.mkdirSync(path.dirname(logFile), { recursive: true });
-  const log = fs.openSync(logFile, 'w');
+  const runningLog = path.join(os.tmpdir(), `sorvik_native-install-${process.pid}.log`);
+  const log = fs.openSync(runningLog, 'w');
   let result;
   try {
-    // One file for both streams keeps their lines in order.
     result = spawnSync(process.execPath, args, { cwd: root, stdio: ['ignore', log, log] });
   } finally {
     fs.closeSync(log);
   }
+  const output = fs.readFileSync(runningLog, 'utf8');
+  fs.unlinkSync(runningLog);
+  fs.mkdirSync(path.dirname(logFile), { recursive: true });
+  fs.writeFileSync(logFile, output);
   if (result.error) throw result.error;
   const seconds = ((Date.now() - started) / 1000).toFixed(1);
   if (result.status !== 0) {
-    process.stderr.write(fs.readFileSync(logFile, 'utf8'));
+    process.stderr.write(output);
     console.error(`sorvik_native: the build failed after ${seconds} s (log: ${logFile})`);
     return result.status === null ? 1 : result.status;
   }
