@@ -36,7 +36,6 @@ const setPrototypeOf = Object.setPrototypeOf;
 const getPrototypeOf = Object.getPrototypeOf;
 const ArrayPrototype = Array.prototype;
 const ObjectPrototype = Object.prototype;
-const max = Math.max;
 const ceil = Math.ceil;
 const floor = Math.floor;
 const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);

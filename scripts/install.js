@@ -14,6 +14,7 @@
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { BINARIES, BINARY_NAME, prebuiltPath } = require('../lib/binding-candidates');
 
@@ -61,6 +62,13 @@ function missingBuildTools(root = path.join(__dirname, '..')) {
   });
 }
 
+// npm's own switch (--loglevel verbose, --verbose) or SORVIK_VERBOSE=1 shows
+// the whole build as it runs; otherwise its output goes to build/install.log
+// and is printed in full only when the build fails.
+function verbose(env = process.env) {
+  return env.SORVIK_VERBOSE === '1' || ['verbose', 'silly'].includes(env.npm_config_loglevel);
+}
+
 function buildFromSource() {
   const missing = missingBuildTools();
   if (missing.length > 0) {
@@ -70,13 +78,44 @@ function buildFromSource() {
     );
     return 1;
   }
-  const cmakeJs = require.resolve('cmake-js/bin/cmake-js', { paths: [path.join(__dirname, '..')] });
-  const result = spawnSync(process.execPath, [cmakeJs, 'compile', '--parallel', '4'], {
-    cwd: path.join(__dirname, '..'),
-    stdio: 'inherit',
-  });
+  const root = path.join(__dirname, '..');
+  const cmakeJs = require.resolve('cmake-js/bin/cmake-js', { paths: [root] });
+  const args = [cmakeJs, 'compile', '--parallel', '4'];
+  const started = Date.now();
+  if (verbose()) {
+    const result = spawnSync(process.execPath, args, { cwd: root, stdio: 'inherit' });
+    if (result.error) throw result.error;
+    return result.status === null ? 1 : result.status;
+  }
+  // One file for both streams keeps their lines in order. It is written
+  // outside build/, which cmake-js empties when it retries a failed build,
+  // and moved there afterwards.
+  const logFile = path.join(root, 'build', 'install.log');
+  const runningLog = path.join(os.tmpdir(), `sorvik_native-install-${process.pid}.log`);
+  const log = fs.openSync(runningLog, 'w');
+  let result;
+  try {
+    result = spawnSync(process.execPath, args, { cwd: root, stdio: ['ignore', log, log] });
+  } finally {
+    fs.closeSync(log);
+  }
+  const output = fs.readFileSync(runningLog, 'utf8');
+  fs.unlinkSync(runningLog);
+  fs.mkdirSync(path.dirname(logFile), { recursive: true });
+  fs.writeFileSync(logFile, output);
   if (result.error) throw result.error;
-  return result.status === null ? 1 : result.status;
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  if (result.status !== 0) {
+    process.stderr.write(output);
+    console.error(`sorvik_native: the build failed after ${seconds} s (log: ${logFile})`);
+    return result.status === null ? 1 : result.status;
+  }
+  const built = Object.values(BINARIES).map((binary) => binary.fileName).join(' and ');
+  console.log(
+    `sorvik_native: built ${built} into ${path.join(root, 'build', 'Release')} in ${seconds} s ` +
+      '(log: build/install.log; SORVIK_VERBOSE=1 or --loglevel verbose shows it as it runs)',
+  );
+  return 0;
 }
 
 function main() {
@@ -101,4 +140,4 @@ if (require.main === module) {
   process.exitCode = main();
 }
 
-module.exports = { prebuiltProblem, prebuiltToolsProblem, missingBuildTools };
+module.exports = { prebuiltProblem, prebuiltToolsProblem, missingBuildTools, verbose };

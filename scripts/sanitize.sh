@@ -47,5 +47,5 @@ echo "== JavaScript tests against the sanitized module"
 # in place before the module is loaded. Child processes started by the tests
 # inherit this environment, so they run sanitized too.
 LD_PRELOAD="$libasan $libubsan" SORVIK_NATIVE_BINARY="$binary" SORVIK_SANITIZED=1 \
-  node --test test/js/
+  node --test --test-reporter=./scripts/test-reporter.js test/js/
 echo "== sanitizer run clean"

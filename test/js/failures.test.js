@@ -39,7 +39,7 @@ const NOT_ARRAYS = [
   ['a number', 3],
   ['a boolean', true],
   ['a plain object', { 0: 'a' }],
-  ['a string wrapper', new String('ab')],
+  ['a string wrapper', new String('ab')], // eslint-disable-line no-new-wrappers
   ['an array-like', { length: 1, 0: 'a' }],
   ['a typed array', new Uint8Array([97])],
   ['a function', () => 'a'],
@@ -50,8 +50,8 @@ const BAD_ELEMENTS = [
   ['a number element', ['a', 1]],
   ['a null element', [null]],
   ['an undefined element', ['a', undefined]],
-  ['a string wrapper element', [new String('a')]],
-  ['the hole of a sparse array', ['a', , 'b']],
+  ['a string wrapper element', [new String('a')]], // eslint-disable-line no-new-wrappers
+  ['the hole of a sparse array', ['a', , 'b']], // eslint-disable-line no-sparse-arrays
   ['a trailing hole', new Array(2).fill('a', 0, 1)],
 ];
 
@@ -91,7 +91,7 @@ for (const [name, fn] of FUNCTIONS) {
     });
 
     await t.test('backtrace that is no boolean -> TypeError', () => {
-      for (const value of [undefined, null, 0, 1, '', 'x', 'true', {}, [], new Boolean(true)]) {
+      for (const value of [undefined, null, 0, 1, '', 'x', 'true', {}, [], new Boolean(true)]) { // eslint-disable-line no-new-wrappers
         throwsKind(() => fn('ab', 'a', value), TypeError, /boolean/i);
       }
     });

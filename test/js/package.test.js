@@ -163,6 +163,17 @@ test('the packed tarball installs into an empty project and works there', async 
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')), 'postpack leaves no prebuilds/ in the checkout');
   });
 
+  await t.test('is as large as docs/design.md says', () => {
+    // "The tarball is about 376 kB (1.1 MB unpacked, 152 files": the count
+    // exactly, the packed size within 5%, so that the figure cannot go stale.
+    const text = fs.readFileSync(path.join(root, 'docs', 'design.md'), 'utf8').replace(/\s+/g, ' ');
+    const stated = /The tarball is about (\d+) kB \(([\d.]+) MB unpacked, (\d+) files/.exec(text);
+    assert.ok(stated, 'docs/design.md states the size of the tarball');
+    assert.strictEqual(files.length, Number(stated[3]), 'the number of files in the tarball');
+    const ratio = packed.size / (Number(stated[1]) * 1000);
+    assert.ok(ratio > 0.95 && ratio < 1.05, `packed ${packed.size} bytes, stated about ${stated[1]} kB`);
+  });
+
   const expected = useAll(sorvikNative, BEAM_INPUT);
   assert.deepEqual(expected.sorvik.value.scoreMatrix, [
     [0, 1, 2, 3],
@@ -199,7 +210,12 @@ test('the packed tarball installs into an empty project and works there', async 
 
   await t.test('built from the tarball sources, it gives the results of this checkout', async () => {
     assert.match(sourceLog, /sorvik_native: building from source/);
+    // Quiet by default: what was built, where and how long; the build's own
+    // lines only in its log.
+    assert.match(sourceLog, /sorvik_native: built sorvik_native\.node and sorvik_tools\.node into .*Release in [\d.]+ s/);
+    assert.doesNotMatch(sourceLog, /Building CXX object|INFO RUN/);
     const installed = path.join(fromSource, 'node_modules', 'sorvik_native');
+    assert.match(fs.readFileSync(path.join(installed, 'build', 'install.log'), 'utf8'), /Building CXX object/);
     assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'sorvik_native.node')));
     for (const result of await useFrom(fromSource, sourceEnv)) {
       assert.deepEqual(result, expected);
