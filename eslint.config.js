@@ -15,7 +15,7 @@ const unusedVariables = [
 
 module.exports = [
   {
-    ignores: ['node_modules/', 'build/', 'prebuilds/', 'test/fuzz/corpus/'],
+    ignores: ['node_modules/', 'build/', 'prebuilds/', 'test/fuzz/corpus/', 'web/dist/', 'docs/try.html'],
   },
   js.configs.recommended,
   {
@@ -43,13 +43,18 @@ module.exports = [
   },
   {
     // Functions that the report test runs inside the page.
-    files: ['test/js/cli-report.test.js'],
+    files: ['test/js/cli-report.test.js', 'test/js/try-page.test.js', 'test/js/web-browser.test.js', 'test/js/fixtures/web-cases.js'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
     files: ['**/*.mjs'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node } },
     rules: { 'no-unused-vars': unusedVariables },
+  },
+  {
+    // The page's script and its worker run in the browser.
+    files: ['web/page/*.js'],
+    languageOptions: { globals: { ...globals.browser, ...globals.worker } },
   },
   {
     // The helpers native code compiles and calls: each file is one function

@@ -135,7 +135,7 @@ function scoringOptions(values, flags, value) {
   if (scoring.locale !== undefined) {
     if (scoring.tokenizer !== 'segmenter') throw new UsageError('--locale goes with --tokenizer segmenter');
     try {
-      new Intl.Segmenter(scoring.locale); // eslint-disable-line no-new
+      new Intl.Segmenter(scoring.locale);
     } catch {
       throw new UsageError(`--locale must be a BCP 47 language tag, got ${shown(scoring.locale)}`);
     }

@@ -55,7 +55,7 @@ test('trn files pair by id in any order; the report has the corpus and speaker f
   assert.match(text, /\| SPKR +\| +# Snt +# Wrd \| +Corr +Sub +Del +Ins +Err +S\.Err \| +CER \|/);
   assert.match(text, /\| spk1 +\| +2 +6 \| +66\.7 +16\.7 +16\.7 +0\.0 +33\.3 +100\.0 \|/);
   assert.match(text, /\| Sum +\| +4 +10 \| +80\.0 +10\.0 +10\.0 +10\.0 +30\.0 +75\.0 \|/);
-  assert.match(text, /substitutions \(ref -> hyp\), top 20:\n +1  b -> x\n/);
+  assert.match(text, /substitutions \(ref -> hyp\), top 20:\n +1 {2}b -> x\n/);
 });
 
 test('every empty, repeated or one-sided id is reported with its file, line and id, and the exit status is 1', () => {

@@ -157,8 +157,11 @@ for (const document of documents) {
     const blocks = examples(fs.readFileSync(path.join(root, document), 'utf8'));
     const runnable = blocks.filter((block) => !block.notRun);
     if (document === 'README.md') assert.ok(runnable.length >= 5, 'the README shows examples that run');
+    // The web entry's examples need its WebAssembly build (npm run build:web).
+    const webBuilt = fs.existsSync(path.join(root, 'web', 'dist', 'engine.mjs'));
     for (const block of runnable) {
-      await t.test(`${document}:${block.line} (${block.lang})`, () => {
+      const skip = !webBuilt && /sorvik_native\/web/.test(block.code) && 'needs the WebAssembly build (npm run build:web)';
+      await t.test(`${document}:${block.line} (${block.lang})`, { skip }, () => {
         const dir = makeProject();
         try {
           const { status, printed } = run(block, dir);
