@@ -7,7 +7,7 @@
 
 const tools = require('./load-tools');
 const { prepareDelimited } = require('./alignment-input');
-const { readSegments } = require('./segments');
+const { readSegments, joinWordsSplitAroundDeletions } = require('./segments');
 const { checkOptions, checkInteger, checkWellFormed } = require('./arguments');
 
 const DEFAULT_BEAM_SIZE = 200;
@@ -34,7 +34,7 @@ function align(ref, hyp, options) {
       ? DEFAULT_BEAM_SIZE
       : checkInteger('align', 'options.beamSize', checked.beamSize, 1, MAX_BEAM_SIZE);
   const prepared = prepareDelimited(ref, hyp, checked, 'align');
-  return readSegments(alignDelimited(prepared, beamSize), prepared);
+  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize), prepared.hypDelimited), prepared);
 }
 
 /**

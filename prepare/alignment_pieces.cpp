@@ -3,6 +3,8 @@
 
 #include "alignment_pieces.hpp"
 
+#include <algorithm>
+
 #include "delimited_words.hpp"
 #include "score/token_alignment.hpp"
 
@@ -64,9 +66,10 @@ public:
             }
             std::size_t run_end = k + 1;
             while (run_end < steps && walk_.ops[run_end] == EditOp::MATCH && adjacent(run_end)) ++run_end;
-            if (run_end - k > options_.anchor_lead_in + options_.anchor_context) {
+            const std::size_t run = run_end - k;
+            if (run >= options_.anchor_run) {
                 const std::size_t core_begin = k + options_.anchor_context;
-                const std::size_t core_end = run_end - options_.anchor_lead_in;
+                const std::size_t core_end = run_end - std::min(options_.anchor_lead_in, run - options_.anchor_context - 1);
                 stretch(stretch_start, core_begin);
                 emit(core_begin, core_end, true);
                 stretch_start = core_end;

@@ -21,15 +21,16 @@ struct PieceOptions {
     // larger matrix unless a single word pair (or a word read on one side
     // alone) does.
     std::size_t window_length = 4096;
-    // A run of words that the word alignment matches, adjacent on both
-    // sides, is an anchor when it is longer than anchor_lead_in +
-    // anchor_context: its words are matched directly but for the first
-    // anchor_context, left to the searched piece before it, and the last
-    // anchor_lead_in, searched as the start of the piece after it (the
-    // search ranks its walks by cost per character consumed, so a piece that
-    // starts with some matched text ranks them more as it does deep inside
-    // a long text).
-    std::size_t anchor_lead_in = 5;
+    // A run of at least anchor_run words that the word alignment matches,
+    // adjacent on both sides, is an anchor: its words are matched directly
+    // but for the first anchor_context, left to the searched piece before
+    // it, and the last ones, up to anchor_lead_in of them and at least one
+    // fewer than the run leaves, searched as the start of the piece after it
+    // (the search ranks its walks by cost per character consumed, so a piece
+    // that starts with some matched text ranks them more as it does deep
+    // inside a long text). anchor_run > anchor_context + 1.
+    std::size_t anchor_run = 6;
+    std::size_t anchor_lead_in = 20;
     std::size_t anchor_context = 2;
 };
 

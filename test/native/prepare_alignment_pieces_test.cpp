@@ -119,11 +119,16 @@ TEST(AlignmentPieces, ARepetitiveTextKeepsItsEditsInsideSearchedPieces) {
     const std::vector<PieceSpan> pieces = pieces_of(ref, hyp, 512);
     expect_sound_tiling(ref, hyp, pieces, 512);
     std::size_t searched_ref = 0;
+    int searched = 0;
     for (const PieceSpan& piece : pieces) {
-        if (!piece.matched) searched_ref += static_cast<std::size_t>(piece.ref_end - piece.ref_begin);
+        if (piece.matched) continue;
+        searched += 1;
+        searched_ref += static_cast<std::size_t>(piece.ref_end - piece.ref_begin);
     }
-    // two searched pieces of a few words each
-    EXPECT_LT(searched_ref, 20u * 7u);
+    // a searched piece round each edit (with its lead-in of matched words),
+    // and one at the end: 60 of the 600 words searched at most
+    EXPECT_LE(searched, 3);
+    EXPECT_LT(searched_ref, 60u * 7u);
     DelimitedText ref_side{ref, std::vector<std::int32_t>(ref.size(), 2), std::vector<std::int32_t>(ref.size(), 0)};
     DelimitedText hyp_side{hyp, std::vector<std::int32_t>(hyp.size(), 2), std::vector<std::int32_t>(hyp.size(), 0)};
     for (auto* side : {&ref_side, &hyp_side}) {
