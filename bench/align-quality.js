@@ -139,10 +139,20 @@ function walkCost(rows) {
   return total;
 }
 
-/** Long documents with blocks dropped, as OCR of rendered pages drops them. */
+/**
+ * Long documents: licence texts rendered as pages and read back by OCR, the
+ * same with blocks cut out (test/corpus/ocr-documents.tsv, made by
+ * scripts/make-ocr-documents.sh), and generated documents with blocks of
+ * 40 to 180 words dropped.
+ */
 function droppedBlockDocuments() {
   const { errorfulPair } = require('./lib/errorful-text');
-  const documents = [];
+  const names = ['GPL-3', 'GFDL-1.3', 'LGPL-2.1', 'MPL-2.0'];
+  const documents = readCorpus('ocr-documents.tsv').map((pair, index) => ({
+    name: `OCR ${names[index % 4]}${index >= 4 ? ', blocks cut' : ''}`,
+    ref: pair.ref,
+    hyp: pair.hyp,
+  }));
   const plans = [
     [3700, 0.03, [[0.3, 120]]],
     [3700, 0.08, [[0.2, 40], [0.55, 180], [0.8, 90]]],
