@@ -141,3 +141,17 @@ function readSegmentsOf(rows, prepared) {
   const { readSegments } = require('../../lib/segments');
   return readSegments(joinWordsSplitAroundDeletions(rows, prepared.hypDelimited), prepared);
 }
+
+test('long OCR documents with blocks cut out keep to the word alignment', () => {
+  const { readCorpus } = require('../corpus/read-corpus');
+  // LGPL-2.1 and GPL-3 through OCR with three blocks cut: the search over
+  // the whole texts lost its way after a cut (3,004 and 866 word errors
+  // against edit distances of 368 and 347)
+  for (const pair of readCorpus('ocr-documents.tsv').filter((p) => p.line === 5 || p.line === 7)) {
+    const segments = align(pair.ref, pair.hyp);
+    checkCoverage(segments, pair.ref, pair.hyp, `line ${pair.line}`);
+    const { wer } = errorRates(pair.ref, pair.hyp);
+    const lev = wer.substitutions + wer.deletions + wer.insertions;
+    assert.ok(impliedErrors(segments) <= 1.02 * lev, `line ${pair.line}: ${impliedErrors(segments)} word errors against ${lev}`);
+  }
+});
