@@ -51,15 +51,15 @@ AlignmentInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, c
     input.hyp_char_types = slice(hyp.char_types, piece.hyp_begin, piece.hyp_end);
     input.ref_index_map = slice(ref.index_map, piece.ref_begin, piece.ref_end);
     input.hyp_index_map = slice(hyp.index_map, piece.hyp_begin, piece.hyp_end);
-    input.backtrace_node_set = pair_set_of(find_word_aligned_nodes(ref_text, hyp_text));
     const double window = static_cast<double>(options.window_length);
     const double cells = (static_cast<double>(ref_text.size()) + 1) * (static_cast<double>(hyp_text.size()) + 1);
-    if (cells <= window * window) {
+    const bool fits = cells <= window * window;
+    // Within a long word pair the straight band across it is no guide
+    // through a long insertion or deletion; one optimal character path is.
+    input.backtrace_node_set = pair_set_of(find_word_aligned_nodes(ref_text, hyp_text, fits));
+    if (fits) {
         input.unambiguous_matches = pair_set_of(find_optimal_cells(ref_text, hyp_text, 0, false).unambiguous_matches);
     } else {
-        // Within a long word pair the straight band across it is no guide
-        // through a long insertion or deletion; one optimal character path
-        // is.
         const std::vector<std::int32_t> band = find_path_band_nodes(ref_text, hyp_text, PATH_BAND_WIDTH);
         for (std::size_t k = 0; k < band.size(); k += 2) input.backtrace_node_set.insert(make_pair_key(band[k], band[k + 1]));
     }

@@ -57,7 +57,7 @@ void push_cell(std::vector<std::int32_t>& nodes, std::int32_t h, std::int32_t r)
 
 }  // namespace
 
-std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp) {
+std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp, bool pair_bands) {
     WordIds ids;
     const DelimitedWords r_words = delimited_words(ref, ids);
     const DelimitedWords h_words = delimited_words(hyp, ids);
@@ -118,7 +118,7 @@ std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::
             if (f + backward_at(i, j) != total) continue;
             for (const std::int32_t h : h_words.between[i])
                 for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
-            if (i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
+            if (pair_bands && i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
                 const std::int32_t h_open = h_words.open[i];
                 const std::int32_t b = h_words.close[i] - h_open;
                 const std::int32_t r_open = r_words.open[j];

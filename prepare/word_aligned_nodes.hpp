@@ -35,6 +35,9 @@ namespace sorvik::prepare {
 //   the other text stands between words.
 // Pairs (hypothesis index, reference index) flattened, grouped by word
 // pair.
-std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp);
+// Without `pair_bands` the cells inside paired words are left out (for a
+// caller that puts its own nodes there).
+std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp,
+                                                  bool pair_bands = true);
 
 }  // namespace sorvik::prepare
