@@ -8,10 +8,11 @@
 // written raw to the terminal.
 
 const { visible } = require('./visible-text');
-const { eventsDiffer } = require('./alignment-events');
+const { eventsDiffer, eventCounts } = require('./alignment-events');
+const { displayType, MARKS } = require('./display-marks');
 
-const MARKERS = { match: ' ', substitution: 'S', insertion: 'I', deletion: 'D' };
-const COLOURS = { match: null, substitution: '33', insertion: '32', deletion: '31' };
+// merges and splits in cyan, apart from the substitutions' yellow
+const COLOURS = { match: null, substitution: '33', insertion: '32', deletion: '31', merge: '36', split: '36' };
 const LABEL_WIDTH = 5;
 
 const ZERO_WIDTH = /[\p{M}\p{Cf}]/u;
@@ -51,11 +52,11 @@ function column(segment, previous) {
   const ref = show(segment.refSpan, segment.refWords, previous ? previous.refWords : []);
   const hyp = show(segment.hypSpan, segment.hypWords, previous ? previous.hypWords : []);
   const width = Math.max(displayWidth(ref), displayWidth(hyp), 1);
-  return { type: segment.type, ref, hyp, width };
+  return { type: displayType(segment), ref, hyp, width };
 }
 
 /**
- * One column per segment: its type and the text shown for each side (white
+ * One column per segment: its type as shown (display-marks.js) and the text shown for each side (white
  * space as one space, control characters visible, "+" before the rest of a
  * word that an earlier segment began; "" for an empty side).
  */
@@ -74,7 +75,7 @@ function renderBlock(columns, color) {
   return [
     line('REF: ', (col) => col.ref),
     line('HYP: ', (col) => col.hyp),
-    line(' '.repeat(LABEL_WIDTH), (col) => (col.type === 'match' ? ' ' : MARKERS[col.type])),
+    line(' '.repeat(LABEL_WIDTH), (col) => (col.type === 'match' ? ' ' : MARKS[col.type])),
   ].join('\n');
 }
 
@@ -135,7 +136,7 @@ function counts(rates, unit) {
  * when the displayed alignment's own segments count otherwise, those too,
  * named as the alignment's.
  * @param {{ wer, cer }} rates as errorRates gives them
- * @param {{ substitutions: number, deletions: number, insertions: number }} [events] of the alignment shown
+ * @param {{ substitutions: number, deletions: number, insertions: number, merges: number, splits: number }} [events] of the alignment shown
  * @param {number} [width] columns to wrap at
  */
 function formatRates(rates, events, width = Infinity) {
@@ -145,8 +146,8 @@ function formatRates(rates, events, width = Infinity) {
   ];
   if (events && eventsDiffer(events, rates.wer)) {
     lines.push(
-      `alignment shown: S ${events.substitutions}, D ${events.deletions}, I ${events.insertions} segments ` +
-        '(its own count, not the edit distance)',
+      `alignment shown: ${eventCounts(events)} segments ` +
+        '(the marks above, M merged and P split words; not the edit distance)',
     );
   }
   return lines.map((line) => wrapLine(line, width)).join('\n');

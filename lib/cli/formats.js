@@ -88,6 +88,7 @@ const TSV_COLUMNS = [
   'wer', 'wer_substitutions', 'wer_deletions', 'wer_insertions', 'wer_reference_words',
   'cer', 'cer_substitutions', 'cer_deletions', 'cer_insertions', 'cer_reference_characters',
   'alignment_matches', 'alignment_substitutions', 'alignment_deletions', 'alignment_insertions',
+  'alignment_merges', 'alignment_splits',
   'ref', 'hyp', 'error',
 ];
 const TSV_ESCAPES = { '\\': '\\\\', '\t': '\\t', '\n': '\\n', '\r': '\\r' };
@@ -106,7 +107,7 @@ function rateFields(rates) {
 }
 
 function eventFields(events) {
-  return [events.matches, events.substitutions, events.deletions, events.insertions];
+  return [events.matches, events.substitutions, events.deletions, events.insertions, events.merges, events.splits];
 }
 
 function tsvFormatter({ quiet }) {
@@ -118,7 +119,7 @@ function tsvFormatter({ quiet }) {
     pair(result) {
       if (quiet) return '';
       const line = result.line === undefined ? '' : String(result.line);
-      if (result.error !== undefined) return row([line, 'skipped', ...blanks(16), result.error]);
+      if (result.error !== undefined) return row([line, 'skipped', ...blanks(TSV_COLUMNS.length - 3), result.error]);
       const { wer, cer } = result.errorRates;
       return row([line, 'aligned', ...rateFields(wer), ...rateFields(cer), ...eventFields(result.alignmentEvents), result.ref, result.hyp, '']);
     },

@@ -12,15 +12,15 @@
 
 const fs = require('node:fs');
 const { segmentColumns, percent } = require('./format-text');
-const { eventsDiffer } = require('./alignment-events');
+const { eventsDiffer, eventCounts } = require('./alignment-events');
+const { MARKS } = require('./display-marks');
 const { writeFailure } = require('./output');
 
 const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 const escapeHtml = (text) => text.replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
-const MARKERS = { match: '', substitution: 'S', insertion: 'I', deletion: 'D' };
 
 const STYLE = `
-:root { color-scheme: light; --sub: #b58900; --ins: #2e7d32; --del: #c62828; }
+:root { color-scheme: light; --sub: #b58900; --ins: #2e7d32; --del: #c62828; --join: #00838f; }
 body { font: 14px/1.4 system-ui, sans-serif; margin: 1.5em; color: #222; background: #fff; }
 main { display: flex; flex-direction: column; gap: 1em; }
 #totals { order: -1; border: 1px solid #ccc; border-radius: 6px; padding: 0.8em 1em; background: #f7f7f7; }
@@ -42,6 +42,7 @@ main { display: flex; flex-direction: column; gap: 1em; }
 .substitution .ref, .substitution .hyp, .substitution .mark { color: var(--sub); }
 .insertion .ref, .insertion .hyp, .insertion .mark { color: var(--ins); }
 .deletion .ref, .deletion .hyp, .deletion .mark { color: var(--del); }
+.merge .ref, .merge .hyp, .merge .mark, .split .ref, .split .hyp, .split .mark { color: var(--join); }
 .labels { color: #888; }
 .skipped .reason { color: var(--del); }
 `;
@@ -107,7 +108,7 @@ function segmentHtml(column) {
     text === '' ? `<span class="${name} empty">*</span>` : `<span class="${name}">${escapeHtml(text)}</span>`;
   return (
     `<span class="seg ${column.type}">${side('ref', column.ref)}${side('hyp', column.hyp)}` +
-    `<span class="mark">${MARKERS[column.type]}</span></span>`
+    `<span class="mark">${MARKS[column.type]}</span></span>`
   );
 }
 
@@ -123,7 +124,7 @@ function pairHtml(result) {
   const { wer, cer } = result.errorRates;
   const events = result.alignmentEvents;
   const shown = eventsDiffer(events, wer)
-    ? `<span class="events">alignment shown: S ${events.substitutions}, D ${events.deletions}, I ${events.insertions} segments</span>`
+    ? `<span class="events">alignment shown: ${eventCounts(events)} segments</span>`
     : '';
   const columns = segmentColumns(result.segments).map(segmentHtml).join('');
   return (
@@ -145,9 +146,9 @@ function totalsHtml(totals) {
 <tr><th>lines</th><td id="total-lines">${totals.lines}</td><th>aligned</th><td id="total-aligned">${totals.aligned}</td><th>skipped</th><td id="total-skipped">${totals.skipped}</td></tr>
 <tr><th>WER</th><td id="total-wer">${escapeHtml(percent(wer.rate))}</td><td colspan="4">word-level edit distance (${countsText(wer, 'words')})</td></tr>
 <tr><th>CER</th><td id="total-cer">${escapeHtml(percent(cer.rate))}</td><td colspan="4">character-level edit distance (${countsText(cer, 'characters')})</td></tr>
-<tr><th>alignment</th><td colspan="5" id="total-events">segments shown: ${events.matches} matches, S ${events.substitutions}, D ${events.deletions}, I ${events.insertions}</td></tr>
+<tr><th>alignment</th><td colspan="5" id="total-events">segments shown: ${events.matches} matches, ${eventCounts(events)} (the marks shown, not the edit distance)</td></tr>
 </table>
-<p class="legend"><span class="seg substitution"><span class="mark">S substitution</span></span><span class="seg deletion"><span class="mark">D deletion</span></span><span class="seg insertion"><span class="mark">I insertion</span></span>"+" starts the rest of a split word; "*" fills an empty side.</p>
+<p class="legend"><span class="seg substitution"><span class="mark">S substitution</span></span><span class="seg deletion"><span class="mark">D deletion</span></span><span class="seg insertion"><span class="mark">I insertion</span></span><span class="seg merge"><span class="mark">M merged words</span></span><span class="seg split"><span class="mark">P split word</span></span>"+" starts the rest of a split word; "*" fills an empty side.</p>
 <p class="controls">Sort by <button type="button" data-sort="line">line</button><button type="button" data-sort="wer">WER</button><button type="button" data-sort="cer">CER</button></p>
 </section>
 </main>

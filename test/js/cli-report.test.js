@@ -121,7 +121,7 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
         wer: pairs.map((pair) => pair.dataset.wer),
         totals: [text('#total-lines'), text('#total-aligned'), text('#total-skipped'), text('#total-wer'), text('#total-cer')],
         totalsFirst: document.querySelector('#totals').getBoundingClientRect().top < document.querySelector('#pairs').getBoundingClientRect().top,
-        segments: { substitution: count('substitution'), deletion: count('deletion'), insertion: count('insertion'), match: count('match') },
+        segments: { substitution: count('substitution'), deletion: count('deletion'), insertion: count('insertion'), match: count('match'), merge: count('merge'), split: count('split') },
         colours: {
           substitution: getComputedStyle(document.querySelector('.seg.substitution .ref')).color,
           deletion: getComputedStyle(document.querySelector('.seg.deletion .ref')).color,
@@ -146,6 +146,8 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
     deletion: json.alignmentEvents.deletions,
     insertion: json.alignmentEvents.insertions,
     match: json.alignmentEvents.matches,
+    merge: json.alignmentEvents.merges,
+    split: json.alignmentEvents.splits,
   });
   // coloured as in the terminal: substitutions yellow, deletions red, insertions green, matches plain
   const rgb = (colour) => colour.match(/\d+/g).map(Number);
@@ -156,8 +158,8 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
   const [ir, ig, ib] = rgb(shown.colours.insertion);
   assert.ok(ig > ir && ig > ib, shown.colours.insertion);
   assert.notDeepEqual(shown.colours.match, shown.colours.substitution);
-  // the split word: two substitutions side by side, the rest marked "+"
-  assert.deepEqual(shown.secondPair, [['thank', 'thank', 'S'], ['you', '+you', 'S'], ['very', 'very', ''], ['much', 'much', '']]);
+  // the merged words: two pieces marked M side by side, the rest marked "+"
+  assert.deepEqual(shown.secondPair, [['thank', 'thank', 'M'], ['you', '+you', 'M'], ['very', 'very', ''], ['much', 'much', '']]);
   assert.match(shown.lastHeader, /WER [0-9.]+% \(S \d+, D \d+, I \d+, N \d+ words\)/);
   // markup in the texts is text, control characters are visible
   assert.equal(shown.controlText, 'b\u241b[2Jc');
