@@ -34,9 +34,14 @@ main { display: flex; flex-direction: column; gap: 1em; }
 .pair header { font-size: 0.9em; color: #555; margin-bottom: 0.2em; }
 .pair header .line { font-weight: bold; color: #222; margin-right: 1em; }
 .pair header span { margin-right: 1em; }
-.alignment { font-family: ui-monospace, monospace; line-height: 1.3; }
+.alignment { font-family: ui-monospace, monospace; line-height: 1.3; position: relative; padding-left: 3.6em; }
 .seg, .labels { display: inline-block; vertical-align: top; margin: 0 0.6em 0.2em 0; }
-.seg > span, .labels > span { display: block; white-space: pre; min-height: 1.3em; }
+.seg { max-width: 100%; }
+.seg > span, .labels > span { display: block; white-space: pre-wrap; overflow-wrap: anywhere; min-height: 1.3em; }
+.labels { position: absolute; left: 0; top: 0; }
+mark.diff { color: inherit; background: #fde7a0; text-decoration: underline; }
+.seg.row-start { position: relative; }
+.seg.row-start::before { content: "REF\\A HYP"; white-space: pre; position: absolute; left: -3.6em; top: 0; color: #888; }
 .seg .mark { font-size: 0.75em; font-weight: bold; min-height: 1.5em; }
 .seg .empty { color: #999; }
 .substitution .ref, .substitution .hyp, .substitution .mark { color: var(--sub); }
@@ -89,6 +94,28 @@ const SCRIPT = `
       sort(key, descending);
     });
   });
+  // Each row of a wrapped alignment gets its REF and HYP labels: the first
+  // segment of every row after the first is marked once the pair is laid
+  // out (when it comes on screen, and again when the window is resized).
+  function labelRows(pair) {
+    var segs = pair.querySelectorAll('.alignment > .seg');
+    var tops = Array.prototype.map.call(segs, function (seg) { return seg.offsetTop; });
+    Array.prototype.forEach.call(segs, function (seg, k) {
+      seg.classList.toggle('row-start', k > 0 && tops[k] > tops[k - 1]);
+    });
+  }
+  var shown = new Set();
+  if ('oncontentvisibilityautostatechange' in list) {
+    list.addEventListener('contentvisibilityautostatechange', function (event) {
+      if (event.skipped) { shown.delete(event.target); return; }
+      shown.add(event.target);
+      labelRows(event.target);
+    }, true);
+  } else {
+    Array.prototype.forEach.call(list.children, function (pair) { shown.add(pair); });
+    shown.forEach(labelRows);
+  }
+  window.addEventListener('resize', function () { shown.forEach(labelRows); });
   var asked = /(?:^|[#&])sort=(line|wer|cer)(?:-(ascending|descending))?/.exec(location.hash);
   if (asked) sort(asked[1], asked[2] ? asked[2] === 'descending' : asked[1] !== 'line');
   else mark('line', false);
@@ -103,11 +130,21 @@ function countsText(rates, unit) {
   return `S ${rates.substitutions}, D ${rates.deletions}, I ${rates.insertions}, N ${rates.referenceLength} ${unit}`;
 }
 
+// A substitution's two sides with what differs between them highlighted
+// (the characters a reader could not see or tell apart shown by their
+// codes, and the codes of both in the highlight's title).
+function differingSides({ diff }) {
+  const marked = ([prefix, middle, suffix]) =>
+    `${escapeHtml(prefix)}<mark class="diff" title="${escapeHtml(diff.codes)}">${escapeHtml(middle)}</mark>${escapeHtml(suffix)}`;
+  return [marked(diff.ref), marked(diff.hyp)];
+}
+
 function segmentHtml(column) {
-  const side = (name, text) =>
-    text === '' ? `<span class="${name} empty">*</span>` : `<span class="${name}">${escapeHtml(text)}</span>`;
+  const [refHtml, hypHtml] = column.diff ? differingSides(column) : [escapeHtml(column.ref), escapeHtml(column.hyp)];
+  const side = (name, text, html) =>
+    text === '' ? `<span class="${name} empty">*</span>` : `<span class="${name}">${html}</span>`;
   return (
-    `<span class="seg ${column.type}">${side('ref', column.ref)}${side('hyp', column.hyp)}` +
+    `<span class="seg ${column.type}">${side('ref', column.ref, refHtml)}${side('hyp', column.hyp, hypHtml)}` +
     `<span class="mark">${MARKS[column.type]}</span></span>`
   );
 }
