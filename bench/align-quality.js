@@ -50,6 +50,7 @@
 const { performance } = require('node:perf_hooks');
 const { align, errorRates } = require('..');
 const { readCorpus } = require('../test/corpus/read-corpus');
+const { walkCost } = require('./lib/walk-cost');
 
 const REFERENCE_BEAM = 3000;
 const SAMPLE_SIZE = 128;
@@ -127,16 +128,6 @@ function measure(pairs, beamSize) {
 
 function percent(part, whole) {
   return `${((100 * part) / whole).toFixed(1)}%`;
-}
-
-// The cost of rows as the search counts it: a segment of both texts twice.
-function walkCost(rows) {
-  let [hyp, ref, total] = [-1, -1, 0];
-  for (const [h, r, cost] of rows) {
-    total += h !== hyp && r !== ref ? 2 * cost : cost;
-    [hyp, ref] = [h, r];
-  }
-  return total;
 }
 
 /**

@@ -13,6 +13,7 @@ const { alignDelimited } = require('../../lib/align');
 const { prepareDelimited } = require('../../lib/alignment-input');
 const { joinWordsSplitAroundDeletions } = require('../../lib/segments');
 const { adversarialPairs } = require('../../bench/lib/adversarial-texts');
+const { walkCost } = require('../../bench/lib/walk-cost');
 
 const brief = (segments) => segments.map((s) => [s.type, s.refSpan && s.refSpan.text, s.hypSpan && s.hypSpan.text]);
 
@@ -48,15 +49,6 @@ function checkCoverage(segments, ref, hyp, name) {
     });
   }
 }
-
-const walkCost = (rows) => {
-  let [h, r, total] = [-1, -1, 0];
-  for (const [hh, rr, cost] of rows) {
-    total += hh !== h && rr !== r ? 2 * cost : cost;
-    [h, r] = [hh, rr];
-  }
-  return total;
-};
 
 test('a hypothesis word is never split around a segment that does not touch it', () => {
   const cases = [

@@ -150,15 +150,7 @@ test('align of texts cut in pieces gives the rows of the whole texts in nearly e
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
   const { readSegments } = require('../../lib/segments');
-  // the cost of a walk: a segment of both texts weighs twice
-  const walkCost = (rows) => {
-    let [h, r, total] = [-1, -1, 0];
-    for (const [hh, rr, cost] of rows) {
-      total += hh !== h && rr !== r ? 2 * cost : cost;
-      [h, r] = [hh, rr];
-    }
-    return total;
-  };
+  const { walkCost } = require('../../bench/lib/walk-cost');
   let same = 0;
   for (let seed = 1; seed <= 12; seed += 1) {
     const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);
