@@ -262,7 +262,6 @@ test('the HTML report labels every wrapped row, never cuts off a long word, and 
     assert.ok(shown.scrollWidth <= width && shown.rightmost <= width, `${width}: ${JSON.stringify(shown)}`);
     assert.deepEqual(shown.marked, ["'⟨U+0027⟩", '\u2019⟨U+2019⟩']);
     await tab.screenshot({ path: path.join(directory, `wrap-${width}.png`), fullPage: true });
-    if (process.env.SORVIK_REPORT_SCREENSHOT) fs.copyFileSync(path.join(directory, `wrap-${width}.png`), `${process.env.SORVIK_REPORT_SCREENSHOT}.wrap-${width}.png`);
     await tab.close();
   }
 });
