@@ -40,10 +40,10 @@ function align(ref, hyp, options) {
 /**
  * The rows of the beam search over the delimited texts, [hypothesis index,
  * reference index, cost] as sorvikBeamSearch gives them. `pieces`
- * ({ windowLength, leadIn }, for measurements) sets where texts start being
- * cut: up to a matrix of windowLength^2 cells (default 4096^2) they are one
- * piece, with exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref,
- * hyp)).
+ * ({ windowLength, anchorRun, leadIn, context }, for measurements; see
+ * prepare/alignment_pieces.hpp) sets where texts start being cut: up to a
+ * matrix of windowLength^2 cells (default 4096^2) they are one piece, with
+ * exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref, hyp)).
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;
