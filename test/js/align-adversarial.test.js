@@ -147,3 +147,20 @@ test('long OCR documents with blocks cut out keep to the word alignment', () => 
     assert.ok(impliedErrors(segments) <= 1.02 * lev, `line ${pair.line}: ${impliedErrors(segments)} word errors against ${lev}`);
   }
 });
+
+test('texts cut in small pieces: every word in order, whatever the words', () => {
+  const { seededRandom } = require('./fixtures/seeded-random');
+  const random = seededRandom(31);
+  const vocabulary = ['a', 'b', 'ab', 'ba', 'the', 'aaaaaaaaaaaaaaaaaaaa', 'x<y', 'p>q', '\u05d0\u05d1', '😀'];
+  const text = (count) => Array.from({ length: count }, () => vocabulary[Math.floor(random() * vocabulary.length)]).join(' ');
+  for (let round = 0; round < 40; round += 1) {
+    const ref = text(Math.floor(random() * 120));
+    const hyp = random() < 0.5 ? text(Math.floor(random() * 120)) : ref.split(' ').filter(() => random() < 0.9).join(' ');
+    const prepared = prepareDelimited(ref, hyp);
+    for (const beamSize of [1, 5, 100]) {
+      const rows = alignDelimited(prepared, beamSize, { windowLength: 16 + Math.floor(random() * 64) });
+      const segments = readSegmentsOf(rows, prepared);
+      checkCoverage(segments, ref, hyp, `round ${round}, beam ${beamSize}`);
+    }
+  }
+});
