@@ -39,11 +39,16 @@ documents=(
 page_one() {
   set -euo pipefail
   local page="$1" font="$2" size="$3" blur="$4" seed="$5" labels=() line
-  while IFS= read -r line; do labels+=(label:"${line:- }"); done < <(sed 's/%/%%/g' "$page")
+  # A blank line is a white "x" on white (a label of white space alone makes
+  # convert fail).
+  while IFS= read -r line; do
+    if [[ "$line" =~ ^[[:space:]]*$ ]]; then labels+=(-fill white label:x -fill black); else labels+=(label:"$line"); fi
+  done < <(sed 's/%/%%/g' "$page")
+  # (called from xargs behind ||, so every failure is returned explicitly)
   "$CONVERT" -font "$font" -pointsize "$size" -density 96 -background white -fill black "${labels[@]}" -append \
     -bordercolor white -border 40 -blur "0x$blur" -seed "$seed" -attenuate 0.4 +noise Gaussian \
-    -colorspace Gray -depth 8 "${page%.txt}.png"
-  OMP_THREAD_LIMIT=1 tesseract "${page%.txt}.png" - -l eng --psm 3 2>/dev/null >"${page%.txt}.ocr"
+    -colorspace Gray -depth 8 "${page%.txt}.png" || return 1
+  OMP_THREAD_LIMIT=1 tesseract "${page%.txt}.png" - -l eng --psm 3 2>/dev/null >"${page%.txt}.ocr" || return 1
   rm -f "${page%.txt}.png"
 }
 export -f page_one

@@ -136,10 +136,10 @@ function readSegmentsOf(rows, prepared) {
 
 test('long OCR documents with blocks cut out keep to the word alignment', () => {
   const { readCorpus } = require('../corpus/read-corpus');
-  // LGPL-2.1 and GPL-3 through OCR with three blocks cut: the search over
-  // the whole texts lost its way after a cut (3,004 and 866 word errors
-  // against edit distances of 368 and 347)
-  for (const pair of readCorpus('ocr-documents.tsv').filter((p) => p.line === 5 || p.line === 7)) {
+  // LGPL-2.1 and MPL-2.0 through OCR with three blocks cut: the search over
+  // the whole texts lost its way after a cut (3,000 and 1,732 word errors
+  // against edit distances of 383 and 380)
+  for (const pair of readCorpus('ocr-documents.tsv').filter((p) => p.line === 7 || p.line === 8)) {
     const segments = align(pair.ref, pair.hyp);
     checkCoverage(segments, pair.ref, pair.hyp, `line ${pair.line}`);
     const { wer } = errorRates(pair.ref, pair.hyp);
