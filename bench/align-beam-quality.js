@@ -15,15 +15,7 @@ const { alignDelimited } = require('../lib/align');
 const { prepareDelimited, searchInput } = require('../lib/alignment-input');
 const { readSegments } = require('../lib/segments');
 const { referenceOptimalPairs } = require('../test/js/reference-optimal-pairs');
-
-function walkCost(rows) {
-  let [hyp, ref, total] = [-1, -1, 0];
-  for (const [h, r, cost] of rows) {
-    total += h !== hyp && r !== ref ? 2 * cost : cost;
-    [hyp, ref] = [h, r];
-  }
-  return total;
-}
+const { walkCost } = require('./lib/walk-cost');
 
 // A segment that covers no whole word on either side: only parts of words.
 function pieceOnly(segment) {

@@ -36,12 +36,21 @@
 //   segments or of this counting).
 // - time: the mean time of one whole `align` call (preparation, search,
 //   reading the segments), after one warm-up pass.
+// `--set adversarial` measures instead, at the default beam, the pairs of
+// bench/lib/adversarial-texts.js, and `--set documents` long documents with
+// blocks of 40 to 180 words dropped (as OCR of whole pages drops them): per
+// pair the word errors the segments imply against the word-level edit
+// distance, and the walk cost (a segment of both texts weighing twice, as
+// the search counts it) against that of the whole-text preparation at the
+// same beam, where its matrix has at most 2^30 cells.
 // Usage: node bench/align-quality.js [--full] [--beams 100,300,1000,3000]
+//        node bench/align-quality.js --set adversarial|documents
 'use strict';
 
 const { performance } = require('node:perf_hooks');
 const { align, errorRates } = require('..');
 const { readCorpus } = require('../test/corpus/read-corpus');
+const { walkCost } = require('./lib/walk-cost');
 
 const REFERENCE_BEAM = 3000;
 const SAMPLE_SIZE = 128;
@@ -121,7 +130,82 @@ function percent(part, whole) {
   return `${((100 * part) / whole).toFixed(1)}%`;
 }
 
+/**
+ * Long documents: licence texts rendered as pages and read back by OCR, the
+ * same with blocks cut out (test/corpus/ocr-documents.tsv, made by
+ * scripts/make-ocr-documents.sh), and generated documents with blocks of
+ * 40 to 180 words dropped.
+ */
+function droppedBlockDocuments() {
+  const { errorfulPair } = require('./lib/errorful-text');
+  const names = ['GPL-3', 'GFDL-1.3', 'LGPL-2.1', 'MPL-2.0'];
+  const documents = readCorpus('ocr-documents.tsv').map((pair, index) => ({
+    name: `OCR ${names[index % 4]}${index >= 4 ? ', blocks cut' : ''}`,
+    ref: pair.ref,
+    hyp: pair.hyp,
+  }));
+  const plans = [
+    [3700, 0.03, [[0.3, 120]]],
+    [3700, 0.08, [[0.2, 40], [0.55, 180], [0.8, 90]]],
+    [2000, 0.05, [[0.5, 150]]],
+    [6000, 0.04, [[0.1, 60], [0.4, 170], [0.7, 45], [0.9, 100]]],
+  ];
+  for (const [index, [words, rate, drops]] of plans.entries()) {
+    const [ref, hyp] = errorfulPair(900 + index, words, rate);
+    const hypWords = hyp.split(' ');
+    for (const [at, size] of drops) hypWords.splice(Math.floor(at * hypWords.length), size);
+    documents.push({ name: `${words} words, ${rate * 100}% errors, dropped ${drops.map(([, size]) => size).join(', ')}`, ref, hyp: hypWords.join(' ') });
+  }
+  return documents;
+}
+
+function measureSet(name) {
+  const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
+  const { prepareDelimited } = require('../lib/alignment-input');
+  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  // --pieces '{"leadIn":5}': other piece options, for measurements
+  const piecesArgument = argv.indexOf('--pieces');
+  const pieces = piecesArgument >= 0 ? JSON.parse(argv[piecesArgument + 1]) : undefined;
+  const pairs = name === 'documents' ? droppedBlockDocuments() : require('./lib/adversarial-texts').adversarialPairs();
+  // --skip-whole: without the whole-text preparation (quicker)
+  const skipWhole = argv.includes('--skip-whole');
+  const header = ['pair', 'seg E', 'lev E', 'ratio', 'walk', 'whole walk', 'ms'];
+  const rows = [header];
+  let [segTotal, levTotal, worst, dearer] = [0, 0, 0, 0];
+  for (const pair of pairs) {
+    const start = performance.now();
+    // what align does, with the piece options given
+    const prepared = prepareDelimited(pair.ref, pair.hyp);
+    const joined = joinWordsSplitAroundDeletions(alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces), prepared.hypDelimited);
+    const segments = readSegments(joined, prepared);
+    const elapsed = performance.now() - start;
+    const { wer } = errorRates(pair.ref, pair.hyp);
+    const lev = wer.substitutions + wer.deletions + wer.insertions;
+    const implied = impliedWordErrors(segments);
+    const errors = implied.substitutions + implied.deletions + implied.insertions;
+    const walk = walkCost(joined);
+    let whole = '-';
+    if (!skipWhole && (prepared.refDelimited.length + 1) * (prepared.hypDelimited.length + 1) <= 2 ** 30) {
+      const wholeRows = alignDelimited(prepared, DEFAULT_BEAM_SIZE, { ...pieces, windowLength: 2 ** 15 });
+      whole = walkCost(joinWordsSplitAroundDeletions(wholeRows, prepared.hypDelimited));
+      if (walk > whole) dearer += 1;
+    }
+    segTotal += errors;
+    levTotal += lev;
+    worst = Math.max(worst, lev > 0 ? errors / lev : errors > 0 ? Infinity : 1);
+    rows.push([pair.name, String(errors), String(lev), lev > 0 ? (errors / lev).toFixed(3) : '-', String(walk), String(whole), elapsed.toFixed(0)]);
+  }
+  const widths = header.map((_, column) => Math.max(...rows.map((row) => row[column].length)));
+  for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]) : cell.padStart(widths[column]))).join('  '));
+  console.log(`total: seg E ${segTotal}, lev E ${levTotal} (${(segTotal / levTotal).toFixed(3)}), worst pair ${worst.toFixed(3)}, walks dearer than the whole-text preparation: ${dearer}`);
+}
+
 function main() {
+  const setArgument = argv.indexOf('--set');
+  if (setArgument >= 0) {
+    measureSet(argv[setArgument + 1]);
+    return;
+  }
   const all = readCorpus('asr.tsv').concat(readCorpus('asr-long.tsv'));
   const usable = all.filter(accepted);
   const pairs = full ? usable : sample(usable.filter((pair) => pair.file === 'asr.tsv'), SAMPLE_SIZE);

@@ -14,6 +14,7 @@
 
 const { spawnSync } = require('node:child_process');
 const { utterancePair } = require('./lib/utterance-pairs');
+const { walkCost } = require('./lib/walk-cost');
 
 const DOCUMENT_WORDS = [1000, 10000];
 const ERROR_RATE = 0.15;
@@ -39,16 +40,6 @@ function documentCase(words) {
     seconds: times[Math.floor(times.length / 2)],
     peakRssMb: process.resourceUsage().maxRSS / 1024,
   };
-}
-
-// The cost of a walk as the search counts it: a segment of both texts twice.
-function walkCost(rows) {
-  let [hyp, ref, total] = [-1, -1, 0];
-  for (const [h, r, cost] of rows) {
-    total += h !== hyp && r !== ref ? 2 * cost : cost;
-    [hyp, ref] = [h, r];
-  }
-  return total;
 }
 
 // Texts of 800 words (about 5,000 code points a side), cut in windows of

@@ -7,7 +7,7 @@
 
 const tools = require('./load-tools');
 const { prepareDelimited } = require('./alignment-input');
-const { readSegments } = require('./segments');
+const { readSegments, joinWordsSplitAroundDeletions } = require('./segments');
 const { checkOptions, checkInteger, checkWellFormed } = require('./arguments');
 
 const DEFAULT_BEAM_SIZE = 200;
@@ -34,16 +34,16 @@ function align(ref, hyp, options) {
       ? DEFAULT_BEAM_SIZE
       : checkInteger('align', 'options.beamSize', checked.beamSize, 1, MAX_BEAM_SIZE);
   const prepared = prepareDelimited(ref, hyp, checked, 'align');
-  return readSegments(alignDelimited(prepared, beamSize), prepared);
+  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize), prepared.hypDelimited), prepared);
 }
 
 /**
  * The rows of the beam search over the delimited texts, [hypothesis index,
  * reference index, cost] as sorvikBeamSearch gives them. `pieces`
- * ({ windowLength, leadIn }, for measurements) sets where texts start being
- * cut: up to a matrix of windowLength^2 cells (default 4096^2) they are one
- * piece, with exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref,
- * hyp)).
+ * ({ windowLength, anchorRun, leadIn, context }, for measurements; see
+ * prepare/alignment_pieces.hpp) sets where texts start being cut: up to a
+ * matrix of windowLength^2 cells (default 4096^2) they are one piece, with
+ * exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref, hyp)).
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;

@@ -54,6 +54,51 @@ function checkRow(row, number, previousHyp, previousRef, hypMax, refMax) {
 }
 
 /**
+ * The rows with every hypothesis word that the search split around a
+ * segment that does not touch it joined into one segment: "docious" against
+ * "supercalifragilisticexpialidocious" can come back as an insertion of
+ * "docio", the deletion of the reference word and an insertion of "us"
+ * (the search weighs a segment of one text once and one of both texts
+ * twice); here it becomes one substitution. A row whose segment ends inside
+ * a hypothesis word, followed by rows that consume no hypothesis character
+ * (deletions), is joined with them and with the rows after them up to the
+ * row that completes the word; the joined segment's cost is the sum of
+ * theirs. Other rows are kept as they are (a word split between two
+ * segments that both hold a part of it, as "thankyou" against "thank you",
+ * stays split). The reference never stands inside a word at a segment end.
+ * @param {number[][]} rows [hypothesis index, reference index, cost]
+ * @param {{ indexMap: number[], wordOfPosition: number[] }} hypDelimited
+ * @returns {number[][]}
+ */
+function joinWordsSplitAroundDeletions(rows, hypDelimited) {
+  const { indexMap, wordOfPosition } = hypDelimited;
+  // The word a segment ending at hypothesis position p stands inside, or -1
+  // between words (before the first, or just after a ">").
+  const wordInside = (p) => {
+    if (p < 0) return -1;
+    if (indexMap[p] >= 0) return wordOfPosition[p];
+    return p + 1 < indexMap.length && indexMap[p + 1] >= 0 ? wordOfPosition[p + 1] : -1;
+  };
+  const joined = [];
+  let open = -1; // the word split around a deletion that the last row is joining
+  for (const row of rows) {
+    const last = joined[joined.length - 1];
+    const inside = last === undefined ? -1 : wordInside(last[0]);
+    if (inside >= 0 && (row[0] === last[0] || open === inside)) {
+      if (row[0] === last[0]) open = inside;
+      last[0] = row[0];
+      last[1] = row[1];
+      last[2] += row[2];
+      if (wordInside(last[0]) !== open) open = -1;
+      continue;
+    }
+    open = -1;
+    joined.push([row[0], row[1], row[2]]);
+  }
+  return joined;
+}
+
+/**
  * @param {number[][]} rows the result of sorvikBeamSearch
  * @param {{ refSplit, hypSplit, refDelimited, hypDelimited }} prepared from prepareAlignment
  * @returns {Segment[]}
@@ -96,4 +141,4 @@ function readSegments(rows, prepared) {
   return segments;
 }
 
-module.exports = { readSegments };
+module.exports = { readSegments, joinWordsSplitAroundDeletions };

@@ -1,106 +1,158 @@
-// Windows over the two delimited texts, one optimal-cell search each; see
+// The pieces of two long delimited texts along their word alignment; see
 // alignment_pieces.hpp.
 
 #include "alignment_pieces.hpp"
 
 #include <algorithm>
 
+#include "delimited_words.hpp"
+#include "score/token_alignment.hpp"
+
 namespace sorvik::prepare {
 
 namespace {
 
-constexpr char32_t CLOSE_MARK = U'>';
+using score::EditOp;
 
-// The first word end at or after `target` (one past a ">"), or the end.
-std::size_t word_end_from(std::u32string_view text, std::size_t target) noexcept {
-    std::size_t end = std::min(std::max<std::size_t>(target, 1), text.size());
-    while (end < text.size() && text[end - 1] != CLOSE_MARK) ++end;
-    return end;
+// The word alignment as a walk over grid points: point k has hyp_words[k]
+// hypothesis and ref_words[k] reference words done; step k (ops[k]) leads
+// from point k to point k + 1.
+struct WordWalk {
+    std::vector<EditOp> ops;
+    std::vector<std::int32_t> hyp_words;
+    std::vector<std::int32_t> ref_words;
+};
+
+WordWalk word_walk(const DelimitedWords& ref, const DelimitedWords& hyp) {
+    WordWalk walk;
+    walk.ops = score::align_tokens(ref.ids.data(), ref.ids.size(), hyp.ids.data(), hyp.ids.size(), true).ops;
+    walk.hyp_words.reserve(walk.ops.size() + 1);
+    walk.ref_words.reserve(walk.ops.size() + 1);
+    std::int32_t i = 0;
+    std::int32_t j = 0;
+    walk.hyp_words.push_back(i);
+    walk.ref_words.push_back(j);
+    for (const EditOp op : walk.ops) {
+        if (op != EditOp::DELETE) ++i;
+        if (op != EditOp::INSERT) ++j;
+        walk.hyp_words.push_back(i);
+        walk.ref_words.push_back(j);
+    }
+    return walk;
 }
 
-// Keeps the pairs of `flat` with hyp index <= hyp_last and ref index <=
-// ref_last, in their order.
-void keep_up_to(std::vector<std::int32_t>& flat, std::int32_t hyp_last, std::int32_t ref_last) {
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < flat.size(); k += 2) {
-        if (flat[k] <= hyp_last && flat[k + 1] <= ref_last) {
-            flat[kept] = flat[k];
-            flat[kept + 1] = flat[k + 1];
-            kept += 2;
+// The position where the text stands with `words` words done: after the
+// last one's ">" (the text's start for none, its end for all).
+std::int32_t position_after(const DelimitedWords& words, std::int32_t done, std::size_t text_size) {
+    if (done == 0) return 0;
+    if (static_cast<std::size_t>(done) == words.close.size()) return static_cast<std::int32_t>(text_size);
+    return words.close[static_cast<std::size_t>(done) - 1] + 1;
+}
+
+class Planner {
+public:
+    Planner(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options)
+        : ref_(ref), hyp_(hyp), options_(options), ref_words_(delimited_words(ref, ids_)),
+          hyp_words_(delimited_words(hyp, ids_)), walk_(word_walk(ref_words_, hyp_words_)) {}
+
+    std::vector<PieceSpan> plan() {
+        const std::size_t steps = walk_.ops.size();
+        std::size_t stretch_start = 0;
+        std::size_t k = 0;
+        while (k < steps) {
+            if (walk_.ops[k] != EditOp::MATCH) {
+                ++k;
+                continue;
+            }
+            std::size_t run_end = k + 1;
+            while (run_end < steps && walk_.ops[run_end] == EditOp::MATCH && adjacent(run_end)) ++run_end;
+            const std::size_t run = run_end - k;
+            if (run >= options_.anchor_run) {
+                const std::size_t core_begin = k + options_.anchor_context;
+                const std::size_t core_end = run_end - std::min(options_.anchor_lead_in, run - options_.anchor_context - 1);
+                stretch(stretch_start, core_begin);
+                emit(core_begin, core_end, true);
+                stretch_start = core_end;
+            }
+            k = run_end;
         }
+        stretch(stretch_start, steps);
+        return std::move(pieces_);
     }
-    flat.resize(kept);
-}
 
-// The cut of a window: the last unambiguous match (pair index) with both
-// positions below the limits, or -1.
-std::ptrdiff_t last_match_below(const std::vector<std::int32_t>& matches, double hyp_limit, double ref_limit) {
-    for (std::size_t k = matches.size(); k >= 2; k -= 2) {
-        if (matches[k - 2] < hyp_limit && matches[k - 1] < ref_limit) return static_cast<std::ptrdiff_t>(k - 2);
+private:
+    // Whether match step k's words directly follow those of step k - 1 on
+    // both sides (nothing between them).
+    bool adjacent(std::size_t k) const {
+        const std::size_t i = static_cast<std::size_t>(walk_.hyp_words[k]);
+        const std::size_t j = static_cast<std::size_t>(walk_.ref_words[k]);
+        return hyp_words_.open[i] == hyp_words_.close[i - 1] + 1 && ref_words_.open[j] == ref_words_.close[j - 1] + 1;
     }
-    return -1;
-}
+
+    std::int32_t ref_position(std::size_t point) const {
+        return position_after(ref_words_, walk_.ref_words[point], ref_.size());
+    }
+    std::int32_t hyp_position(std::size_t point) const {
+        return position_after(hyp_words_, walk_.hyp_words[point], hyp_.size());
+    }
+
+    bool fits(std::size_t from, std::size_t to) const {
+        const double cells = (static_cast<double>(ref_position(to) - ref_position(from)) + 1) *
+                             (static_cast<double>(hyp_position(to) - hyp_position(from)) + 1);
+        const double window = static_cast<double>(options_.window_length);
+        return cells <= window * window;
+    }
+
+    void emit(std::size_t from, std::size_t to, bool matched) {
+        PieceSpan piece;
+        piece.ref_begin = ref_position(from);
+        piece.ref_end = ref_position(to);
+        piece.hyp_begin = hyp_position(from);
+        piece.hyp_end = hyp_position(to);
+        piece.matched = matched;
+        if (piece.ref_end > piece.ref_begin || piece.hyp_end > piece.hyp_begin) pieces_.push_back(piece);
+    }
+
+    // Steps [from, to) searched, in pieces that fit where the walk allows:
+    // a cut goes after the latest match of the piece when that leaves it at
+    // least half its steps, else where the next step would not fit.
+    void stretch(std::size_t from, std::size_t to) {
+        std::size_t start = from;
+        std::size_t after_match = from;
+        for (std::size_t k = from; k < to; ++k) {
+            while (k > start && !fits(start, k + 1)) {
+                const bool late_match = after_match > start && 2 * (after_match - start) >= k - start;
+                const std::size_t cut = late_match ? after_match : k;
+                emit(start, cut, false);
+                start = cut;
+            }
+            if (walk_.ops[k] == EditOp::MATCH) after_match = k + 1;
+        }
+        emit(start, to, false);
+    }
+
+    std::u32string_view ref_;
+    std::u32string_view hyp_;
+    const PieceOptions& options_;
+    WordIds ids_;
+    DelimitedWords ref_words_;
+    DelimitedWords hyp_words_;
+    WordWalk walk_;
+    std::vector<PieceSpan> pieces_;
+};
 
 }  // namespace
 
-void for_each_piece(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options,
-                    const std::function<void(AlignmentPiece&&)>& take) {
-    const double whole_cells = static_cast<double>(options.window_length) * static_cast<double>(options.window_length);
-    std::size_t ref_begin = 0;
-    std::size_t hyp_begin = 0;
-    for (;;) {
-        const std::size_t ref_rest = ref.size() - ref_begin;
-        const std::size_t hyp_rest = hyp.size() - hyp_begin;
-        AlignmentPiece piece;
-        piece.ref_begin = static_cast<std::int32_t>(ref_begin);
-        piece.hyp_begin = static_cast<std::int32_t>(hyp_begin);
-        const bool fits = static_cast<double>(ref_rest + 1) * static_cast<double>(hyp_rest + 1) <= whole_cells;
-        if (fits || ref_rest == 0 || hyp_rest == 0) {
-            piece.ref_end = static_cast<std::int32_t>(ref.size());
-            piece.hyp_end = static_cast<std::int32_t>(hyp.size());
-            piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin), options.node_slack);
-            take(std::move(piece));
-            return;
-        }
-        for (std::size_t window = options.window_length;; window *= 2) {
-            const bool widest = window * 2 > options.max_window_length;
-            // The hypothesis window covers the same share of what is left, and
-            // an eighth of the window more for local insertions.
-            const std::size_t ref_end = word_end_from(ref, ref_begin + std::min(window, ref_rest));
-            const double share = static_cast<double>(ref_end - ref_begin) / static_cast<double>(ref_rest);
-            const std::size_t hyp_end = word_end_from(
-                hyp, hyp_begin + static_cast<std::size_t>(share * static_cast<double>(hyp_rest)) + window / 8);
-            if (ref_end == ref.size() && hyp_end == hyp.size()) {
-                piece.ref_end = static_cast<std::int32_t>(ref.size());
-                piece.hyp_end = static_cast<std::int32_t>(hyp.size());
-                piece.cells = find_optimal_cells(ref.substr(ref_begin), hyp.substr(hyp_begin), options.node_slack);
-                take(std::move(piece));
-                return;
-            }
-            OptimalCells cells = find_optimal_cells(ref.substr(ref_begin, ref_end - ref_begin),
-                                                    hyp.substr(hyp_begin, hyp_end - hyp_begin), options.node_slack);
-            const double ref_limit = options.committed_share * static_cast<double>(ref_end - ref_begin);
-            const double hyp_limit = options.committed_share * static_cast<double>(hyp_end - hyp_begin);
-            std::ptrdiff_t cut = last_match_below(cells.unambiguous_matches, hyp_limit, ref_limit);
-            if (cut < 0 && !widest) continue;
-            if (cut < 0) cut = last_match_below(cells.unambiguous_matches, 1e300, 1e300);
-            std::int32_t hyp_last = static_cast<std::int32_t>(hyp_end - hyp_begin) - 1;
-            std::int32_t ref_last = static_cast<std::int32_t>(ref_end - ref_begin) - 1;
-            if (cut >= 0) {
-                hyp_last = cells.unambiguous_matches[static_cast<std::size_t>(cut)];
-                ref_last = cells.unambiguous_matches[static_cast<std::size_t>(cut) + 1];
-                keep_up_to(cells.backtrace_nodes, hyp_last, ref_last);
-                keep_up_to(cells.unambiguous_matches, hyp_last, ref_last);
-            }
-            piece.ref_end = piece.ref_begin + ref_last + 1;
-            piece.hyp_end = piece.hyp_begin + hyp_last + 1;
-            piece.cells = std::move(cells);
-            ref_begin = static_cast<std::size_t>(piece.ref_end);
-            hyp_begin = static_cast<std::size_t>(piece.hyp_end);
-            take(std::move(piece));
-            break;
-        }
+std::vector<PieceSpan> plan_pieces(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options) {
+    const double window = static_cast<double>(options.window_length);
+    const double cells = (static_cast<double>(ref.size()) + 1) * (static_cast<double>(hyp.size()) + 1);
+    if (cells <= window * window) {
+        PieceSpan whole;
+        whole.ref_end = static_cast<std::int32_t>(ref.size());
+        whole.hyp_end = static_cast<std::int32_t>(hyp.size());
+        return {whole};
     }
+    return Planner(ref, hyp, options).plan();
 }
 
 }  // namespace sorvik::prepare

@@ -1,53 +1,56 @@
 #pragma once
 
-// Splits two long delimited texts into pieces at word-end matches that every
-// optimal path of their neighbourhood passes through, each piece with its own
-// optimal cells; time and memory grow with the texts times the window, not
-// with the product of the texts.
+// Cuts two long delimited texts into pieces along one optimal word-level
+// alignment of the whole texts: long runs of words that it matches become
+// pieces of their own, matched word by word without a search, and the
+// stretches between them (with a few matched words of context on each side)
+// are searched one by one; a stretch too large for one preparation is cut
+// further at word boundaries of the same alignment. Time and memory grow with
+// the texts times the largest piece, not with the product of the texts.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
-
-#include "optimal_cells.hpp"
+#include <vector>
 
 namespace sorvik::prepare {
 
+struct PieceOptions {
+    // Texts whose matrix has at most window_length^2 cells are one piece,
+    // exactly as a whole; longer ones are cut, and no searched piece has a
+    // larger matrix unless a single word pair (or a word read on one side
+    // alone) does.
+    std::size_t window_length = 4096;
+    // A run of at least anchor_run words that the word alignment matches,
+    // adjacent on both sides, is an anchor: its words are matched directly
+    // but for the first anchor_context, left to the searched piece before
+    // it, and the last ones, up to anchor_lead_in of them and at least one
+    // fewer than the run leaves, searched as the start of the piece after it
+    // (the search ranks its walks by cost per character consumed, so a piece
+    // that starts with some matched text ranks them more as it does deep
+    // inside a long text). anchor_run > anchor_context + 1.
+    std::size_t anchor_run = 6;
+    std::size_t anchor_lead_in = 20;
+    std::size_t anchor_context = 2;
+};
+
 // Positions [ref_begin, ref_end) and [hyp_begin, hyp_end) of the delimited
-// texts, and the optimal cells of the piece's own matrix, indexed from the
-// piece's first position (the total cost of a piece cut from a window is
-// that of the window).
-struct AlignmentPiece {
+// texts. A matched piece holds the same text on both sides, whole words.
+struct PieceSpan {
     std::int32_t ref_begin = 0;
     std::int32_t ref_end = 0;
     std::int32_t hyp_begin = 0;
     std::int32_t hyp_end = 0;
-    OptimalCells cells;
+    bool matched = false;
+
+    friend bool operator==(const PieceSpan& a, const PieceSpan& b) noexcept {
+        return a.ref_begin == b.ref_begin && a.ref_end == b.ref_end && a.hyp_begin == b.hyp_begin &&
+               a.hyp_end == b.hyp_end && a.matched == b.matched;
+    }
 };
 
-struct PieceOptions {
-    // Texts whose matrix has at most window_length^2 cells are one piece,
-    // exactly as a whole; longer ones are cut in windows of about this many
-    // reference code points.
-    std::size_t window_length = 4096;
-    // A window's end is forced onto both texts, so only a match in the first
-    // `committed_share` of the window (on both sides) becomes a cut.
-    double committed_share = 0.6;
-    // A window without such a match is widened, doubling, up to this.
-    std::size_t max_window_length = 16384;
-    // Backtrace nodes within this much of the optimal cost (optimal_cells.hpp).
-    std::int32_t node_slack = 0;
-};
-
-// Calls `take` with each piece in text order; the pieces tile both texts.
-// Within a window the cut is the last unambiguous match in its committed
-// share, and the piece up to it has exactly the optimal cells of the window
-// before it: every optimal path of the window passes through the cut. A
-// window that has none even at the widest is cut at its last unambiguous
-// match, or else at its end (the one place where the result can differ from
-// what the whole texts' optimal paths allow).
-void for_each_piece(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options,
-                    const std::function<void(AlignmentPiece&&)>& take);
+// The pieces in text order; they tile both texts, and none is empty on both
+// sides. Texts that fit in one window are one searched piece.
+std::vector<PieceSpan> plan_pieces(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options);
 
 }  // namespace sorvik::prepare

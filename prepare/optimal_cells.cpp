@@ -61,7 +61,7 @@ struct LevelScan {
 }  // namespace
 
 OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block,
-                               std::int32_t node_slack) {
+                               std::int32_t node_slack, bool collect_nodes) {
     const std::size_t m = ref.size();
     const std::size_t n = hyp.size();
     const std::size_t width = m + 1;
@@ -124,10 +124,10 @@ OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32strin
             for (std::size_t j = 0; j <= m; ++j) {
                 const std::int32_t through = current[j] + back[j];
                 if (through > total + node_slack) continue;
-                const std::int32_t hyp_index = static_cast<std::int32_t>(i) - 1;
-                const std::int32_t ref_index = static_cast<std::int32_t>(j) - 1;
-                result.backtrace_nodes.push_back(hyp_index);
-                result.backtrace_nodes.push_back(ref_index);
+                if (collect_nodes) {
+                    result.backtrace_nodes.push_back(static_cast<std::int32_t>(i) - 1);
+                    result.backtrace_nodes.push_back(static_cast<std::int32_t>(j) - 1);
+                }
                 if (through != total) continue;
                 std::uint8_t& on_level = scan.cells_on_level[i + j];
                 on_level = static_cast<std::uint8_t>(std::min(on_level + 1, 2));
@@ -159,14 +159,15 @@ OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32strin
     return result;
 }
 
-OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack) {
+OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack,
+                                bool collect_nodes) {
     const std::size_t rows = hyp.size() + 1;
     const std::size_t width = ref.size() + 1;
     if (rows <= WHOLE_MATRIX_CELLS / width) {
-        return find_optimal_cells_in_blocks(ref, hyp, rows, node_slack);
+        return find_optimal_cells_in_blocks(ref, hyp, rows, node_slack, collect_nodes);
     }
     const auto root = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(rows))));
-    return find_optimal_cells_in_blocks(ref, hyp, root, node_slack);
+    return find_optimal_cells_in_blocks(ref, hyp, root, node_slack, collect_nodes);
 }
 
 }  // namespace sorvik::prepare

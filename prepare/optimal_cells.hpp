@@ -35,15 +35,17 @@ struct OptimalCells {
 // (n / rows_per_block + rows_per_block) rows of m + 1 scores.
 // With a `node_slack` above 0, the backtrace nodes are the cells on a path
 // that costs at most the total plus the slack (the matches stay those of the
-// optimal paths).
+// optimal paths). Without `collect_nodes` only the matches and the total
+// are found.
 OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block,
-                                std::int32_t node_slack = 0);
+                                std::int32_t node_slack = 0, bool collect_nodes = true);
 
 // The same with the block height chosen for the size: the whole matrix at
 // once up to 2^20 cells (one backward and one forward pass), about sqrt(n)
 // rows beyond (a third pass for the checkpoints, but blocks that stay in the
 // cache: no slower on windows of 4096 x 4600 cells than holding them whole,
 // and 40% less memory).
-OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack = 0);
+OptimalCells find_optimal_cells(std::u32string_view ref, std::u32string_view hyp, std::int32_t node_slack = 0,
+                                bool collect_nodes = true);
 
 }  // namespace sorvik::prepare

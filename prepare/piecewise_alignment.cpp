@@ -1,5 +1,5 @@
-// The optimal cells of every piece joined into one AlignmentInput for one
-// beam search; see piecewise_alignment.hpp.
+// The beam search run piece by piece over two delimited texts; see
+// piecewise_alignment.hpp.
 
 #include "piecewise_alignment.hpp"
 
@@ -7,6 +7,8 @@
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
+#include "optimal_cells.hpp"
+#include "path_band_nodes.hpp"
 #include "word_aligned_nodes.hpp"
 
 namespace sorvik::prepare {
@@ -24,33 +26,69 @@ PairKeySet pair_set_of(const std::vector<std::int32_t>& flat) {
     return set;
 }
 
-AlignmentInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, const AlignmentPiece& piece) {
+// Half the width of the band of nodes along a character path (see
+// path_band_nodes.hpp).
+constexpr std::int32_t PATH_BAND_WIDTH = 8;
+
+std::u32string_view text_of(const DelimitedText& side, std::int32_t begin, std::int32_t end) {
+    return std::u32string_view(side.text).substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+// The search input of one piece: its texts and tables, its backtrace nodes
+// from its own word alignment and its unambiguous matches from its own
+// optimal character paths (none for a piece whose matrix would exceed the
+// window: a single long word pair, which has no inner word end anyway).
+AlignmentInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
+                           const PieceOptions& options) {
+    const std::u32string_view ref_text = text_of(ref, piece.ref_begin, piece.ref_end);
+    const std::u32string_view hyp_text = text_of(hyp, piece.hyp_begin, piece.hyp_end);
     AlignmentInput input;
-    input.ref = ref.text.substr(static_cast<std::size_t>(piece.ref_begin),
-                                static_cast<std::size_t>(piece.ref_end - piece.ref_begin));
-    input.hyp = hyp.text.substr(static_cast<std::size_t>(piece.hyp_begin),
-                                static_cast<std::size_t>(piece.hyp_end - piece.hyp_begin));
+    input.ref = std::u32string(ref_text);
+    input.hyp = std::u32string(hyp_text);
     input.ref_max_idx = piece.ref_end - piece.ref_begin - 1;
     input.hyp_max_idx = piece.hyp_end - piece.hyp_begin - 1;
     input.ref_char_types = slice(ref.char_types, piece.ref_begin, piece.ref_end);
     input.hyp_char_types = slice(hyp.char_types, piece.hyp_begin, piece.hyp_end);
     input.ref_index_map = slice(ref.index_map, piece.ref_begin, piece.ref_end);
     input.hyp_index_map = slice(hyp.index_map, piece.hyp_begin, piece.hyp_end);
-    input.backtrace_node_set = pair_set_of(piece.cells.backtrace_nodes);
-    input.unambiguous_matches = pair_set_of(piece.cells.unambiguous_matches);
+    const double window = static_cast<double>(options.window_length);
+    const double cells = (static_cast<double>(ref_text.size()) + 1) * (static_cast<double>(hyp_text.size()) + 1);
+    const bool fits = cells <= window * window;
+    // Within a long word pair the straight band across it is no guide
+    // through a long insertion or deletion; one optimal character path is.
+    input.backtrace_node_set = pair_set_of(find_word_aligned_nodes(ref_text, hyp_text, fits));
+    if (fits) {
+        input.unambiguous_matches = pair_set_of(find_optimal_cells(ref_text, hyp_text, 0, false).unambiguous_matches);
+    } else {
+        const std::vector<std::int32_t> band = find_path_band_nodes(ref_text, hyp_text, PATH_BAND_WIDTH);
+        for (std::size_t k = 0; k < band.size(); k += 2) input.backtrace_node_set.insert(make_pair_key(band[k], band[k + 1]));
+    }
     input.ref_mapped_prefix = mapped_prefix_counts(input.ref_index_map);
     input.hyp_mapped_prefix = mapped_prefix_counts(input.hyp_index_map);
     check_alignment_lengths(input);
     return input;
 }
 
-// Appends the pairs of `flat` moved by (hyp_shift, ref_shift).
-void append_shifted(std::vector<std::int32_t>& to, const std::vector<std::int32_t>& flat, std::int32_t hyp_shift,
-                    std::int32_t ref_shift) {
-    for (std::size_t k = 0; k < flat.size(); k += 2) {
-        to.push_back(flat[k] + hyp_shift);
-        to.push_back(flat[k + 1] + ref_shift);
+// Typed delimiters can be substituted for word characters, so a narrow beam
+// can keep only walks that read the hypothesis's last delimiter where no
+// segment can close any more; with the delimiters (the unmapped positions)
+// untyped every walk the beam keeps can be finished.
+void untype_delimiters(std::vector<std::int32_t>& types, const std::vector<std::int32_t>& index_map) {
+    for (std::size_t p = 0; p < types.size(); ++p) {
+        if (index_map[p] < 0) types[p] = 0;
     }
+}
+
+std::vector<SegmentEnd> search_piece(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
+                                     std::int32_t beam_size, const PieceOptions& options, bool alone) {
+    AlignmentInput input = piece_input(ref, hyp, piece, options);
+    std::vector<SegmentEnd> ends = beam_search(input, beam_size);
+    // Texts of one piece are searched exactly as prepareAlignmentInput
+    // prepares them; the caller retries those itself.
+    if (!ends.empty() || alone || beam_size == 0) return ends;
+    untype_delimiters(input.ref_char_types, input.ref_index_map);
+    untype_delimiters(input.hyp_char_types, input.hyp_index_map);
+    return beam_search(input, beam_size);
 }
 
 void check_side(const DelimitedText& side, const char* name) {
@@ -60,6 +98,8 @@ void check_side(const DelimitedText& side, const char* name) {
     }
 }
 
+constexpr char32_t CLOSE_MARK = U'>';
+
 }  // namespace
 
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,
@@ -67,30 +107,25 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
     check_side(ref, "ref");
     check_side(hyp, "hyp");
     if (beam_size < 0) throw std::invalid_argument("beam size must not be negative");
-    AlignmentPiece whole;
-    whole.ref_end = static_cast<std::int32_t>(ref.text.size());
-    whole.hyp_end = static_cast<std::int32_t>(hyp.text.size());
-    bool first = true;
-    for_each_piece(ref.text, hyp.text, options, [&](AlignmentPiece&& piece) {
-        // The backtrace nodes follow the piece's own word alignment; the
-        // unambiguous matches stay those of its optimal character paths.
-        piece.cells.backtrace_nodes = find_word_aligned_nodes(
-            std::u32string_view(ref.text).substr(static_cast<std::size_t>(piece.ref_begin),
-                                                 static_cast<std::size_t>(piece.ref_end - piece.ref_begin)),
-            std::u32string_view(hyp.text).substr(static_cast<std::size_t>(piece.hyp_begin),
-                                                 static_cast<std::size_t>(piece.hyp_end - piece.hyp_begin)));
-        if (first) {
-            whole.cells = std::move(piece.cells);
-            first = false;
-            return;
+    const std::vector<PieceSpan> pieces = plan_pieces(ref.text, hyp.text, options);
+    std::vector<SegmentEnd> rows;
+    for (const PieceSpan& piece : pieces) {
+        if (piece.matched) {
+            // The same words on both sides: one match segment per word.
+            for (std::int32_t p = piece.ref_begin; p < piece.ref_end; ++p) {
+                if (ref.text[static_cast<std::size_t>(p)] != CLOSE_MARK) continue;
+                rows.push_back(SegmentEnd{piece.hyp_begin + (p - piece.ref_begin), p, 0});
+            }
+            continue;
         }
-        // A cut is in both pieces, as the end of one and the start of the
-        // next; the set takes it once.
-        const OptimalCells& cells = piece.cells;
-        append_shifted(whole.cells.backtrace_nodes, cells.backtrace_nodes, piece.hyp_begin, piece.ref_begin);
-        append_shifted(whole.cells.unambiguous_matches, cells.unambiguous_matches, piece.hyp_begin, piece.ref_begin);
-    });
-    return beam_search(piece_input(ref, hyp, whole), beam_size);
+        const std::vector<SegmentEnd> ends = search_piece(ref, hyp, piece, beam_size, options, pieces.size() == 1);
+        // A piece that no walk finishes leaves the texts unaligned.
+        if (ends.empty()) return {};
+        for (const SegmentEnd& end : ends) {
+            rows.push_back(SegmentEnd{end.hyp_idx + piece.hyp_begin, end.ref_idx + piece.ref_begin, end.cost});
+        }
+    }
+    return rows;
 }
 
 }  // namespace sorvik::prepare

@@ -1,9 +1,8 @@
 #pragma once
 
-// The beam search over two delimited texts of any length, with backtrace
-// nodes and unambiguous matches prepared piece by piece (see
-// alignment_pieces.hpp): near-linear time and memory, and exactly the
-// whole-text preparation when the texts are short.
+// The beam search over two delimited texts of any length, run piece by piece
+// along their word alignment (see alignment_pieces.hpp): near-linear time and
+// memory, and exactly the whole-text preparation when the texts are short.
 
 #include <cstdint>
 #include <string>
@@ -22,14 +21,16 @@ struct DelimitedText {
     std::vector<std::int32_t> index_map;
 };
 
-// The segment ends of one beam search over both texts, in text order; empty
-// when no walk was found. Its backtrace nodes and unambiguous matches are
-// those of the pieces, each piece's own optimal cells moved to positions of
-// the whole texts: for a single piece exactly the whole texts' optimal
-// cells, and for several the same wherever every optimal path of the whole
-// texts passes through the cuts. The search itself is linear in the texts.
-// Throws std::runtime_error when a per-character array is shorter than its
-// text, std::invalid_argument for a negative beam size.
+// The segment ends of the beam search over both texts, in text order; empty
+// when no walk was found. Texts of one piece (plan_pieces) are searched
+// whole, with the backtrace nodes of their word alignment and the
+// unambiguous matches of their optimal character paths: exactly the search
+// over prepareAlignmentInput's preparation. Longer texts are searched piece
+// by piece, each piece prepared and searched on its own (and searched again
+// with untyped delimiters if no walk finishes it), their segment ends moved
+// to positions of the whole texts; a matched piece gives one match segment
+// per word. Throws std::runtime_error when a per-character array is shorter
+// than its text, std::invalid_argument for a negative beam size.
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,
                                         const PieceOptions& options);
 

@@ -4,61 +4,50 @@
 
 #include "word_aligned_nodes.hpp"
 
+#include "delimited_words.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
-#include <unordered_map>
 
 namespace sorvik::prepare {
 
 namespace {
 
-constexpr char32_t OPEN_MARK = U'<';
-constexpr char32_t CLOSE_MARK = U'>';
+// The band across a word pair of lengths a and b, times 20: |h/b - r/a| <=
+// 3/20 + 1/(2 min(a, b)), but at most MAX_BAND_WIDTH / min(a, b), so that a
+// pair of long words has about 2 MAX_BAND_WIDTH max(a, b) cells in its band
+// rather than 3/10 a b (words of up to 209 characters keep the first bound).
+constexpr std::int64_t MAX_BAND_WIDTH = 32;
 
-// The words of one delimited text and the positions between them.
-struct WordLayout {
-    std::vector<std::int32_t> open;   // position of word k's "<"
-    std::vector<std::int32_t> close;  // position of word k's ">"
-    std::vector<std::int32_t> ids;    // equal words share an id
-    // between[k]: the positions (-1 included for k = 0) with k words
-    // complete that lie inside no word.
-    std::vector<std::vector<std::int32_t>> between;
-};
-
-WordLayout layout_of(std::u32string_view text, std::unordered_map<std::u32string, std::int32_t>& ids) {
-    WordLayout words;
-    words.between.emplace_back(1, -1);
-    const auto n = static_cast<std::int32_t>(text.size());
-    std::int32_t p = 0;
-    while (p < n) {
-        if (text[static_cast<std::size_t>(p)] == OPEN_MARK) {
-            std::int32_t q = p + 1;
-            while (q < n && text[static_cast<std::size_t>(q)] != CLOSE_MARK && text[static_cast<std::size_t>(q)] != OPEN_MARK) ++q;
-            if (q < n && text[static_cast<std::size_t>(q)] == CLOSE_MARK) {
-                const std::u32string word(text.substr(static_cast<std::size_t>(p + 1), static_cast<std::size_t>(q - p - 1)));
-                const auto found = ids.emplace(word, static_cast<std::int32_t>(ids.size())).first;
-                words.open.push_back(p);
-                words.close.push_back(q);
-                words.ids.push_back(found->second);
-                words.between.emplace_back(1, q);
-                p = q + 1;
-                continue;
-            }
-        }
-        words.between.back().push_back(p);
-        ++p;
-    }
-    return words;
+std::int64_t band_bound(std::int32_t hyp_length, std::int32_t ref_length) {
+    const std::int64_t longer = std::max(ref_length, hyp_length);
+    return std::min(3 * std::int64_t{ref_length} * hyp_length + 10 * longer, 20 * MAX_BAND_WIDTH * longer);
 }
 
-bool near_diagonal(std::int32_t h_offset, std::int32_t hyp_length, std::int32_t r_offset, std::int32_t ref_length) {
-    // |h/b - r/a| <= 3/20 + 1/(2 min(a, b)), times 20 a b.
+bool near_diagonal(std::int32_t h_offset, std::int32_t hyp_length, std::int32_t r_offset, std::int32_t ref_length,
+                   std::int64_t bound) {
     const std::int64_t skew = std::llabs(std::int64_t{h_offset} * ref_length - std::int64_t{r_offset} * hyp_length);
-    const std::int64_t bound =
-        3 * std::int64_t{ref_length} * hyp_length + 10 * std::int64_t{std::max(ref_length, hyp_length)};
     return 20 * skew <= bound;
+}
+
+// Pushes the cells of the band across the word pair from (h_open, r_open),
+// row by row, visiting only the columns near each row's part of the band.
+void push_band(std::vector<std::int32_t>& nodes, std::int32_t h_open, std::int32_t b, std::int32_t r_open,
+               std::int32_t a) {
+    const std::int64_t bound = band_bound(b, a);
+    for (std::int32_t x = 0; x < b; ++x) {
+        // 20 |x a - y b| <= bound  <=>  y within (20 x a -/+ bound) / (20 b).
+        const std::int64_t centre = 20 * std::int64_t{x} * a;
+        const std::int64_t lo = std::max<std::int64_t>(0, (centre - bound) / (20 * std::int64_t{b}) - 1);
+        const std::int64_t hi = std::min<std::int64_t>(a - 1, (centre + bound) / (20 * std::int64_t{b}) + 1);
+        for (std::int64_t y = lo; y <= hi; ++y) {
+            if (near_diagonal(x, b, static_cast<std::int32_t>(y), a, bound)) {
+                nodes.push_back(h_open + x);
+                nodes.push_back(r_open + static_cast<std::int32_t>(y));
+            }
+        }
+    }
 }
 
 void push_cell(std::vector<std::int32_t>& nodes, std::int32_t h, std::int32_t r) {
@@ -68,10 +57,10 @@ void push_cell(std::vector<std::int32_t>& nodes, std::int32_t h, std::int32_t r)
 
 }  // namespace
 
-std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp) {
-    std::unordered_map<std::u32string, std::int32_t> ids;
-    const WordLayout r_words = layout_of(ref, ids);
-    const WordLayout h_words = layout_of(hyp, ids);
+std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp, bool pair_bands) {
+    WordIds ids;
+    const DelimitedWords r_words = delimited_words(ref, ids);
+    const DelimitedWords h_words = delimited_words(hyp, ids);
     const std::size_t m = r_words.ids.size();
     const std::size_t n = h_words.ids.size();
     const std::size_t width = m + 1;
@@ -129,14 +118,12 @@ std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::
             if (f + backward_at(i, j) != total) continue;
             for (const std::int32_t h : h_words.between[i])
                 for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
-            if (i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
+            if (pair_bands && i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
                 const std::int32_t h_open = h_words.open[i];
                 const std::int32_t b = h_words.close[i] - h_open;
                 const std::int32_t r_open = r_words.open[j];
                 const std::int32_t a = r_words.close[j] - r_open;
-                for (std::int32_t h = h_open; h < h_open + b; ++h)
-                    for (std::int32_t r = r_open; r < r_open + a; ++r)
-                        if (near_diagonal(h - h_open, b, r - r_open, a)) push_cell(nodes, h, r);
+                push_band(nodes, h_open, b, r_open, a);
             }
             if (i < n && f + 1 + backward_at(i + 1, j) == total) {
                 for (std::int32_t h = h_words.open[i]; h < h_words.close[i]; ++h)

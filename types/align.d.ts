@@ -72,8 +72,9 @@ export interface AlignOptions extends AlignmentInputOptions {
 
 /**
  * Aligns the words of `hyp` with those of `ref`. Texts are split on Unicode
- * white space and may be of any length: long texts are prepared in pieces,
- * in time and memory near linear in their length. A text with a lone
+ * white space and may be of any length: long texts are prepared and
+ * searched in pieces along their word alignment, in time and memory linear
+ * in their length. A text with a lone
  * surrogate throws a RangeError.
  */
 export declare function align(ref: string, hyp: string, options?: AlignOptions): AlignmentSegment[];

@@ -1,7 +1,7 @@
 // Entry point alignDelimited(input, beamSize, pieces): the beam search over
 // two delimited texts of any length, prepared in pieces in native code; the
 // rows come back as one Float64Array of (hypothesis index, reference index,
-// cost) triples. `pieces`, optional: { windowLength, nodeSlack } (see
+// cost) triples. `pieces`, optional: { windowLength, anchorRun, leadIn, context }, for measurements (see
 // prepare/alignment_pieces.hpp).
 
 #include <napi.h>
@@ -53,10 +53,14 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
     const Napi::Value window = object.Get("windowLength");
     if (!window.IsUndefined()) {
         options.window_length = static_cast<std::size_t>(whole_number(window, "pieces.windowLength", 16));
-        options.max_window_length = std::max(options.max_window_length, options.window_length);
     }
-    const Napi::Value node_slack = object.Get("nodeSlack");
-    if (!node_slack.IsUndefined()) options.node_slack = whole_number(node_slack, "pieces.nodeSlack", 0);
+    const Napi::Value lead_in = object.Get("leadIn");
+    if (!lead_in.IsUndefined()) options.anchor_lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 1));
+    const Napi::Value run = object.Get("anchorRun");
+    if (!run.IsUndefined()) options.anchor_run = static_cast<std::size_t>(whole_number(run, "pieces.anchorRun", 1));
+    const Napi::Value context = object.Get("context");
+    if (!context.IsUndefined()) options.anchor_context = static_cast<std::size_t>(whole_number(context, "pieces.context", 1));
+    options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
     return options;
 }
 

@@ -8,10 +8,12 @@
 // written raw to the terminal.
 
 const { visible } = require('./visible-text');
-const { eventsDiffer } = require('./alignment-events');
+const { eventsDiffer, eventCounts } = require('./alignment-events');
+const { displayType, MARKS } = require('./display-marks');
+const { charDiff } = require('./char-diff');
 
-const MARKERS = { match: ' ', substitution: 'S', insertion: 'I', deletion: 'D' };
-const COLOURS = { match: null, substitution: '33', insertion: '32', deletion: '31' };
+// merges and splits in cyan, apart from the substitutions' yellow
+const COLOURS = { match: null, substitution: '33', insertion: '32', deletion: '31', merge: '36', split: '36' };
 const LABEL_WIDTH = 5;
 
 const ZERO_WIDTH = /[\p{M}\p{Cf}]/u;
@@ -30,7 +32,7 @@ function displayWidth(text) {
 }
 
 function paint(text, code, color) {
-  return color && code ? `\u001b[${code}m${text}\u001b[0m` : text;
+  return color && code && text !== '' ? `\u001b[${code}m${text}\u001b[0m` : text;
 }
 
 // The rest of a word that an earlier segment began starts with "+", so that
@@ -48,33 +50,50 @@ function column(segment, previous) {
     const text = visible(span.text.replace(/\s+/gu, ' '));
     return continues(words, previousWords) ? CONTINUATION + text : text;
   };
-  const ref = show(segment.refSpan, segment.refWords, previous ? previous.refWords : []);
-  const hyp = show(segment.hypSpan, segment.hypWords, previous ? previous.hypWords : []);
+  let ref = show(segment.refSpan, segment.refWords, previous ? previous.refWords : []);
+  let hyp = show(segment.hypSpan, segment.hypWords, previous ? previous.hypWords : []);
+  const type = displayType(segment);
+  let diff = null;
+  if (type === 'substitution' && ref !== '' && hyp !== '') {
+    // what differs inside the pair, hidden and look-alike characters by their codes
+    const parts = charDiff(ref, hyp);
+    diff = { ref: [parts.prefix, parts.a, parts.suffix], hyp: [parts.prefix, parts.b, parts.suffix], codes: parts.codes };
+    ref = diff.ref.join('');
+    hyp = diff.hyp.join('');
+  }
   const width = Math.max(displayWidth(ref), displayWidth(hyp), 1);
-  return { type: segment.type, ref, hyp, width };
+  return { type, ref, hyp, width, diff };
 }
 
 /**
- * One column per segment: its type and the text shown for each side (white
+ * One column per segment: its type as shown (display-marks.js) and the text shown for each side (white
  * space as one space, control characters visible, "+" before the rest of a
- * word that an earlier segment began; "" for an empty side).
+ * word that an earlier segment began; "" for an empty side); for a
+ * substitution, `diff` holds each side as [common start, differing middle,
+ * common end] (char-diff.js) and the codes of the middles.
  */
 function segmentColumns(segments) {
   return segments.map((segment, index) => column(segment, segments[index - 1]));
 }
 
-function cell(text, width, code, color) {
+// With colour, the differing middle of a substituted pair is underlined
+// (unless it is the whole text).
+function cell(text, width, code, color, parts) {
   const shown = text === '' ? '*'.repeat(width) : text;
-  return paint(shown, code, color) + ' '.repeat(width - displayWidth(shown));
+  const underlined = parts && color && parts[1] !== '' && (parts[0] !== '' || parts[2] !== '');
+  const painted = underlined
+    ? [paint(parts[0], code, color), paint(parts[1], `4;${code}`, color), paint(parts[2], code, color)].join('')
+    : paint(shown, code, color);
+  return painted + ' '.repeat(width - displayWidth(shown));
 }
 
 function renderBlock(columns, color) {
-  const line = (label, pick) =>
-    (label + columns.map((col) => cell(pick(col), col.width, COLOURS[col.type], color)).join(' ')).trimEnd();
+  const line = (label, pick, side) =>
+    (label + columns.map((col) => cell(pick(col), col.width, COLOURS[col.type], color, col.diff && col.diff[side])).join(' ')).trimEnd();
   return [
-    line('REF: ', (col) => col.ref),
-    line('HYP: ', (col) => col.hyp),
-    line(' '.repeat(LABEL_WIDTH), (col) => (col.type === 'match' ? ' ' : MARKERS[col.type])),
+    line('REF: ', (col) => col.ref, 'ref'),
+    line('HYP: ', (col) => col.hyp, 'hyp'),
+    line(' '.repeat(LABEL_WIDTH), (col) => (col.type === 'match' ? ' ' : MARKS[col.type])),
   ].join('\n');
 }
 
@@ -135,7 +154,7 @@ function counts(rates, unit) {
  * when the displayed alignment's own segments count otherwise, those too,
  * named as the alignment's.
  * @param {{ wer, cer }} rates as errorRates gives them
- * @param {{ substitutions: number, deletions: number, insertions: number }} [events] of the alignment shown
+ * @param {{ substitutions: number, deletions: number, insertions: number, merges: number, splits: number }} [events] of the alignment shown
  * @param {number} [width] columns to wrap at
  */
 function formatRates(rates, events, width = Infinity) {
@@ -145,8 +164,8 @@ function formatRates(rates, events, width = Infinity) {
   ];
   if (events && eventsDiffer(events, rates.wer)) {
     lines.push(
-      `alignment shown: S ${events.substitutions}, D ${events.deletions}, I ${events.insertions} segments ` +
-        '(its own count, not the edit distance)',
+      `alignment shown: ${eventCounts(events)} segments ` +
+        '(the marks above, M merged and P split words; not the edit distance)',
     );
   }
   return lines.map((line) => wrapLine(line, width)).join('\n');

@@ -99,6 +99,7 @@ const TSV_COLUMNS = [
   'wer', 'wer_substitutions', 'wer_deletions', 'wer_insertions', 'wer_reference_words',
   'cer', 'cer_substitutions', 'cer_deletions', 'cer_insertions', 'cer_reference_characters',
   'alignment_matches', 'alignment_substitutions', 'alignment_deletions', 'alignment_insertions',
+  'alignment_merges', 'alignment_splits',
   'ref', 'hyp', 'error',
   'id', 'speaker', 'wer_hits', 'sentences', 'sentence_errors', 'count',
 ];
@@ -118,8 +119,8 @@ function rateFields(rates) {
 }
 
 function eventFields(events) {
-  if (events === undefined) return ['', '', '', ''];
-  return [events.matches, events.substitutions, events.deletions, events.insertions];
+  if (events === undefined) return ['', '', '', '', '', ''];
+  return [events.matches, events.substitutions, events.deletions, events.insertions, events.merges, events.splits];
 }
 
 function tsvFormatter({ quiet }) {
@@ -139,7 +140,7 @@ function tsvFormatter({ quiet }) {
       if (quiet) return '';
       const line = result.line === undefined ? '' : String(result.line);
       if (result.error !== undefined) {
-        return row([line, 'skipped', ...blanks(16), result.error, result.id === undefined ? '' : result.id, result.speaker === undefined ? '' : result.speaker, ...blanks(4)]);
+        return row([line, 'skipped', ...blanks(18), result.error, result.id === undefined ? '' : result.id, result.speaker === undefined ? '' : result.speaker, ...blanks(4)]);
       }
       const { wer, cer } = result.errorRates;
       return row([line, 'aligned', ...rateFields(wer), ...rateFields(cer), ...eventFields(result.alignmentEvents), result.ref, result.hyp, '', ...utterance(result)]);

@@ -12,7 +12,8 @@
 
 const fs = require('node:fs');
 const { segmentColumns, percent } = require('./format-text');
-const { eventsDiffer } = require('./alignment-events');
+const { eventsDiffer, eventCounts } = require('./alignment-events');
+const { MARKS } = require('./display-marks');
 const { writeFailure } = require('./output');
 const { reportHtml } = require('./test-set-report');
 const { visible } = require('./visible-text');
@@ -20,10 +21,9 @@ const { visible } = require('./visible-text');
 const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 // control and bidirectional characters show as their visible stand-ins
 const escapeHtml = (text) => visible(text).replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
-const MARKERS = { match: '', substitution: 'S', insertion: 'I', deletion: 'D' };
 
 const STYLE = `
-:root { color-scheme: light; --sub: #b58900; --ins: #2e7d32; --del: #c62828; }
+:root { color-scheme: light; --sub: #b58900; --ins: #2e7d32; --del: #c62828; --join: #00838f; }
 body { font: 14px/1.4 system-ui, sans-serif; margin: 1.5em; color: #222; background: #fff; }
 main { display: flex; flex-direction: column; gap: 1em; }
 #totals { order: -1; border: 1px solid #ccc; border-radius: 6px; padding: 0.8em 1em; background: #f7f7f7; }
@@ -37,14 +37,20 @@ main { display: flex; flex-direction: column; gap: 1em; }
 .pair header { font-size: 0.9em; color: #555; margin-bottom: 0.2em; }
 .pair header .line { font-weight: bold; color: #222; margin-right: 1em; }
 .pair header span { margin-right: 1em; }
-.alignment { font-family: ui-monospace, monospace; line-height: 1.3; }
+.alignment { font-family: ui-monospace, monospace; line-height: 1.3; position: relative; padding-left: 3.6em; }
 .seg, .labels { display: inline-block; vertical-align: top; margin: 0 0.6em 0.2em 0; }
-.seg > span, .labels > span { display: block; white-space: pre; min-height: 1.3em; }
+.seg { max-width: 100%; }
+.seg > span, .labels > span { display: block; white-space: pre-wrap; overflow-wrap: anywhere; min-height: 1.3em; }
+.labels { position: absolute; left: 0; top: 0; }
+mark.diff { color: inherit; background: #fde7a0; text-decoration: underline; }
+.seg.row-start { position: relative; }
+.seg.row-start::before { content: "REF\\A HYP"; white-space: pre; position: absolute; left: -3.6em; top: 0; color: #888; }
 .seg .mark { font-size: 0.75em; font-weight: bold; min-height: 1.5em; }
 .seg .empty { color: #999; }
 .substitution .ref, .substitution .hyp, .substitution .mark { color: var(--sub); }
 .insertion .ref, .insertion .hyp, .insertion .mark { color: var(--ins); }
 .deletion .ref, .deletion .hyp, .deletion .mark { color: var(--del); }
+.merge .ref, .merge .hyp, .merge .mark, .split .ref, .split .hyp, .split .mark { color: var(--join); }
 .labels { color: #888; }
 .skipped .reason { color: var(--del); }
 `;
@@ -91,6 +97,28 @@ const SCRIPT = `
       sort(key, descending);
     });
   });
+  // Each row of a wrapped alignment gets its REF and HYP labels: the first
+  // segment of every row after the first is marked once the pair is laid
+  // out (when it comes on screen, and again when the window is resized).
+  function labelRows(pair) {
+    var segs = pair.querySelectorAll('.alignment > .seg');
+    var tops = Array.prototype.map.call(segs, function (seg) { return seg.offsetTop; });
+    Array.prototype.forEach.call(segs, function (seg, k) {
+      seg.classList.toggle('row-start', k > 0 && tops[k] > tops[k - 1]);
+    });
+  }
+  var shown = new Set();
+  if ('oncontentvisibilityautostatechange' in list) {
+    list.addEventListener('contentvisibilityautostatechange', function (event) {
+      if (event.skipped) { shown.delete(event.target); return; }
+      shown.add(event.target);
+      labelRows(event.target);
+    }, true);
+  } else {
+    Array.prototype.forEach.call(list.children, function (pair) { shown.add(pair); });
+    shown.forEach(labelRows);
+  }
+  window.addEventListener('resize', function () { shown.forEach(labelRows); });
   var asked = /(?:^|[#&])sort=(line|wer|cer)(?:-(ascending|descending))?/.exec(location.hash);
   if (asked) sort(asked[1], asked[2] ? asked[2] === 'descending' : asked[1] !== 'line');
   else mark('line', false);
@@ -105,12 +133,22 @@ function countsText(rates, unit) {
   return `S ${rates.substitutions}, D ${rates.deletions}, I ${rates.insertions}, N ${rates.referenceLength} ${unit}`;
 }
 
+// A substitution's two sides with what differs between them highlighted
+// (the characters a reader could not see or tell apart shown by their
+// codes, and the codes of both in the highlight's title).
+function differingSides({ diff }) {
+  const marked = ([prefix, middle, suffix]) =>
+    `${escapeHtml(prefix)}<mark class="diff" title="${escapeHtml(diff.codes)}">${escapeHtml(middle)}</mark>${escapeHtml(suffix)}`;
+  return [marked(diff.ref), marked(diff.hyp)];
+}
+
 function segmentHtml(column) {
-  const side = (name, text) =>
-    text === '' ? `<span class="${name} empty">*</span>` : `<span class="${name}">${escapeHtml(text)}</span>`;
+  const [refHtml, hypHtml] = column.diff ? differingSides(column) : [escapeHtml(column.ref), escapeHtml(column.hyp)];
+  const side = (name, text, html) =>
+    text === '' ? `<span class="${name} empty">*</span>` : `<span class="${name}">${html}</span>`;
   return (
-    `<span class="seg ${column.type}">${side('ref', column.ref)}${side('hyp', column.hyp)}` +
-    `<span class="mark">${MARKERS[column.type]}</span></span>`
+    `<span class="seg ${column.type}">${side('ref', column.ref, refHtml)}${side('hyp', column.hyp, hypHtml)}` +
+    `<span class="mark">${MARKS[column.type]}</span></span>`
   );
 }
 
@@ -126,7 +164,7 @@ function pairHtml(result) {
   const { wer, cer } = result.errorRates;
   const events = result.alignmentEvents;
   const shown = eventsDiffer(events, wer)
-    ? `<span class="events">alignment shown: S ${events.substitutions}, D ${events.deletions}, I ${events.insertions} segments</span>`
+    ? `<span class="events">alignment shown: ${eventCounts(events)} segments</span>`
     : '';
   const columns = segmentColumns(result.segments).map(segmentHtml).join('');
   return (
@@ -148,10 +186,10 @@ function totalsHtml(totals) {
 <tr><th>lines</th><td id="total-lines">${totals.lines}</td><th>aligned</th><td id="total-aligned">${totals.aligned}</td><th>skipped</th><td id="total-skipped">${totals.skipped}</td></tr>
 <tr><th>WER</th><td id="total-wer">${escapeHtml(percent(wer.rate))}</td><td colspan="4">word-level edit distance (${countsText(wer, 'words')})</td></tr>
 <tr><th>CER</th><td id="total-cer">${escapeHtml(percent(cer.rate))}</td><td colspan="4">character-level edit distance (${countsText(cer, 'characters')})</td></tr>
-<tr><th>alignment</th><td colspan="5" id="total-events">segments shown: ${events.matches} matches, S ${events.substitutions}, D ${events.deletions}, I ${events.insertions}</td></tr>
+<tr><th>alignment</th><td colspan="5" id="total-events">segments shown: ${events.matches} matches, ${eventCounts(events)} (the marks shown, not the edit distance)</td></tr>
 </table>
 ${totals.report ? reportHtml(totals.report, escapeHtml) : ''}
-<p class="legend"><span class="seg substitution"><span class="mark">S substitution</span></span><span class="seg deletion"><span class="mark">D deletion</span></span><span class="seg insertion"><span class="mark">I insertion</span></span>"+" starts the rest of a split word; "*" fills an empty side.</p>
+<p class="legend"><span class="seg substitution"><span class="mark">S substitution</span></span><span class="seg deletion"><span class="mark">D deletion</span></span><span class="seg insertion"><span class="mark">I insertion</span></span><span class="seg merge"><span class="mark">M merged words</span></span><span class="seg split"><span class="mark">P split word</span></span>"+" starts the rest of a split word; "*" fills an empty side.</p>
 <p class="controls">Sort by <button type="button" data-sort="line">line</button><button type="button" data-sort="wer">WER</button><button type="button" data-sort="cer">CER</button></p>
 </section>
 </main>

@@ -53,7 +53,7 @@ class Totals {
     this.skipped = 0;
     this.wer = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
     this.cer = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0 };
-    this.alignmentEvents = { matches: 0, substitutions: 0, deletions: 0, insertions: 0 };
+    this.alignmentEvents = { matches: 0, substitutions: 0, deletions: 0, insertions: 0, merges: 0, splits: 0 };
   }
 
   add(outcome) {

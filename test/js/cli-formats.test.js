@@ -140,8 +140,12 @@ test('writes each pair as soon as it is done, not all at the end', async () => {
 
 test('the standard rates are labelled as edit distance; where the alignment shown counts otherwise, its own counts are shown too', () => {
   const cases = [
-    // the two marked substitutions are one substitution and one deletion of words
-    { ref: 'thank you very much', hyp: 'thankyou very much', args: [], shown: 'S 2, D 0, I 0' },
+    // the two pieces marked M (merged) are one substitution and one deletion of words
+    { ref: 'thank you very much', hyp: 'thankyou very much', args: [], shown: 'S 0, D 0, I 0, M 2, P 0' },
+    // one reference word read as two hypothesis words: P (split)
+    { ref: 'thankyou very much', hyp: 'thank you very much', args: [], shown: 'S 0, D 0, I 0, M 0, P 1' },
+    // merged and substituted: the piece that differs stays S
+    { ref: 'sea shells', hyp: 'seashelss', args: [], shown: 'any' },
     // the alignment shown now pairs the words as the edit distance does
     { ref: 'i am going to go', hyp: "i'm gonna go", args: [], shown: null },
     { ref: 'the cat sat on the mat', hyp: 'the bat sat on mat', args: [], shown: null },
@@ -156,16 +160,22 @@ test('the standard rates are labelled as edit distance; where the alignment show
     assert.match(hypLine, /^HYP: /);
     assert.match(werLine, /^WER [0-9.]+% word-level edit distance \(S \d+, D \d+, I \d+, N \d+ words\)$/);
     // the alignment's counts are what its marker line shows
-    const marks = { S: 0, D: 0, I: 0 };
+    const marks = { S: 0, D: 0, I: 0, M: 0, P: 0 };
     for (const mark of markLine.replace(/ /g, '')) marks[mark] += 1;
+    const events = json.alignmentEvents;
     assert.deepEqual(
-      [json.alignmentEvents.substitutions, json.alignmentEvents.deletions, json.alignmentEvents.insertions],
-      [marks.S, marks.D, marks.I],
+      [events.substitutions, events.deletions, events.insertions, events.merges, events.splits],
+      [marks.S, marks.D, marks.I, marks.M, marks.P],
     );
-    assert.equal(json.alignmentEvents.matches + marks.S + marks.D + marks.I, json.segments.length);
+    assert.equal(events.matches + marks.S + marks.D + marks.I + marks.M + marks.P, json.segments.length);
+    // a piece equal to what it is aligned with is never marked S: the S
+    // marks are the substitutions whose two sides differ
+    const squash = (span) => span.text.replace(/\s/gu, '');
+    const differing = json.segments.filter((s) => s.type === 'substitution' && squash(s.refSpan) !== squash(s.hypSpan));
+    assert.equal(marks.S, differing.length, text.stdout);
     const wer = json.errorRates.wer;
-    const differs = marks.S !== wer.substitutions || marks.D !== wer.deletions || marks.I !== wer.insertions;
-    const alignmentLine = text.stdout.match(/^alignment shown: (S \d+, D \d+, I \d+) segments/m);
+    const differs = marks.S !== wer.substitutions || marks.D !== wer.deletions || marks.I !== wer.insertions || marks.M + marks.P > 0;
+    const alignmentLine = text.stdout.match(/^alignment shown: (S \d+, D \d+, I \d+, M \d+, P \d+) segments/m);
     assert.equal(Boolean(alignmentLine), differs, text.stdout);
     if (shown && shown !== 'any') assert.equal(alignmentLine[1], shown);
     if (shown === null) assert.equal(differs, false);

@@ -79,7 +79,7 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
         wer: pairs.map((pair) => pair.dataset.wer),
         totals: [text('#total-lines'), text('#total-aligned'), text('#total-skipped'), text('#total-wer'), text('#total-cer')],
         totalsFirst: document.querySelector('#totals').getBoundingClientRect().top < document.querySelector('#pairs').getBoundingClientRect().top,
-        segments: { substitution: count('substitution'), deletion: count('deletion'), insertion: count('insertion'), match: count('match') },
+        segments: { substitution: count('substitution'), deletion: count('deletion'), insertion: count('insertion'), match: count('match'), merge: count('merge'), split: count('split') },
         colours: {
           substitution: getComputedStyle(document.querySelector('.seg.substitution .ref')).color,
           deletion: getComputedStyle(document.querySelector('.seg.deletion .ref')).color,
@@ -104,6 +104,8 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
     deletion: json.alignmentEvents.deletions,
     insertion: json.alignmentEvents.insertions,
     match: json.alignmentEvents.matches,
+    merge: json.alignmentEvents.merges,
+    split: json.alignmentEvents.splits,
   });
   // coloured as in the terminal: substitutions yellow, deletions red, insertions green, matches plain
   const rgb = (colour) => colour.match(/\d+/g).map(Number);
@@ -114,8 +116,8 @@ test('the HTML report shows totals, coloured pairs and their rates, and sorts by
   const [ir, ig, ib] = rgb(shown.colours.insertion);
   assert.ok(ig > ir && ig > ib, shown.colours.insertion);
   assert.notDeepEqual(shown.colours.match, shown.colours.substitution);
-  // the split word: two substitutions side by side, the rest marked "+"
-  assert.deepEqual(shown.secondPair, [['thank', 'thank', 'S'], ['you', '+you', 'S'], ['very', 'very', ''], ['much', 'much', '']]);
+  // the merged words: two pieces marked M side by side, the rest marked "+"
+  assert.deepEqual(shown.secondPair, [['thank', 'thank', 'M'], ['you', '+you', 'M'], ['very', 'very', ''], ['much', 'much', '']]);
   assert.match(shown.lastHeader, /WER [0-9.]+% \(S \d+, D \d+, I \d+, N \d+ words\)/);
   // markup in the texts is text, control characters are visible
   assert.equal(shown.controlText, 'b\u241b[2Jc');
@@ -173,4 +175,51 @@ test('a report of 10,000 pairs loads and sorts in the browser', { skip, timeout:
   assert.equal(state.count, 10000);
   assert.equal(state.sorted, 'cer-descending');
   for (let k = 1; k < state.cer.length; k += 1) assert.ok(state.cer[k - 1] >= state.cer[k]);
+});
+
+test('the HTML report labels every wrapped row, never cuts off a long word, and picks out what differs', { skip, timeout: 120000 }, async (t) => {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-report-wrap-'));
+  t.after(() => fs.rmSync(directory, { recursive: true, force: true }));
+  const words = Array.from({ length: 60 }, (_, k) => `word${k}`);
+  const changed = words.map((word, k) => (k === 5 ? 'wurd5' : word));
+  const refs = [words.join(' '), `${'x'.repeat(303)} tail`, "the developers' code"];
+  const hyps = [changed.join(' '), `${'x'.repeat(300)}y tail`, 'the developers\u2019 code'];
+  const ref = path.join(directory, 'ref.txt');
+  const hyp = path.join(directory, 'hyp.txt');
+  fs.writeFileSync(ref, `${refs.join('\n')}\n`);
+  fs.writeFileSync(hyp, `${hyps.join('\n')}\n`);
+  const page = path.join(directory, 'report.html');
+  assert.equal(run(['--ref-file', ref, '--hyp-file', hyp, '--html', page, '--quiet']).status, 0);
+
+  const browser = await launch();
+  t.after(() => browser.close());
+  for (const width of [500, 800]) {
+    const tab = await browser.newPage({ viewport: { width, height: 1500 } });
+    await tab.goto(`file://${page}`);
+    await tab.waitForFunction(() => document.querySelectorAll('.seg.row-start').length > 0);
+    const shown = await tab.evaluate(() => {
+      const pairs = Array.from(document.querySelectorAll('#pairs > .pair'));
+      const rows = (pair) => {
+        const segs = Array.from(pair.querySelectorAll('.alignment > .seg'));
+        const tops = new Set(segs.map((seg) => seg.offsetTop));
+        const labelled = segs.filter((seg, k) => k > 0 && seg.classList.contains('row-start'));
+        return { rows: tops.size, labelled: labelled.length, label: labelled.length ? getComputedStyle(labelled[0], '::before').content : null };
+      };
+      return {
+        first: rows(pairs[0]),
+        scrollWidth: document.documentElement.scrollWidth,
+        rightmost: Math.max(...Array.from(document.querySelectorAll('.seg > span')).map((span) => span.getBoundingClientRect().right)),
+        marked: Array.from(pairs[2].querySelectorAll('mark.diff')).map((mark) => mark.textContent),
+      };
+    });
+    // every row after the first has its labels; the first has the pair's own
+    assert.ok(shown.first.rows > 1, `${width}: ${JSON.stringify(shown.first)}`);
+    assert.equal(shown.first.labelled, shown.first.rows - 1, `${width}: ${JSON.stringify(shown.first)}`);
+    assert.equal(shown.first.label, '"REF\\a HYP"');
+    // the 303-character word wraps inside the page instead of running off it
+    assert.ok(shown.scrollWidth <= width && shown.rightmost <= width, `${width}: ${JSON.stringify(shown)}`);
+    assert.deepEqual(shown.marked, ["'⟨U+0027⟩", '\u2019⟨U+2019⟩']);
+    await tab.screenshot({ path: path.join(directory, `wrap-${width}.png`), fullPage: true });
+    await tab.close();
+  }
 });

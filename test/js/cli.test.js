@@ -54,8 +54,10 @@ test('prints the alignment and error rates of two texts, plainly when not a term
     ].join('\n'),
   );
   assert.equal(stderr, '');
-  // the part of a split word after the first segment is marked
-  assert.match(run(['thank you', 'thankyou']).stdout, /^REF: thank you\nHYP: thank \+you\n {5}S {5}S\n/);
+  // the part of a word after the first segment is marked "+", and pieces
+  // equal to the words they stand against are merged words (M), not S
+  assert.match(run(['thank you', 'thankyou']).stdout, /^REF: thank you\nHYP: thank \+you\n {5}M {5}M\n/);
+  assert.match(run(['thankyou', 'thank you']).stdout, /^REF: thankyou\nHYP: thank you\n {5}P\n/);
 });
 
 test('colours the segments on a terminal, with --color or FORCE_COLOR, and never with NO_COLOR, FORCE_COLOR=0 or --no-color', async () => {
