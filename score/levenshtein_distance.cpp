@@ -39,6 +39,10 @@ bool prepare(const Token*& pattern, std::size_t& m, const Token*& text, std::siz
     return true;
 }
 
+// The first band tried when no bound is given, on top of the difference
+// of the lengths.
+constexpr std::size_t FIRST_BAND = 64;
+
 std::size_t bounded(std::size_t distance, std::size_t max_distance) noexcept {
     return distance <= max_distance ? distance : max_distance + 1;
 }
@@ -71,8 +75,26 @@ std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size,
     // that is no bound.
     const bool unit = model == CostModel::LEVENSHTEIN;
     const PatternBlocks masks(pattern, m);
-    const std::size_t k = std::min(max_distance, unit ? n : m + n);
-    return bounded(unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k), max_distance);
+    const std::size_t limit = std::min(max_distance, unit ? n : m + n);
+    // A bound given is the band; otherwise the band doubles from a first
+    // guess until the distance is proven within it. A pass costs at most
+    // about n * (k / 64 + 2) block steps, so the passes together cost about
+    // twice the last one; once the band would cover half of the pattern's
+    // blocks, one pass over whole columns is cheaper.
+    const std::size_t words = masks.words();
+    std::size_t k = max_distance != NO_MAX_DISTANCE ? limit : std::min(limit, n - m + FIRST_BAND);
+    for (;;) {
+        if (k + 128 >= 32 * words) {
+            return bounded(unit ? levenshtein_full_blocks(masks, m, text, n) : indel_blocks(masks, m, text, n, limit),
+                           max_distance);
+        }
+        const std::size_t distance =
+            unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k);
+        if (distance <= k || k >= limit) {
+            return bounded(distance, max_distance);
+        }
+        k = std::min(2 * k, limit);
+    }
 }
 
 bool short_levenshtein_distance(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,
