@@ -103,7 +103,7 @@ namespace {
 
 template <bool BANDED>
 std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
-                                std::size_t k) {
+                                std::size_t k, std::size_t* columns) {
     using Cost = std::ptrdiff_t;
     const std::size_t words = pattern.words();
     const std::size_t last_word = words - 1;
@@ -172,9 +172,9 @@ std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, con
         // goes, blocks join below while a path may enter them (the carries
         // are the last block's change).
         bool dropped = false;
-        while (last > first) {
+        while (last > first && least_through(last, j, last_score) > bound) {
             const Cost above = last_score - rise(last);
-            if (least_through(last, j, last_score) <= bound || joins(last - 1, j, above)) break;
+            if (joins(last - 1, j, above)) break;
             last_score = above;
             --last;
             dropped = true;
@@ -191,22 +191,24 @@ std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, con
             first_score += rise(first);
         }
         if (first == last && (first > 0 || !row_zero_open(j)) && least_through(first, j, last_score) > bound) {
+            if (columns != nullptr) *columns = j;
             return k + 1;
         }
     }
+    if (columns != nullptr) *columns = n;
     return last == last_word ? static_cast<std::size_t>(last_score) : k + 1;
 }
 
 }  // namespace
 
 std::size_t levenshtein_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
-                               std::size_t k) {
-    return levenshtein_columns<true>(pattern, m, text, n, k);
+                               std::size_t k, std::size_t* columns) {
+    return levenshtein_columns<true>(pattern, m, text, n, k, columns);
 }
 
 std::size_t levenshtein_full_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text,
                                     std::size_t n) {
-    return levenshtein_columns<false>(pattern, m, text, n, 0);
+    return levenshtein_columns<false>(pattern, m, text, n, 0, nullptr);
 }
 
 }  // namespace sorvik::score

@@ -40,7 +40,8 @@ bool prepare(const Token*& pattern, std::size_t& m, const Token*& text, std::siz
 }
 
 // The first band tried when no bound is given, on top of the difference
-// of the lengths.
+// of the lengths: this many tokens, or one in this many of the longer
+// sequence's.
 constexpr std::size_t FIRST_BAND = 64;
 
 std::size_t bounded(std::size_t distance, std::size_t max_distance) noexcept {
@@ -76,24 +77,31 @@ std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size,
     const bool unit = model == CostModel::LEVENSHTEIN;
     const PatternBlocks masks(pattern, m);
     const std::size_t limit = std::min(max_distance, unit ? n : m + n);
-    // A bound given is the band; otherwise the band doubles from a first
-    // guess until the distance is proven within it. A pass costs at most
-    // about n * (k / 64 + 2) block steps, so the passes together cost about
-    // twice the last one; once the band would cover half of the pattern's
-    // blocks, one pass over whole columns is cheaper.
+    // A bound given is the band; otherwise the band grows from a first guess
+    // until the distance is proven within it. A pass costs at most about
+    // n * (k / 64 + 2) block steps; one that fails under unit costs tells
+    // how far into the text its bound lasted, and the next bound is the
+    // distance that rate would reach at the end and a tenth, or twice the
+    // last, whichever is larger (a long first pass makes that rate a
+    // steadier guess). Once the band would cover half of the
+    // pattern's blocks, one pass over whole columns is cheaper.
     const std::size_t words = masks.words();
-    std::size_t k = max_distance != NO_MAX_DISTANCE ? limit : std::min(limit, n - m + FIRST_BAND);
+    std::size_t k =
+        max_distance != NO_MAX_DISTANCE ? limit : std::min(limit, n - m + std::max(FIRST_BAND, n / FIRST_BAND));
     for (;;) {
         if (k + 128 >= 32 * words) {
             return bounded(unit ? levenshtein_full_blocks(masks, m, text, n) : indel_blocks(masks, m, text, n, limit),
                            max_distance);
         }
+        std::size_t columns = n;
         const std::size_t distance =
-            unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k);
+            unit ? levenshtein_blocks(masks, m, text, n, k, &columns) : indel_blocks(masks, m, text, n, k);
         if (distance <= k || k >= limit) {
             return bounded(distance, max_distance);
         }
-        k = std::min(2 * k, limit);
+        const double reached = static_cast<double>(k) * static_cast<double>(n) / static_cast<double>(columns);
+        const double next = std::max(2.0 * static_cast<double>(k), 1.1 * reached);
+        k = next < static_cast<double>(limit) ? static_cast<std::size_t>(next) : limit;
     }
 }
 

@@ -33,9 +33,9 @@ constexpr std::size_t NO_MAX_DISTANCE = SIZE_MAX;
 // The distance between `ref` and `hyp` under `model`. With a bound it is
 // computed only within the band that an alignment of that cost can cross:
 // a distance above max_distance is returned as max_distance + 1. Without
-// one the band starts 64 wider than the difference of the lengths and
-// doubles until the distance is within it, or until whole columns are
-// cheaper.
+// one the band starts a little wider than the difference of the lengths
+// and grows (at least doubling) until the distance is within it, or until
+// whole columns are cheaper.
 std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                  std::size_t hyp_size, CostModel model, std::size_t max_distance = NO_MAX_DISTANCE);
 
