@@ -60,6 +60,12 @@ function levenshteinDistance(ref, hyp, options) {
     const distance = shortDistance(ref, hyp, 0);
     return distance >= 0 ? distance : nativeDistance(ref, hyp);
   }
+  return checkedDistance(ref, hyp, options);
+}
+
+// levenshteinDistance past its fast path, kept apart so that the fast path
+// stays small enough for the compiler to inline shortDistance into it.
+function checkedDistance(ref, hyp, options) {
   const fn = 'levenshteinDistance';
   checkTokens(fn, 'ref', ref);
   checkTokens(fn, 'hyp', hyp);

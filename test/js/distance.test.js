@@ -136,6 +136,35 @@ test('short strings: the last cell of the matrix at every length around the Java
   }
 });
 
+// The JavaScript path drops common UTF-16 units at both ends first: ends
+// that split a surrogate pair, lone surrogates in the dropped ends, equal
+// strings with surrogates, and a side emptied by the ends.
+test('short strings: common ends that split surrogate pairs give the last cell', () => {
+  const cases = [
+    ['\ud83d\ude00', '\ud83d\ude01'], // one astral character each, sharing the high half
+    ['\ud83d\ude00', '\ud83dx'], // a pair against a lone high surrogate and x
+    ['a\ude00', 'b\ud83d\ude00'], // sharing the low half as a suffix
+    ['\ud83d\ude00', 'x\ude00'],
+    ['\ud800a', '\ud800b'], // a lone surrogate in the common prefix
+    ['xa\udc00', 'xb\udc00'],
+    ['\ud83d\ude00abc', '\ud83d\ude00abc'], // equal, with a pair
+    ['\ud800', '\ud800'], // equal lone surrogates
+    ['abc', 'abcabc'], // one side emptied by the common ends
+    ['abcdef', 'abef'],
+    ['kitten', 'sitting'],
+    ['', 'ab\ud83d'],
+    ['abab\ud83d', 'abab'],
+  ];
+  for (const [ref, hyp] of cases) {
+    for (const model of ['levenshtein', 'sorvik']) {
+      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+      assert.equal(levenshteinDistance(ref, hyp, { model }), lastCell(ref, hyp, model), context);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), lastCell(ref, hyp, model), context);
+    }
+    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
+  }
+});
+
 test('short strings: a charCodeAt replaced after loading changes no distance', () => {
   const saved = Object.getOwnPropertyDescriptor(String.prototype, 'charCodeAt');
   Object.defineProperty(String.prototype, 'charCodeAt', { value: () => 97, writable: true, configurable: true });
