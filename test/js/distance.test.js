@@ -165,6 +165,31 @@ test('short strings: common ends that split surrogate pairs give the last cell',
   }
 });
 
+// Two arrays are read once each in JavaScript, their common ends dropped,
+// their words interned in a table kept between calls: words with lone
+// surrogates equal to their U+FFFD forms (and to each other), patterns on
+// both sides of 32 tokens (JavaScript or native code), words seen in earlier
+// calls, bounds.
+test('word arrays: the last cell of the matrix, lone surrogates and words kept between calls', () => {
+  const random = seededRandom(2323);
+  const words = ['a', 'bb', '\ud800', '\udc00', '\ufffd', 'x\ud800', 'x\ufffd', '😀', '<', ''];
+  for (let round = 0; round < 300; round++) {
+    const vocabulary = round % 3 === 0 ? words : [...words, ...Array.from({ length: 200 }, (_, k) => `w${k}`)];
+    const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
+    const ref = Array.from({ length: [0, 1, 5, 31, 32, 33, 64, 65, 140][round % 9] }, pick);
+    const hyp = random() < 0.5 ? ref.map((word) => (random() < 0.15 ? pick() : word)) : Array.from({ length: Math.floor(random() * 80) }, pick);
+    for (const model of ['levenshtein', 'sorvik']) {
+      const expected = lastCell(ref, hyp, model);
+      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
+      const bound = Math.floor(random() * (expected + 2));
+      assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
+      assert.deepEqual(Array.from(levenshteinDistances([ref, 'ab'], [hyp, ['a', 'b']], { model })), [expected, 0], context);
+    }
+  }
+});
+
 test('short strings: a charCodeAt replaced after loading changes no distance', () => {
   const saved = Object.getOwnPropertyDescriptor(String.prototype, 'charCodeAt');
   Object.defineProperty(String.prototype, 'charCodeAt', { value: () => 97, writable: true, configurable: true });
