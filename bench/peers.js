@@ -28,6 +28,7 @@ const { distance: fastestDistance } = require('fastest-levenshtein');
 const jsLevenshtein = require('js-levenshtein');
 const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
 const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { utterancePair } = require('./lib/utterance-pairs');
 
 const argument = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -66,7 +67,8 @@ function format(ns) {
 }
 
 function addRow(name, peer, ours, theirs, ratios, target) {
-  rows.push({ name, peer, ours: format(median(ours)), theirs: format(median(theirs)), ratio: median(ratios), target });
+  const shown = (times) => (typeof times === 'string' ? times : format(median(times)));
+  rows.push({ name, peer, ours: shown(ours), theirs: shown(theirs), ratio: median(ratios), target });
 }
 
 // A copy of `tokens` (a string or an array) with each position edited with
@@ -269,10 +271,78 @@ async function wordRows() {
   }
 }
 
+// corpusErrorRates on 10,000 utterance pairs through a pool, in chunks of
+// 100 pairs, with 1 thread and with 15: the wall time of all the calls and
+// the largest event-loop delay on the calling thread meanwhile.
+async function poolRun(pool, chunks) {
+  const delay = monitorEventLoopDelay({ resolution: 1 });
+  delay.enable();
+  const start = process.hrtime.bigint();
+  const results = await Promise.all(chunks.map(([refs, hyps]) => pool.corpusErrorRates(refs, hyps)));
+  const ns = Number(process.hrtime.bigint() - start);
+  delay.disable();
+  return { ns, maxDelayMs: delay.max / 1e6, pairs: results.reduce((total, r) => total + r.pairs.length, 0) };
+}
+
+async function poolRows() {
+  const chunks = [];
+  for (let c = 0; c < 100; c++) {
+    const refs = [];
+    const hyps = [];
+    for (let p = 0; p < 100; p++) {
+      const [ref, hyp] = utterancePair(c * 100 + p, 5 + ((c + p) % 20), 0.15);
+      refs.push(ref);
+      hyps.push(hyp);
+    }
+    chunks.push([refs, hyps]);
+  }
+  const single = createPool({ threads: 1 });
+  const many = createPool({ threads: 15 });
+  const expected = chunks.reduce((total, [refs, hyps]) => total + corpusErrorRates(refs, hyps).pairs.length, 0);
+  // Warm-up: every worker started and compiled.
+  for (const pool of [single, many]) assert.equal((await poolRun(pool, chunks)).pairs, expected);
+  const times = { one: [], fifteen: [] };
+  const ratios = [];
+  const delays = { one: [], fifteen: [] };
+  for (let round = 0; round < Math.max(3, Math.ceil(ROUNDS / 2)); round++) {
+    const a = await poolRun(single, chunks);
+    const b = await poolRun(many, chunks);
+    times.one.push(a.ns);
+    times.fifteen.push(b.ns);
+    delays.one.push(a.maxDelayMs);
+    delays.fifteen.push(b.maxDelayMs);
+    ratios.push(b.ns / a.ns);
+  }
+  await Promise.all([single.close(), many.close()]);
+  addRow('createPool, corpusErrorRates on 10,000 pairs', '15 threads against 1', times.fifteen, times.one, ratios, 'at most 0.125 (8 times faster)');
+  console.log(
+    `pool: largest event-loop delay, median over rounds: 15 threads ${median(delays.fifteen).toFixed(1)} ms, 1 thread ${median(delays.one).toFixed(1)} ms`,
+  );
+}
+
+// The beam search at beam 10 on bench/beam.js's documents, each size in a
+// process of its own: time per character at 100,000 over that at 1,000.
+function beamRows() {
+  const perChar = {};
+  for (const n of [1000, 100000]) {
+    const child = spawnSync(process.execPath, [path.join(__dirname, 'beam.js'), String(n), '10'], { encoding: 'utf8' });
+    if (child.status !== 0) throw new Error(`bench/beam.js ${n} 10 failed: ${child.stderr}`);
+    perChar[n] = JSON.parse(child.stdout).microsPerChar;
+  }
+  rows.push({
+    name: 'beam search, beam 10, time per character',
+    peer: '100,000 against 1,000 characters',
+    ours: `${perChar[100000].toFixed(2)} µs`,
+    theirs: `${perChar[1000].toFixed(2)} µs`,
+    ratio: perChar[100000] / perChar[1000],
+    target: 'at most 1.3',
+  });
+}
+
 module.exports = { closePairs, shortPairs, wordPairs, edited };
 
 async function main() {
-  const sections = { distance: distanceRows, short: shortRows, words: wordRows };
+  const sections = { distance: distanceRows, short: shortRows, words: wordRows, pool: poolRows, beam: beamRows };
   for (const [name, run] of Object.entries(sections)) {
     if (ONLY === null || ONLY === name) await run();
   }
