@@ -20,6 +20,7 @@ const assert = require('node:assert');
 const { distance: fastestDistance } = require('fastest-levenshtein');
 const { levenshteinDistance, levenshteinDistances } = require('..');
 const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { median, timePerPair } = require('./lib/timing');
 
 const roundsArgument = process.argv.indexOf('--rounds');
 const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 15;
@@ -41,25 +42,6 @@ function pairs(length, count, seed) {
   return { refs, hyps };
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-// Nanoseconds per pair of one run of `body` over `count` pairs, repeated
-// until at least 20 ms have passed.
-function timePerPair(body, count) {
-  if (global.gc) global.gc();
-  let repeats = 0;
-  const start = process.hrtime.bigint();
-  let elapsed = 0n;
-  do {
-    body();
-    repeats += 1;
-    elapsed = process.hrtime.bigint() - start;
-  } while (elapsed < 20_000_000n);
-  return Number(elapsed) / (repeats * count);
-}
 
 let sink = 0;
 

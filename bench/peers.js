@@ -28,6 +28,7 @@ const { distance: fastestDistance } = require('fastest-levenshtein');
 const jsLevenshtein = require('js-levenshtein');
 const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
 const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { median, timePerPair } = require('./lib/timing');
 const { utterancePair } = require('./lib/utterance-pairs');
 
 const argument = (name, fallback) => {
@@ -41,24 +42,6 @@ const ALPHABET = 'abcdefghijklmnopqrstuvwxyz';
 
 const rows = [];
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-// Nanoseconds per pair of `body` over `count` pairs, repeated for at least 20 ms.
-function timePerPair(body, count) {
-  if (global.gc) global.gc();
-  let repeats = 0;
-  const start = process.hrtime.bigint();
-  let elapsed = 0n;
-  do {
-    body();
-    repeats += 1;
-    elapsed = process.hrtime.bigint() - start;
-  } while (elapsed < 20_000_000n);
-  return Number(elapsed) / (repeats * count);
-}
 
 function format(ns) {
   if (ns >= 1e6) return `${(ns / 1e6).toFixed(2)} ms`;

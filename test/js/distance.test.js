@@ -106,6 +106,20 @@ test('the distance is the last cell of the matrix under both models', () => {
   }
 });
 
+// The distance of ref and hyp both ways and under a random bound, under
+// both models, against the matrix; returns [model, distance] for each.
+function checkBothModels(random, ref, hyp) {
+  return ['levenshtein', 'sorvik'].map((model) => {
+    const expected = lastCell(ref, hyp, model);
+    const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+    assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
+    assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
+    const bound = Math.floor(random() * (expected + 2));
+    assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
+    return [model, expected];
+  });
+}
+
 // The short strings computed in JavaScript (up to 16 units against up to
 // 64): every shorter length from 0 to 33, longer sides across 64 and up to
 // past 256 units, units next to the surrogate range (kept in JavaScript) and
@@ -124,14 +138,7 @@ test('short strings: the last cell of the matrix at every length around the Java
     const n = random() < 0.1 ? 250 + Math.floor(random() * 10) : m + Math.floor(random() * 60);
     const ref = randomText(random, alphabet, m);
     const hyp = random() < 0.5 ? edited(random, ref.padEnd(n, alphabet[0]), 4, alphabet) : randomText(random, alphabet, n);
-    for (const model of ['levenshtein', 'sorvik']) {
-      const expected = lastCell(ref, hyp, model);
-      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
-      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
-      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
-      const bound = Math.floor(random() * (expected + 2));
-      assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
-    }
+    checkBothModels(random, ref, hyp);
     assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
   }
 });
@@ -178,14 +185,8 @@ test('word arrays: the last cell of the matrix, lone surrogates and words kept b
     const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
     const ref = Array.from({ length: [0, 1, 5, 31, 32, 33, 64, 65, 140][round % 9] }, pick);
     const hyp = random() < 0.5 ? ref.map((word) => (random() < 0.15 ? pick() : word)) : Array.from({ length: Math.floor(random() * 80) }, pick);
-    for (const model of ['levenshtein', 'sorvik']) {
-      const expected = lastCell(ref, hyp, model);
-      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
-      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
-      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
-      const bound = Math.floor(random() * (expected + 2));
-      assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
-      assert.deepEqual(Array.from(levenshteinDistances([ref, 'ab'], [hyp, ['a', 'b']], { model })), [expected, 0], context);
+    for (const [model, expected] of checkBothModels(random, ref, hyp)) {
+      assert.deepEqual(Array.from(levenshteinDistances([ref, 'ab'], [hyp, ['a', 'b']], { model })), [expected, 0]);
     }
   }
 });
