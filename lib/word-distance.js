@@ -42,8 +42,9 @@ const columns = new Int32Array(MAX_TEXT_UNITS);
 // in the pattern one code past them. Grown as needed.
 let scratch = new Int32Array(1024);
 // The pattern's code + 1 of each id, 0 for ids not in the pattern; cleared
-// after each use.
+// after each use through the pattern's ids, kept in patternIds.
 let codeOfIds = new Int32Array(MAX_IDS);
+let patternIds = new Int32Array(1024);
 
 // Every word seen and its id, and the number of ids given.
 let ids = new MapConstructor();
@@ -123,10 +124,12 @@ function tokenArrayDistance(ref, hyp, model, bound) {
     const count = m + n - 2 * start;
     if (scratch.length < count) scratch = new Int32ArrayConstructor(count);
     if (codeOfIds.length < idCount + rows) codeOfIds = new Int32ArrayConstructor(2 * (idCount + rows));
+    if (patternIds.length < rows) patternIds = new Int32ArrayConstructor(2 * rows);
     let codes = 0;
     let k = 0;
     for (let i = start; i < m; i++) {
       const id = intern(pattern[i]);
+      patternIds[i - start] = id;
       if (codeOfIds[id] === 0) codeOfIds[id] = ++codes;
       scratch[k++] = codeOfIds[id] - 1;
     }
@@ -134,18 +137,22 @@ function tokenArrayDistance(ref, hyp, model, bound) {
       const id = idOf(text[j]);
       scratch[k++] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
     }
-    for (let i = start; i < m; i++) codeOfIds[idOf(pattern[i])] = 0;
+    for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
     return nativeDistanceOfIds(scratch, rows, n - start, model, bound);
   }
   let distance = n - start;
   if (rows > 0) {
-    for (let i = start; i < m; i++) masksOfIds[intern(pattern[i])] |= 1 << (i - start);
+    for (let i = start; i < m; i++) {
+      const id = intern(pattern[i]);
+      patternIds[i - start] = id;
+      masksOfIds[id] |= 1 << (i - start);
+    }
     for (let j = start; j < n; j++) {
       const id = idOf(text[j]);
       columns[j - start] = id < 0 ? 0 : masksOfIds[id];
     }
     distance = distanceOfColumns(columns, n - start, rows, model);
-    for (let i = start; i < m; i++) masksOfIds[idOf(pattern[i])] = 0;
+    for (let i = 0; i < rows; i++) masksOfIds[patternIds[i]] = 0;
   }
   return bound >= 0 && distance > bound ? bound + 1 : distance;
 }
