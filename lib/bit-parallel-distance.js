@@ -29,8 +29,6 @@ const MAX_TEXT_UNITS = 64;
 // The mask of every UTF-16 unit, all 0 between calls. Nothing between
 // setting and clearing a call's masks runs other code.
 const masks = new Int32Array(65536);
-// The masks of the text's units, in order: the columns of one call.
-const columns = new Int32Array(MAX_TEXT_UNITS);
 
 function isSurrogate(unit) {
   return (unit & 0xf800) === 0xd800;
@@ -46,36 +44,41 @@ function popcount(x) {
 }
 
 /**
- * The distance of a pattern of m (1..32) tokens against n text tokens whose
- * masks are columns[0..n): under model 0 the Levenshtein distance, under
- * model 1 m + n - 2 * LCS.
+ * The Levenshtein distance of the pattern's m units against the text's
+ * units from `start` to `end`.
  */
-function distanceOfColumns(columns, n, m, model) {
-  if (model === 0) {
-    const last = 1 << (m - 1);
-    let vp = -1;
-    let vn = 0;
-    let score = m;
-    for (let j = 0; j < n; j++) {
-      const eq = columns[j];
-      const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-      let hp = vn | ~(d0 | vp);
-      const hn = d0 & vp;
-      if (hp & last) score++;
-      else if (hn & last) score--;
-      hp = (hp << 1) | 1;
-      vp = (hn << 1) | ~(d0 | hp);
-      vn = hp & d0;
-    }
-    return score;
+function unitCostDistance(text, start, end, m) {
+  const last = 1 << (m - 1);
+  let vp = -1;
+  let vn = 0;
+  let score = m;
+  for (let j = start; j < end; j++) {
+    const unit = charCodeAt(text, j);
+    if (isSurrogate(unit)) return -1;
+    const eq = masks[unit];
+    const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
+    let hp = vn | ~(d0 | vp);
+    const hn = d0 & vp;
+    if (hp & last) score++;
+    else if (hn & last) score--;
+    hp = (hp << 1) | 1;
+    vp = (hn << 1) | ~(d0 | hp);
+    vn = hp & d0;
   }
+  return score;
+}
+
+/** m + n - 2 * LCS of the pattern's m units and the text's from `start` to `end`. */
+function indelDistance(text, start, end, m) {
   let v = -1;
-  for (let j = 0; j < n; j++) {
-    const u = v & columns[j];
+  for (let j = start; j < end; j++) {
+    const unit = charCodeAt(text, j);
+    if (isSurrogate(unit)) return -1;
+    const u = v & masks[unit];
     v = (v + u) | (v - u);
   }
-  const rows = m === 32 ? -1 : (1 << m) - 1;
-  return m + n - 2 * popcount(~v & rows);
+  const rows = (1 << m) - 1;
+  return m + end - start - 2 * popcount(~v & rows);
 }
 
 /**
@@ -149,16 +152,10 @@ function shortDistance(ref, hyp, model) {
   }
   let distance = -1;
   if (set === m) {
-    let j = start;
-    for (; j < n; j++) {
-      const unit = charCodeAt(text, j);
-      if (isSurrogate(unit)) break;
-      columns[j - start] = masks[unit];
-    }
-    if (j === n) distance = distanceOfColumns(columns, n - start, m - start, model);
+    distance = model === 0 ? unitCostDistance(text, start, n, m - start) : indelDistance(text, start, n, m - start);
   }
   for (let i = start; i < set; i++) masks[charCodeAt(pattern, i)] = 0;
   return distance;
 }
 
-module.exports = { shortDistance, distanceOfColumns, MAX_TEXT_UNITS };
+module.exports = { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS };

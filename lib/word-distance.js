@@ -13,7 +13,7 @@
 
 const tools = require('./load-tools');
 const { typeError } = require('./arguments');
-const { distanceOfColumns, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
+const { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistanceOfIds = tools.levenshteinDistanceOfIds;
@@ -22,28 +22,22 @@ const MapConstructor = Map;
 const mapGet = uncurry(Map.prototype.get);
 const mapSet = uncurry(Map.prototype.set);
 const ArrayConstructor = Array;
+const fromCharCode = String.fromCharCode;
 const Int32ArrayConstructor = Int32Array;
 const isWellFormed = typeof String.prototype.isWellFormed === 'function' ? uncurry(String.prototype.isWellFormed) : null;
 const toWellFormed = typeof String.prototype.toWellFormed === 'function' ? uncurry(String.prototype.toWellFormed) : null;
 const replace = uncurry(String.prototype.replace);
 const LONE_SURROGATES = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
-const MAX_PATTERN_TOKENS = 32;
 const MAX_KEPT_WORDS = 1 << 16;
-// Room for the ids that one call of the JavaScript path can add on top.
-const MAX_IDS = MAX_KEPT_WORDS + MAX_PATTERN_TOKENS + MAX_TEXT_UNITS;
-// The masks of the pattern's tokens, by id; only the pattern's are set, and
-// they are cleared after each use.
-const masksOfIds = new Int32Array(MAX_IDS);
-const columns = new Int32Array(MAX_TEXT_UNITS);
-// The codes of the two sides of a native call, pattern first: the
-// pattern's distinct tokens numbered from 0 in order of appearance (so that
-// native code finds their masks by direct lookup), a text token that is not
-// in the pattern one code past them. Grown as needed.
+// The codes of the two sides, pattern first: the pattern's distinct tokens
+// numbered from 0 in order of appearance (so that native code finds their
+// masks by direct lookup), a text token that is not in the pattern one code
+// past them. Grown as needed.
 let scratch = new Int32Array(1024);
 // The pattern's code + 1 of each id, 0 for ids not in the pattern; cleared
 // after each use through the pattern's ids, kept in patternIds.
-let codeOfIds = new Int32Array(MAX_IDS);
+let codeOfIds = new Int32Array(MAX_KEPT_WORDS + 1024);
 let patternIds = new Int32Array(1024);
 
 // Every word seen and its id, and the number of ids given.
@@ -116,44 +110,37 @@ function tokenArrayDistance(ref, hyp, model, bound) {
     n--;
   }
   const rows = m - start;
+  const columns = n - start;
+  if (rows === 0) return bound >= 0 && columns > bound ? bound + 1 : columns;
   if (idCount > MAX_KEPT_WORDS) {
     ids = new MapConstructor();
     idCount = 0;
   }
-  if (rows > MAX_PATTERN_TOKENS || n - start > MAX_TEXT_UNITS) {
-    const count = m + n - 2 * start;
-    if (scratch.length < count) scratch = new Int32ArrayConstructor(count);
-    if (codeOfIds.length < idCount + rows) codeOfIds = new Int32ArrayConstructor(2 * (idCount + rows));
-    if (patternIds.length < rows) patternIds = new Int32ArrayConstructor(2 * rows);
-    let codes = 0;
-    let k = 0;
-    for (let i = start; i < m; i++) {
-      const id = intern(pattern[i]);
-      patternIds[i - start] = id;
-      if (codeOfIds[id] === 0) codeOfIds[id] = ++codes;
-      scratch[k++] = codeOfIds[id] - 1;
-    }
-    for (let j = start; j < n; j++) {
-      const id = idOf(text[j]);
-      scratch[k++] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
-    }
-    for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
-    return nativeDistanceOfIds(scratch, rows, n - start, model, bound);
+  if (scratch.length < rows + columns) scratch = new Int32ArrayConstructor(2 * (rows + columns));
+  if (patternIds.length < rows) patternIds = new Int32ArrayConstructor(2 * rows);
+  if (codeOfIds.length < idCount + rows) codeOfIds = new Int32ArrayConstructor(2 * (idCount + rows));
+  let codes = 0;
+  for (let i = 0; i < rows; i++) {
+    const id = intern(pattern[start + i]);
+    patternIds[i] = id;
+    if (codeOfIds[id] === 0) codeOfIds[id] = ++codes;
+    scratch[i] = codeOfIds[id] - 1;
   }
-  let distance = n - start;
-  if (rows > 0) {
-    for (let i = start; i < m; i++) {
-      const id = intern(pattern[i]);
-      patternIds[i - start] = id;
-      masksOfIds[id] |= 1 << (i - start);
-    }
-    for (let j = start; j < n; j++) {
-      const id = idOf(text[j]);
-      columns[j - start] = id < 0 ? 0 : masksOfIds[id];
-    }
-    distance = distanceOfColumns(columns, n - start, rows, model);
-    for (let i = 0; i < rows; i++) masksOfIds[patternIds[i]] = 0;
+  for (let j = 0; j < columns; j++) {
+    const id = idOf(text[start + j]);
+    scratch[rows + j] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
   }
+  for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
+  if (rows > MAX_PATTERN_UNITS || columns > MAX_TEXT_UNITS) {
+    return nativeDistanceOfIds(scratch, rows, columns, model, bound);
+  }
+  // Few enough codes to be the units of two short strings (none is a
+  // surrogate): the JavaScript path of strings.
+  let patternUnits = '';
+  let textUnits = '';
+  for (let i = 0; i < rows; i++) patternUnits += fromCharCode(scratch[i]);
+  for (let j = 0; j < columns; j++) textUnits += fromCharCode(scratch[rows + j]);
+  const distance = shortDistance(patternUnits, textUnits, model);
   return bound >= 0 && distance > bound ? bound + 1 : distance;
 }
 

@@ -175,7 +175,7 @@ test('short strings: common ends that split surrogate pairs give the last cell',
 // Two arrays are read once each in JavaScript, their common ends dropped,
 // their words interned in a table kept between calls: words with lone
 // surrogates equal to their U+FFFD forms (and to each other), patterns on
-// both sides of 32 tokens (JavaScript or native code), words seen in earlier
+// both sides of 16 tokens (JavaScript or native code), words seen in earlier
 // calls, bounds.
 test('word arrays: the last cell of the matrix, lone surrogates and words kept between calls', () => {
   const random = seededRandom(2323);
@@ -183,7 +183,7 @@ test('word arrays: the last cell of the matrix, lone surrogates and words kept b
   for (let round = 0; round < 300; round++) {
     const vocabulary = round % 3 === 0 ? words : [...words, ...Array.from({ length: 200 }, (_, k) => `w${k}`)];
     const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
-    const ref = Array.from({ length: [0, 1, 5, 31, 32, 33, 64, 65, 140][round % 9] }, pick);
+    const ref = Array.from({ length: [0, 1, 5, 15, 16, 17, 33, 64, 65, 140][round % 10] }, pick);
     const hyp = random() < 0.5 ? ref.map((word) => (random() < 0.15 ? pick() : word)) : Array.from({ length: Math.floor(random() * 80) }, pick);
     for (const [model, expected] of checkBothModels(random, ref, hyp)) {
       assert.deepEqual(Array.from(levenshteinDistances([ref, 'ab'], [hyp, ['a', 'b']], { model })), [expected, 0]);
