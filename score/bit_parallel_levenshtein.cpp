@@ -101,6 +101,9 @@ template std::size_t levenshtein_word(const PatternWord&, std::size_t, const cha
 // (BANDED false) every block is updated in every column and k is unused.
 namespace {
 
+// Columns between two looks at the ends of the band.
+constexpr std::size_t DROP_EVERY = 4;
+
 template <bool BANDED>
 std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
                                 std::size_t k, std::size_t* columns) {
@@ -171,8 +174,11 @@ std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, con
         // no path can enter it from the block above in the next one; if none
         // goes, blocks join below while a path may enter them (the carries
         // are the last block's change).
+        // Blocks are dropped every few columns only (keeping one longer is
+        // always sound), joined in every column (missing one is not).
+        const bool drop = j % DROP_EVERY == 0 || j == n;
         bool dropped = false;
-        while (last > first && least_through(last, j, last_score) > bound) {
+        while (drop && last > first && least_through(last, j, last_score) > bound) {
             const Cost above = last_score - rise(last);
             if (joins(last - 1, j, above)) break;
             last_score = above;
@@ -185,6 +191,9 @@ std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, con
             blocks[last] = Block{~std::uint64_t{0}, 0};
             last_score = before + bottom_row(last) - bottom_row(last - 1);
             last_score += advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, bottom_bit(last));
+        }
+        if (!drop) {
+            continue;
         }
         while (first < last && (first > 0 || !row_zero_open(j)) && least_through(first, j, first_score) > bound) {
             ++first;
