@@ -43,13 +43,16 @@ function popcount(x) {
   return x & 0x3f;
 }
 
-/** The Levenshtein distance of the pattern's m units against the text's. */
-function unitCostDistance(text, n, m) {
+/**
+ * The Levenshtein distance of the pattern's m units against the text's
+ * units from `start` to `end`.
+ */
+function unitCostDistance(text, start, end, m) {
   const last = 1 << (m - 1);
   let vp = -1;
   let vn = 0;
   let score = m;
-  for (let j = 0; j < n; j++) {
+  for (let j = start; j < end; j++) {
     const unit = charCodeAt(text, j);
     if (isSurrogate(unit)) return -1;
     const eq = masks[unit];
@@ -65,50 +68,94 @@ function unitCostDistance(text, n, m) {
   return score;
 }
 
-/** m + n - 2 * LCS of the pattern's m units and the text's n. */
-function indelDistance(text, n, m) {
+/** m + n - 2 * LCS of the pattern's m units and the text's from `start` to `end`. */
+function indelDistance(text, start, end, m) {
   let v = -1;
-  for (let j = 0; j < n; j++) {
+  for (let j = start; j < end; j++) {
     const unit = charCodeAt(text, j);
     if (isSurrogate(unit)) return -1;
     const u = v & masks[unit];
     v = (v + u) | (v - u);
   }
   const rows = (1 << m) - 1;
-  return m + n - 2 * popcount(~v & rows);
+  return m + end - start - 2 * popcount(~v & rows);
+}
+
+/**
+ * The distance of a pattern of no unit or one, `unit` (-1 for none),
+ * against the text's units from `start` to `end`, of which the first is
+ * `first` (read already), without masks: every text unit is inserted, but
+ * for one that matches the pattern's unit (a substitution saved under unit
+ * costs, two edits under sorvik's); -1 for a surrogate.
+ */
+function oneUnitDistance(unit, text, start, end, first, model) {
+  if (isSurrogate(unit) || isSurrogate(first)) return -1;
+  let found = first === unit;
+  for (let j = start + 1; j < end; j++) {
+    const other = charCodeAt(text, j);
+    if (isSurrogate(other)) return -1;
+    if (other === unit) found = true;
+  }
+  const n = end - start;
+  if (unit < 0) return n;
+  if (model === 0) return found ? n - 1 : n;
+  return found ? n - 1 : n + 1;
 }
 
 /**
  * The distance of two strings under model 0 (unit costs) or 1 (sorvik), or
  * -1 when they are too long or hold a surrogate.
+ *
+ * Equal strings are 0 whatever they hold. A common prefix and suffix of
+ * UTF-16 units are matched and dropped first: where such an end splits a
+ * surrogate pair, the half left over is a surrogate in what remains, which
+ * sends the pair to the native path, so dropping units is the same as
+ * dropping code points here.
  */
 function shortDistance(ref, hyp, model) {
+  if (ref === hyp) return 0;
   let pattern = ref;
   let text = hyp;
   if (ref.length > hyp.length) {
     pattern = hyp;
     text = ref;
   }
-  const m = pattern.length;
-  const n = text.length;
+  let m = pattern.length;
+  let n = text.length;
   if (m > MAX_PATTERN_UNITS || n > MAX_TEXT_UNITS) return -1;
-  let set = 0;
+  // The units where the common prefix ends (-1 past a string's end).
+  let start = 0;
+  let patternUnit = -1;
+  let textUnit = -1;
+  while (start < m) {
+    patternUnit = charCodeAt(pattern, start);
+    textUnit = charCodeAt(text, start);
+    if (patternUnit !== textUnit) break;
+    start++;
+  }
+  if (start === m) {
+    patternUnit = -1;
+    textUnit = charCodeAt(text, start);
+  }
+  while (m > start && charCodeAt(pattern, m - 1) === charCodeAt(text, n - 1)) {
+    m--;
+    n--;
+  }
+  // The pattern's units start..m against the text's start..n (not empty:
+  // the strings differ).
+  if (m - start <= 1) return oneUnitDistance(m > start ? patternUnit : -1, text, start, n, textUnit, model);
+  let set = start;
   for (; set < m; set++) {
     const unit = charCodeAt(pattern, set);
     if (isSurrogate(unit)) break;
-    masks[unit] |= 1 << set;
+    masks[unit] |= 1 << (set - start);
   }
   let distance = -1;
   if (set === m) {
-    if (m === 0) {
-      distance = n;
-      for (let j = 0; j < n; j++) if (isSurrogate(charCodeAt(text, j))) distance = -1;
-    } else {
-      distance = model === 0 ? unitCostDistance(text, n, m) : indelDistance(text, n, m);
-    }
+    distance = model === 0 ? unitCostDistance(text, start, n, m - start) : indelDistance(text, start, n, m - start);
   }
-  for (let i = 0; i < set; i++) masks[charCodeAt(pattern, i)] = 0;
+  for (let i = start; i < set; i++) masks[charCodeAt(pattern, i)] = 0;
   return distance;
 }
 
-module.exports = { shortDistance };
+module.exports = { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS };

@@ -4,12 +4,14 @@
 // many pairs in one call. Linear memory; time about length × length / 64,
 // less with a bound. The wrapper checks the arguments, computes a single
 // pair of short strings itself (bit-parallel-distance.js: cheaper than the
-// native call), and, for many pairs of strings, joins them into one text so
-// that the native side reads one string instead of two per pair.
+// native call), reads two arrays of strings itself (word-distance.js), and,
+// for many pairs of strings, joins them into one text so that the native
+// side reads one string instead of two per pair.
 
 const tools = require('./load-tools');
 const { checkChoice, checkInteger, checkOptions, rangeError, typeError } = require('./arguments');
 const { shortDistance } = require('./bit-parallel-distance');
+const { readTokens, tokenArrayDistance } = require('./word-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistance = tools.levenshteinDistance;
@@ -60,7 +62,19 @@ function levenshteinDistance(ref, hyp, options) {
     const distance = shortDistance(ref, hyp, 0);
     return distance >= 0 ? distance : nativeDistance(ref, hyp);
   }
+  return checkedDistance(ref, hyp, options);
+}
+
+// levenshteinDistance past its fast path, kept apart so that the fast path
+// stays small enough for the compiler to inline shortDistance into it.
+function checkedDistance(ref, hyp, options) {
   const fn = 'levenshteinDistance';
+  if (isArray(ref) && isArray(hyp)) {
+    const refTokens = readTokens(fn, 'ref', ref);
+    const hypTokens = readTokens(fn, 'hyp', hyp);
+    const [model, bound] = readOptions(fn, options);
+    return tokenArrayDistance(refTokens, hypTokens, model, bound);
+  }
   checkTokens(fn, 'ref', ref);
   checkTokens(fn, 'hyp', hyp);
   const [model, bound] = readOptions(fn, options);
@@ -106,9 +120,13 @@ function levenshteinDistances(refs, hyps, options) {
     if (typeof ref !== 'string' || typeof hyp !== 'string') {
       // A pair of token arrays is read element by element anyway: one call of its own.
       flush(p);
-      checkTokens(fn, `refs[${p}]`, ref);
-      checkTokens(fn, `hyps[${p}]`, hyp);
-      out[p] = nativeDistance(ref, hyp, model, bound);
+      if (isArray(ref) && isArray(hyp)) {
+        out[p] = tokenArrayDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
+      } else {
+        checkTokens(fn, `refs[${p}]`, ref);
+        checkTokens(fn, `hyps[${p}]`, hyp);
+        out[p] = nativeDistance(ref, hyp, model, bound);
+      }
       start = p + 1;
       continue;
     }

@@ -5,11 +5,16 @@
 // posts back the result or the error. A request is one call ({ id, name, args }) or a batch of calls ({ id, batch:
 // [[name, args], ...] }) answered by one message of outcomes in order, which
 // saves a message each way per call. Cost: that of the calls plus one
-// structured clone of the arguments and results each way.
+// structured clone of the arguments and results each way, except for the
+// results that pool-results.js packs into a transferred Float64Array.
 
 const { parentPort, workerData } = require('node:worker_threads');
+const { PACKED_RESULTS } = require('./pool-results');
 
 const exported = require(workerData.modulePath);
+// Results of the package's own functions listed in pool-results.js travel
+// as transferred numbers; another module's are cloned.
+const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
 
 function errorFields(error) {
   const isError = error instanceof Error;
@@ -34,6 +39,13 @@ parentPort.on('message', (request) => {
   if (Array.isArray(request.batch)) {
     parentPort.postMessage({ id: request.id, outcomes: request.batch.map(([name, args]) => outcome(name, args)) });
   } else {
-    parentPort.postMessage({ id: request.id, ...outcome(request.name, request.args) });
+    const answer = outcome(request.name, request.args);
+    const packer = answer.error === undefined ? packers[request.name] : undefined;
+    const packed = packer === undefined ? null : packer.pack(answer.value);
+    if (packed === null) {
+      parentPort.postMessage({ id: request.id, ...answer });
+    } else {
+      parentPort.postMessage({ id: request.id, packed }, [packed.numbers.buffer]);
+    }
   }
 });

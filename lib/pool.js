@@ -4,11 +4,14 @@
 // thread and answers with Promises. Each call costs one structured clone of
 // its arguments and of its result, on top of the work itself; workers start
 // on first need (each loads the module once) and are kept until close().
+// Results that pool-results.js knows (corpusErrorRates) come back as numbers
+// in a transferred buffer and are rebuilt here, far cheaper than a clone.
 
 const os = require('node:os');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
+const { PACKED_RESULTS } = require('./pool-results');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
 const PACKAGE_ENTRY = path.join(__dirname, '..', 'index.js');
@@ -125,7 +128,8 @@ class Pool {
   }
 
   startWorker() {
-    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath } });
+    const packResults = this.modulePath === PACKAGE_ENTRY;
+    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath, packResults } });
     const slot = { worker, task: null };
     worker.on('message', (reply) => {
       const { task } = slot;
@@ -136,6 +140,8 @@ class Pool {
         task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));
       } else if (reply.error) {
         task.reject(rebuildError(reply.error));
+      } else if (reply.packed) {
+        task.resolve(PACKED_RESULTS[task.name].unpack(reply.packed));
       } else {
         task.resolve(reply.value);
       }

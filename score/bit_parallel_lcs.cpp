@@ -15,22 +15,11 @@
 #include <vector>
 
 #include "distance_band.hpp"
+#include "popcount.hpp"
 
 namespace sorvik::score {
 
 namespace {
-
-inline int popcount64(std::uint64_t x) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_popcountll(x);
-#else
-    int count = 0;
-    for (; x != 0; x &= x - 1) {
-        ++count;
-    }
-    return count;
-#endif
-}
 
 // Advances one word by one text token; carry (0 or 1) comes from the word
 // above and is replaced by this word's carry out.

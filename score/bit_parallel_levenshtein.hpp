@@ -20,7 +20,15 @@ std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const To
 // The distance between a pattern of m >= 1 tokens (any length) and a text of
 // n >= m tokens, computed in the band of a bound k with n - m <= k <= m + n:
 // exact when the distance is at most k, otherwise some value above k.
+// The band follows the scores column by column (Ukkonen's cut-off), so that
+// a distance well below k touches a fraction of the blocks, and a pass stops
+// once no alignment within k remains; `columns`, when given, receives the
+// number of text tokens read (n when the pass went to the end).
 std::size_t levenshtein_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
-                               std::size_t k);
+                               std::size_t k, std::size_t* columns = nullptr);
+
+// The same over whole columns, for any m >= 1 and n: the exact distance.
+std::size_t levenshtein_full_blocks(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text,
+                                    std::size_t n);
 
 }  // namespace sorvik::score

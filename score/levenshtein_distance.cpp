@@ -39,6 +39,11 @@ bool prepare(const Token*& pattern, std::size_t& m, const Token*& text, std::siz
     return true;
 }
 
+// The first band tried when no bound is given, on top of the difference
+// of the lengths: this many tokens, or one in this many of the longer
+// sequence's.
+constexpr std::size_t FIRST_BAND = 64;
+
 std::size_t bounded(std::size_t distance, std::size_t max_distance) noexcept {
     return distance <= max_distance ? distance : max_distance + 1;
 }
@@ -71,8 +76,33 @@ std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size,
     // that is no bound.
     const bool unit = model == CostModel::LEVENSHTEIN;
     const PatternBlocks masks(pattern, m);
-    const std::size_t k = std::min(max_distance, unit ? n : m + n);
-    return bounded(unit ? levenshtein_blocks(masks, m, text, n, k) : indel_blocks(masks, m, text, n, k), max_distance);
+    const std::size_t limit = std::min(max_distance, unit ? n : m + n);
+    // A bound given is the band; otherwise the band grows from a first guess
+    // until the distance is proven within it. A pass costs at most about
+    // n * (k / 64 + 2) block steps; one that fails under unit costs tells
+    // how far into the text its bound lasted, and the next bound is the
+    // distance that rate would reach at the end and a tenth, or twice the
+    // last, whichever is larger (a long first pass makes that rate a
+    // steadier guess). Once the band would cover half of the
+    // pattern's blocks, one pass over whole columns is cheaper.
+    const std::size_t words = masks.words();
+    std::size_t k =
+        max_distance != NO_MAX_DISTANCE ? limit : std::min(limit, n - m + std::max(FIRST_BAND, n / FIRST_BAND));
+    for (;;) {
+        if (k + 128 >= 32 * words) {
+            return bounded(unit ? levenshtein_full_blocks(masks, m, text, n) : indel_blocks(masks, m, text, n, limit),
+                           max_distance);
+        }
+        std::size_t columns = n;
+        const std::size_t distance =
+            unit ? levenshtein_blocks(masks, m, text, n, k, &columns) : indel_blocks(masks, m, text, n, k);
+        if (distance <= k || k >= limit) {
+            return bounded(distance, max_distance);
+        }
+        const double reached = static_cast<double>(k) * static_cast<double>(n) / static_cast<double>(columns);
+        const double next = std::max(2.0 * static_cast<double>(k), 1.1 * reached);
+        k = next < static_cast<double>(limit) ? static_cast<std::size_t>(next) : limit;
+    }
 }
 
 bool short_levenshtein_distance(const char16_t* ref, std::size_t ref_size, const char16_t* hyp, std::size_t hyp_size,

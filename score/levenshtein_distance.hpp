@@ -2,7 +2,8 @@
 
 // The edit distance of two token sequences under either cost model, without
 // a matrix: O(m + n) memory, O(n * ceil(m / 64)) time for the shorter length
-// m and the longer n, less with a bound.
+// m and the longer n at most, about O(n * d / 64) for a distance d well below
+// m: a band around the diagonal is widened until it proves the distance.
 //
 // Tokens are integers, equal exactly when the tokens are. Under the
 // Levenshtein model every edit costs 1. Under the sorvik model insertions
@@ -31,7 +32,10 @@ constexpr std::size_t NO_MAX_DISTANCE = SIZE_MAX;
 
 // The distance between `ref` and `hyp` under `model`. With a bound it is
 // computed only within the band that an alignment of that cost can cross:
-// a distance above max_distance is returned as max_distance + 1.
+// a distance above max_distance is returned as max_distance + 1. Without
+// one the band starts a little wider than the difference of the lengths
+// and grows (at least doubling) until the distance is within it, or until
+// whole columns are cheaper.
 std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                  std::size_t hyp_size, CostModel model, std::size_t max_distance = NO_MAX_DISTANCE);
 

@@ -102,6 +102,17 @@ private:
     std::vector<SparseWord> sparse_words_;
 };
 
+// The token's mask in one block (0 where it has no position there).
+inline std::uint64_t block_mask(const PatternBlocks::Masks& masks, std::size_t block) noexcept {
+    if (masks.dense != nullptr) {
+        return masks.dense[block];
+    }
+    const PatternBlocks::SparseWord* word =
+        std::lower_bound(masks.begin, masks.end, block,
+                         [](const PatternBlocks::SparseWord& w, std::size_t b) { return w.block < b; });
+    return word != masks.end && word->block == block ? word->mask : 0;
+}
+
 // Calls step(block, mask) for the blocks first..last in ascending order with
 // the token's mask in each (0 where a sparse token has no position).
 template <typename Step>

@@ -53,6 +53,17 @@ std::int32_t int32_result(std::size_t distance) {
     return static_cast<std::int32_t>(distance);
 }
 
+// A distance as a JavaScript number.
+napi_value distance_value(napi_env env, std::size_t distance) {
+    napi_value result = nullptr;
+    if (distance <= UINT32_MAX) {
+        check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));
+    } else {
+        check(env, napi_create_double(env, static_cast<double>(distance), &result));
+    }
+    return result;
+}
+
 // An Int32Array argument: its elements and their count.
 std::int32_t* int32_elements(napi_env env, napi_value value, std::size_t& length) {
     bool typed = false;
@@ -127,13 +138,39 @@ Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
               score::short_levenshtein_distance(ref_units, ref_size, hyp_units, hyp_size, model, bound, distance))) {
             distance = general_distance(env, info[0], info[1], model, bound);
         }
-        napi_value result = nullptr;
-        if (distance <= UINT32_MAX) {
-            check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));
-        } else {
-            check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        return distance_value(env, distance);
+    }));
+}
+
+// levenshteinDistanceOfIds(ids, refCount, hypCount, model, maxDistance): ids
+// an Int32Array whose first refCount elements are the ref's token ids and
+// the next hypCount the hyp's (non-negative; equal ids, equal tokens);
+// returns the distance as a number. The array is read where it is.
+Napi::Value levenshtein_distance_of_ids(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
+        if (info.Length() < 5) {
+            throw std::invalid_argument("five arguments are required");
         }
-        return result;
+        std::size_t size = 0;
+        const std::int32_t* ids = int32_elements(env, info[0], size);
+        std::uint32_t ref_size = 0;
+        std::uint32_t hyp_size = 0;
+        check(env, napi_get_value_uint32(env, info[1], &ref_size));
+        check(env, napi_get_value_uint32(env, info[2], &hyp_size));
+        if (static_cast<std::size_t>(ref_size) + hyp_size > size) {
+            throw std::range_error("more ids than the array holds");
+        }
+        const std::int32_t* ref = ids;
+        const std::int32_t* hyp = ids + ref_size;
+        const CostModel model = read_model(env, info[3]);
+        const std::size_t bound = read_max_distance(env, info[4]);
+        // Nothing below runs JavaScript, so the array stays where it is;
+        // ids are non-negative, so their bits are the same as unsigned codes.
+        const std::size_t distance =
+            score::levenshtein_distance(reinterpret_cast<const std::uint32_t*>(ref), ref_size,
+                                        reinterpret_cast<const std::uint32_t*>(hyp), hyp_size, model, bound);
+        return distance_value(env, distance);
     }));
 }
 

@@ -7,8 +7,10 @@
 
 namespace sorvik::binding::tools {
 
-// levenshteinDistance and levenshteinDistances (distance_entry.cpp).
+// levenshteinDistance, levenshteinDistanceOfIds and levenshteinDistances
+// (distance_entry.cpp).
 Napi::Value levenshtein_distance(const Napi::CallbackInfo& info);
+Napi::Value levenshtein_distance_of_ids(const Napi::CallbackInfo& info);
 Napi::Value levenshtein_distances(const Napi::CallbackInfo& info);
 // scoreTexts(ref, hyp, counts, alignment)
 Napi::Value score_texts(const Napi::CallbackInfo& info);

@@ -21,6 +21,7 @@ struct Export {
 // In the order the properties are set. Add one row per exported function.
 constexpr Export EXPORTS[] = {
     {"levenshteinDistance", levenshtein_distance},
+    {"levenshteinDistanceOfIds", levenshtein_distance_of_ids},
     {"levenshteinDistances", levenshtein_distances},
     {"scoreTexts", score_texts},
     {"scoreTokenIds", score_token_ids},

@@ -4,7 +4,9 @@
 // model, a bound and a few pairs of token sequences; levenshtein_distance,
 // the batch of levenshtein_distances and, where it applies,
 // short_levenshtein_distance must all give the plain dynamic programme's
-// result (bounded). Throws std::logic_error on a disagreement.
+// result (bounded), and so must the banded passes that levenshtein_distance
+// doubles, each called on its own with bounds around the distance. Throws
+// std::logic_error on a disagreement.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "score/bit_parallel_lcs.hpp"
+#include "score/bit_parallel_levenshtein.hpp"
 #include "score/levenshtein_distance.hpp"
 #include "score/levenshtein_distances.hpp"
+#include "score/pattern_bits.hpp"
 #include "test/fuzz/fuzz_bytes.hpp"
 
 namespace sorvik::fuzz {
@@ -61,6 +66,30 @@ inline std::size_t plain_distance(const std::vector<std::uint32_t>& ref, const s
     return row[ref.size()];
 }
 
+// One banded pass with bound k (at least the difference of the lengths):
+// the distance when it is at most k, some value above k otherwise. The
+// shorter side is the pattern, as levenshtein_distance makes it.
+inline void check_band(const std::vector<std::uint32_t>& ref, const std::vector<std::uint32_t>& hyp, CostModel model,
+                       std::size_t exact, std::size_t k) {
+    const std::vector<std::uint32_t>& pattern = ref.size() <= hyp.size() ? ref : hyp;
+    const std::vector<std::uint32_t>& text = ref.size() <= hyp.size() ? hyp : ref;
+    const std::size_t m = pattern.size();
+    const std::size_t n = text.size();
+    if (m == 0) return;
+    k = std::min(std::max(k, n - m), m + n);
+    const score::PatternBlocks masks(pattern.data(), m);
+    const std::size_t got = model == CostModel::LEVENSHTEIN ? score::levenshtein_blocks(masks, m, text.data(), n, k)
+                                                            : score::indel_blocks(masks, m, text.data(), n, k);
+    if (exact <= k ? got != exact : got <= k) {
+        throw std::logic_error(std::string(model == CostModel::LEVENSHTEIN ? "unit" : "indel") + " band of " +
+                               std::to_string(k) + " (m " + std::to_string(m) + ", n " + std::to_string(n) +
+                               "): " + std::to_string(got) + ", distance " + std::to_string(exact));
+    }
+    if (model == CostModel::LEVENSHTEIN && score::levenshtein_full_blocks(masks, m, text.data(), n) != exact) {
+        throw std::logic_error("whole columns disagree with the plain programme");
+    }
+}
+
 inline void run_levenshtein_distance_case(const std::uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     const CostModel model = in.below(2) == 0 ? CostModel::LEVENSHTEIN : CostModel::SORVIK;
@@ -78,6 +107,9 @@ inline void run_levenshtein_distance_case(const std::uint8_t* data, std::size_t 
         const std::vector<std::uint32_t>& hyp = sides[k + 1];
         const std::size_t exact = plain_distance(ref, hyp, model);
         const std::size_t want = exact <= bound ? exact : bound + 1;
+        for (std::size_t k : {exact, exact > 0 ? exact - 1 : 0, exact / 2, exact + 1, bound}) {
+            check_band(ref, hyp, model, exact, k);
+        }
         const std::size_t got = score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
         if (got != want) {
             throw std::logic_error("levenshtein_distance: " + std::to_string(got) + ", expected " + std::to_string(want));

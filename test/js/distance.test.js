@@ -106,6 +106,20 @@ test('the distance is the last cell of the matrix under both models', () => {
   }
 });
 
+// The distance of ref and hyp both ways and under a random bound, under
+// both models, against the matrix; returns [model, distance] for each.
+function checkBothModels(random, ref, hyp) {
+  return ['levenshtein', 'sorvik'].map((model) => {
+    const expected = lastCell(ref, hyp, model);
+    const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+    assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
+    assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
+    const bound = Math.floor(random() * (expected + 2));
+    assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
+    return [model, expected];
+  });
+}
+
 // The short strings computed in JavaScript (up to 16 units against up to
 // 64): every shorter length from 0 to 33, longer sides across 64 and up to
 // past 256 units, units next to the surrogate range (kept in JavaScript) and
@@ -124,15 +138,56 @@ test('short strings: the last cell of the matrix at every length around the Java
     const n = random() < 0.1 ? 250 + Math.floor(random() * 10) : m + Math.floor(random() * 60);
     const ref = randomText(random, alphabet, m);
     const hyp = random() < 0.5 ? edited(random, ref.padEnd(n, alphabet[0]), 4, alphabet) : randomText(random, alphabet, n);
+    checkBothModels(random, ref, hyp);
+    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
+  }
+});
+
+// The JavaScript path drops common UTF-16 units at both ends first: ends
+// that split a surrogate pair, lone surrogates in the dropped ends, equal
+// strings with surrogates, and a side emptied by the ends.
+test('short strings: common ends that split surrogate pairs give the last cell', () => {
+  const cases = [
+    ['\ud83d\ude00', '\ud83d\ude01'], // one astral character each, sharing the high half
+    ['\ud83d\ude00', '\ud83dx'], // a pair against a lone high surrogate and x
+    ['a\ude00', 'b\ud83d\ude00'], // sharing the low half as a suffix
+    ['\ud83d\ude00', 'x\ude00'],
+    ['\ud800a', '\ud800b'], // a lone surrogate in the common prefix
+    ['xa\udc00', 'xb\udc00'],
+    ['\ud83d\ude00abc', '\ud83d\ude00abc'], // equal, with a pair
+    ['\ud800', '\ud800'], // equal lone surrogates
+    ['abc', 'abcabc'], // one side emptied by the common ends
+    ['abcdef', 'abef'],
+    ['kitten', 'sitting'],
+    ['', 'ab\ud83d'],
+    ['abab\ud83d', 'abab'],
+  ];
+  for (const [ref, hyp] of cases) {
     for (const model of ['levenshtein', 'sorvik']) {
-      const expected = lastCell(ref, hyp, model);
       const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
-      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, context);
-      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, context);
-      const bound = Math.floor(random() * (expected + 2));
-      assert.equal(levenshteinDistance(ref, hyp, { model, maxDistance: bound }), Math.min(expected, bound + 1), `${context} bound ${bound}`);
+      assert.equal(levenshteinDistance(ref, hyp, { model }), lastCell(ref, hyp, model), context);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), lastCell(ref, hyp, model), context);
     }
     assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
+  }
+});
+
+// Two arrays are read once each in JavaScript, their common ends dropped,
+// their words interned in a table kept between calls: words with lone
+// surrogates equal to their U+FFFD forms (and to each other), patterns on
+// both sides of 16 tokens (JavaScript or native code), words seen in earlier
+// calls, bounds.
+test('word arrays: the last cell of the matrix, lone surrogates and words kept between calls', () => {
+  const random = seededRandom(2323);
+  const words = ['a', 'bb', '\ud800', '\udc00', '\ufffd', 'x\ud800', 'x\ufffd', '😀', '<', ''];
+  for (let round = 0; round < 300; round++) {
+    const vocabulary = round % 3 === 0 ? words : [...words, ...Array.from({ length: 200 }, (_, k) => `w${k}`)];
+    const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
+    const ref = Array.from({ length: [0, 1, 5, 15, 16, 17, 33, 64, 65, 140][round % 10] }, pick);
+    const hyp = random() < 0.5 ? ref.map((word) => (random() < 0.15 ? pick() : word)) : Array.from({ length: Math.floor(random() * 80) }, pick);
+    for (const [model, expected] of checkBothModels(random, ref, hyp)) {
+      assert.deepEqual(Array.from(levenshteinDistances([ref, 'ab'], [hyp, ['a', 'b']], { model })), [expected, 0]);
+    }
   }
 });
 

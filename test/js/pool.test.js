@@ -11,6 +11,7 @@ const { monitorEventLoopDelay, performance } = require('node:perf_hooks');
 const sorvikNative = require('../..');
 
 const { createPool } = sorvikNative;
+const { Pool } = require('../../lib/pool');
 
 // What a call gives, as a value or as the kind and message of what it threw.
 function settle(fn) {
@@ -65,6 +66,35 @@ test('corpusErrorRates is forwarded by name to the package function', async (t) 
     assert.equal(answer.error.type, TypeError);
     assert.equal(answer.error.message, 'the package has no function "corpusErrorRates"');
   }
+});
+
+// corpusErrorRates' results travel as numbers in a transferred buffer and
+// are rebuilt on this thread: the same objects as the synchronous call
+// (Infinity rates, empty texts, normalization shared by every pair), the
+// usual clone where pairs carry alignments, and no packing of another
+// module's function of the same name.
+test('corpusErrorRates results rebuilt from transferred numbers equal the synchronous ones', async (t) => {
+  const pool = createPool({ threads: 2 });
+  t.after(() => pool.close());
+  const refs = ['the cat sat', '', 'Hello, World', 'a b c d', '', 'x'];
+  const hyps = ['the bat sat on', 'extra words', 'hello world', 'a c d e', '', ''];
+  const cases = [[refs, hyps], [refs, hyps, { normalize: { lowercase: true, removePunctuation: true } }], [refs, hyps, { alignment: true }], [[], []]];
+  for (const args of cases) {
+    const answer = await pool.corpusErrorRates(...args);
+    const expected = sorvikNative.corpusErrorRates(...args);
+    assert.deepEqual(answer, expected, JSON.stringify(args));
+    assert.deepEqual(Object.keys(answer), Object.keys(expected));
+    if (answer.pairs.length > 0) {
+      assert.deepEqual(Object.keys(answer.pairs[0]), Object.keys(expected.pairs[0]));
+      assert.deepEqual(Object.keys(answer.pairs[0].wer), Object.keys(expected.pairs[0].wer));
+      assert.equal(answer.pairs[0].normalization, answer.normalization);
+    }
+  }
+  assert.equal((await pool.corpusErrorRates(refs, hyps)).pairs[1].wer.rate, Infinity);
+
+  const other = new Pool(1, require.resolve('./fixtures/pool-other-module'));
+  t.after(() => other.close());
+  assert.deepEqual(await other.call('corpusErrorRates', [['a'], ['b']]), { pairs: [{ note: 'not error rates' }], args: [['a'], ['b']] });
 });
 
 test('arguments that cannot cross to a worker reject, and the pool goes on', async (t) => {

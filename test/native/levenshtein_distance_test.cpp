@@ -1,5 +1,8 @@
+#include "score/bit_parallel_lcs.hpp"
+#include "score/bit_parallel_levenshtein.hpp"
 #include "score/levenshtein_distance.hpp"
 #include "score/levenshtein_distances.hpp"
+#include "score/pattern_bits.hpp"
 #include "test/fuzz/levenshtein_distance_case.hpp"
 
 #include <gtest/gtest.h>
@@ -146,6 +149,36 @@ TEST(LevenshteinDistance, LongSequencesWithNarrowBands) {
                 ASSERT_EQ(distance(ref, hyp, model, k), expected <= k ? expected : k + 1)
                     << "round " << round << " bound " << k;
             }
+        }
+    }
+}
+
+// Each banded pass that levenshtein_distance doubles, on its own: exact when
+// the distance is within its bound, above the bound otherwise, for bounds
+// from the difference of the lengths up to past the distance, on pairs whose
+// band drops blocks at the top, joins them at the bottom and dies early.
+TEST(LevenshteinDistance, BandedPassesAgreeWithThePlainProgramme) {
+    std::mt19937_64 random(2312);
+    for (int round = 0; round < 60; ++round) {
+        const int alphabet = round % 4;
+        const Tokens base = random_tokens(random, 65 + random() % 600, alphabet);
+        const Tokens other = round % 5 == 4 ? random_tokens(random, 65 + random() % 600, alphabet)
+                                            : edited(random, base, random() % 150, alphabet);
+        const Tokens& pattern = base.size() <= other.size() ? base : other;
+        const Tokens& text = base.size() <= other.size() ? other : base;
+        const std::size_t m = pattern.size();
+        const std::size_t n = text.size();
+        const PatternBlocks masks(pattern.data(), m);
+        const std::size_t levenshtein = reference_distance(pattern, text, CostModel::LEVENSHTEIN);
+        const std::size_t indel = reference_distance(pattern, text, CostModel::SORVIK);
+        ASSERT_EQ(levenshtein_full_blocks(masks, m, text.data(), n), levenshtein);
+        for (std::size_t k = n - m; k <= m + n; k = k < 8 ? k + 1 : k + k / 3) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", m " + std::to_string(m) + ", n " + std::to_string(n) +
+                         ", k " + std::to_string(k));
+            const std::size_t unit = levenshtein_blocks(masks, m, text.data(), n, k);
+            if (levenshtein <= k) ASSERT_EQ(unit, levenshtein); else ASSERT_GT(unit, k);
+            const std::size_t sorvik = indel_blocks(masks, m, text.data(), n, k);
+            if (indel <= k) ASSERT_EQ(sorvik, indel); else ASSERT_GT(sorvik, k);
         }
     }
 }

@@ -1,0 +1,346 @@
+'use strict';
+
+// The package against its peers, every row side by side in one run: time of
+// the package over time of the peer (below 1: the package is faster), the
+// median of the ratios of interleaved rounds, each round timing both sides
+// in turn so that a change of the machine's load touches both alike.
+//   distances of 10,000 and 1,000 characters with 10% edits against edlib
+//     (python3-edlib, in one long-lived Python process);
+//   10 characters with one or two edits against leven, js-levenshtein and
+//     fastest-levenshtein;
+//   arrays of 10, 100 and 1,000 words against interning the words in
+//     JavaScript and calling fastest-levenshtein on one character per word;
+//   createPool running corpusErrorRates on 10,000 sentence pairs with 15
+//     threads against 1 (a speed-up), with the main thread's event-loop delay;
+//   the beam search at beam 10, time per character at 100,000 against 1,000
+//     characters (bench/beam.js's inputs, each size in a process of its own).
+// python-Levenshtein's distance is shown beside the long rows for reference.
+// A peer that is not installed is skipped with a message. Results are
+// checked equal before anything is timed.
+// Usage: node bench/peers.js [--rounds 11] [--only distance|short|words|pool|beam]
+
+const assert = require('node:assert');
+const { spawn, spawnSync } = require('node:child_process');
+const path = require('node:path');
+const readline = require('node:readline');
+const { monitorEventLoopDelay } = require('node:perf_hooks');
+const { distance: fastestDistance } = require('fastest-levenshtein');
+const jsLevenshtein = require('js-levenshtein');
+const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
+const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { median, timePerPair } = require('./lib/timing');
+const { utterancePair } = require('./lib/utterance-pairs');
+
+const argument = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : fallback;
+};
+const ROUNDS = Number(argument('--rounds', 11));
+const ONLY = argument('--only', null);
+const PYTHON = ['/usr/bin/python3', 'python3'];
+const ALPHABET = 'abcdefghijklmnopqrstuvwxyz';
+
+const rows = [];
+
+
+function format(ns) {
+  if (ns >= 1e6) return `${(ns / 1e6).toFixed(2)} ms`;
+  if (ns >= 1e3) return `${(ns / 1e3).toFixed(2)} µs`;
+  return `${ns.toFixed(0)} ns`;
+}
+
+function addRow(name, peer, ours, theirs, ratios, target) {
+  const shown = (times) => (typeof times === 'string' ? times : format(median(times)));
+  rows.push({ name, peer, ours: shown(ours), theirs: shown(theirs), ratio: median(ratios), target });
+}
+
+// A copy of `tokens` (a string or an array) with each position edited with
+// probability `rate`: deleted, replaced, or followed by an inserted token.
+function edited(random, tokens, rate, pick) {
+  const out = [];
+  for (const token of tokens) {
+    const x = random();
+    if (x < rate / 3) continue;
+    if (x < (2 * rate) / 3) out.push(pick());
+    else if (x < rate) out.push(token, pick());
+    else out.push(token);
+  }
+  return out;
+}
+
+function letters(random, length) {
+  let text = '';
+  for (let k = 0; k < length; k++) text += ALPHABET[Math.floor(random() * 26)];
+  return text;
+}
+
+// Strings of `length` letters and copies with 10% edits.
+function closePairs(length, count, seed) {
+  const random = seededRandom(seed);
+  const pick = () => ALPHABET[Math.floor(random() * 26)];
+  return Array.from({ length: count }, () => {
+    const ref = letters(random, length);
+    return [ref, edited(random, ref, 0.1, pick).join('')];
+  });
+}
+
+// Strings of 10 letters and copies with exactly one or two edits.
+function shortPairs(count, seed) {
+  const random = seededRandom(seed);
+  const pick = () => ALPHABET[Math.floor(random() * 26)];
+  return Array.from({ length: count }, (_, p) => {
+    const ref = letters(random, 10);
+    let hyp = ref;
+    for (let e = 0; e <= p % 2; e++) {
+      const at = Math.floor(random() * hyp.length);
+      const kind = Math.floor(random() * 3);
+      if (kind === 0) hyp = hyp.slice(0, at) + hyp.slice(at + 1);
+      else if (kind === 1) hyp = hyp.slice(0, at) + pick() + hyp.slice(at + 1);
+      else hyp = hyp.slice(0, at) + pick() + hyp.slice(at);
+    }
+    return [ref, hyp];
+  });
+}
+
+// Word arrays of `length` words from a 5,000-word vocabulary and copies with
+// 10% word edits.
+function wordPairs(length, count, seed) {
+  const random = seededRandom(seed);
+  const vocabulary = Array.from({ length: 5000 }, () => letters(random, 2 + Math.floor(random() * 7)));
+  const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
+  return Array.from({ length: count }, () => {
+    const ref = Array.from({ length }, pick);
+    return [ref, edited(random, ref, 0.1, pick)];
+  });
+}
+
+// The peer of the word rows: words interned in a Map, one character per id.
+function internedFastest(ref, hyp) {
+  const ids = new Map();
+  const encode = (words) => {
+    let text = '';
+    for (const word of words) {
+      let id = ids.get(word);
+      if (id === undefined) {
+        id = ids.size;
+        ids.set(word, id);
+      }
+      text += String.fromCharCode(id);
+    }
+    return text;
+  };
+  return fastestDistance(encode(ref), encode(hyp));
+}
+
+let sink = 0;
+const loop = (distance, pairs) => () => {
+  for (const [ref, hyp] of pairs) sink += distance(ref, hyp);
+};
+
+// Rounds of `ours` against each peer in turn; a peer is a function or an
+// async function (a round in another process) returning ns per pair.
+async function compare(name, pairs, ours, peers, target) {
+  const expected = pairs.map(([ref, hyp]) => levenshteinDistance(ref, hyp));
+  for (const peer of peers) {
+    // A peer in another process answers with the sum of its distances.
+    const got = await peer.check();
+    if (typeof got === 'number') assert.equal(got, expected.reduce((a, b) => a + b, 0), `${name}: ${peer.name}`);
+    else assert.deepEqual(got, expected, `${name}: ${peer.name}`);
+  }
+  const oursBody = loop(ours, pairs);
+  timePerPair(oursBody, pairs.length);
+  const times = { ours: [] };
+  const ratios = {};
+  for (const peer of peers) {
+    times[peer.name] = [];
+    ratios[peer.name] = [];
+    await peer.time();
+  }
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const peer of peers) {
+      const a = timePerPair(oursBody, pairs.length);
+      const b = await peer.time();
+      times.ours.push(a);
+      times[peer.name].push(b);
+      ratios[peer.name].push(a / b);
+    }
+  }
+  for (const peer of peers) {
+    addRow(name, peer.name, times.ours, times[peer.name], ratios[peer.name], peer.target || target);
+  }
+}
+
+function jsPeer(name, distance, pairs) {
+  const body = loop(distance, pairs);
+  return {
+    name,
+    check: () => pairs.map(([ref, hyp]) => distance(ref, hyp)),
+    time: () => timePerPair(body, pairs.length),
+  };
+}
+
+// The Python peers' process, or null when no Python can run the script.
+async function startPython(cases) {
+  for (const command of PYTHON) {
+    const probe = spawnSync(command, ['-c', 'pass']);
+    if (probe.error || probe.status !== 0) continue;
+    const child = spawn(command, [path.join(__dirname, 'lib', 'peer-distances.py')], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+    const ask = async (line) => {
+      if (line !== null) child.stdin.write(`${line}\n`);
+      const { value, done } = await lines.next();
+      if (done) throw new Error('the Python peer process stopped');
+      return JSON.parse(value);
+    };
+    child.stdin.write(`${JSON.stringify({ cases })}\n`);
+    const { libraries } = await ask(null);
+    return { libraries, ask, stop: () => child.stdin.end() };
+  }
+  return null;
+}
+
+function pythonPeer(python, library, caseName, target) {
+  return {
+    name: library === 'edlib' ? 'edlib (python3-edlib)' : `${library} (python3-levenshtein)`,
+    target,
+    check: async () => (await python.ask(`${caseName} ${library}`)).sum,
+    time: async () => (await python.ask(`${caseName} ${library}`)).ns,
+  };
+}
+
+async function distanceRows() {
+  const cases = { long: closePairs(10000, 2, 1), medium: closePairs(1000, 20, 2) };
+  const python = await startPython(cases);
+  const libraries = python ? python.libraries : [];
+  for (const library of ['edlib', 'python-Levenshtein']) {
+    if (!libraries.includes(library)) {
+      console.log(`${library} (python3-${library === 'edlib' ? 'edlib' : 'levenshtein'}) not installed: its rows are skipped`);
+    }
+  }
+  for (const [caseName, label] of [
+    ['long', 'levenshteinDistance, 10,000 characters, 10% edits'],
+    ['medium', 'levenshteinDistance, 1,000 characters, 10% edits'],
+  ]) {
+    const peers = libraries.map((library) =>
+      pythonPeer(python, library, caseName, library === 'edlib' ? 'at most 0.7' : '(reference)'),
+    );
+    if (peers.length > 0) await compare(label, cases[caseName], levenshteinDistance, peers, '');
+  }
+  if (python) python.stop();
+}
+
+async function shortRows() {
+  const pairs = shortPairs(1000, 3);
+  const peers = [jsPeer('fastest-levenshtein', fastestDistance, pairs), jsPeer('js-levenshtein', jsLevenshtein, pairs)];
+  const { default: leven } = await import('leven');
+  peers.unshift(jsPeer('leven', leven, pairs));
+  await compare('10 characters, one or two edits', pairs, levenshteinDistance, peers, 'at most 0.8');
+}
+
+async function wordRows() {
+  for (const [length, count] of [
+    [10, 1000],
+    [100, 100],
+    [1000, 10],
+  ]) {
+    const pairs = wordPairs(length, count, 4 + length);
+    await compare(
+      `word arrays of ${length.toLocaleString('en')} words`,
+      pairs,
+      levenshteinDistance,
+      [jsPeer('interned in JavaScript + fastest-levenshtein', internedFastest, pairs)],
+      'at most 0.5',
+    );
+  }
+}
+
+// corpusErrorRates on 10,000 utterance pairs through a pool, in chunks of
+// 100 pairs, with 1 thread and with 15: the wall time of all the calls and
+// the largest event-loop delay on the calling thread meanwhile.
+async function poolRun(pool, chunks) {
+  const delay = monitorEventLoopDelay({ resolution: 1 });
+  delay.enable();
+  const start = process.hrtime.bigint();
+  const results = await Promise.all(chunks.map(([refs, hyps]) => pool.corpusErrorRates(refs, hyps)));
+  const ns = Number(process.hrtime.bigint() - start);
+  delay.disable();
+  return { ns, maxDelayMs: delay.max / 1e6, pairs: results.reduce((total, r) => total + r.pairs.length, 0) };
+}
+
+async function poolRows() {
+  const chunks = [];
+  for (let c = 0; c < 100; c++) {
+    const refs = [];
+    const hyps = [];
+    for (let p = 0; p < 100; p++) {
+      const [ref, hyp] = utterancePair(c * 100 + p, 5 + ((c + p) % 20), 0.15);
+      refs.push(ref);
+      hyps.push(hyp);
+    }
+    chunks.push([refs, hyps]);
+  }
+  const single = createPool({ threads: 1 });
+  const many = createPool({ threads: 15 });
+  const expected = chunks.reduce((total, [refs, hyps]) => total + corpusErrorRates(refs, hyps).pairs.length, 0);
+  // Warm-up: every worker started and compiled.
+  for (const pool of [single, many]) assert.equal((await poolRun(pool, chunks)).pairs, expected);
+  const times = { one: [], fifteen: [] };
+  const ratios = [];
+  const delays = { one: [], fifteen: [] };
+  for (let round = 0; round < Math.max(3, Math.ceil(ROUNDS / 2)); round++) {
+    const a = await poolRun(single, chunks);
+    const b = await poolRun(many, chunks);
+    times.one.push(a.ns);
+    times.fifteen.push(b.ns);
+    delays.one.push(a.maxDelayMs);
+    delays.fifteen.push(b.maxDelayMs);
+    ratios.push(b.ns / a.ns);
+  }
+  await Promise.all([single.close(), many.close()]);
+  addRow('createPool, corpusErrorRates on 10,000 pairs', '15 threads against 1', times.fifteen, times.one, ratios, 'at most 0.125 (8 times faster)');
+  console.log(
+    `pool: largest event-loop delay, median over rounds: 15 threads ${median(delays.fifteen).toFixed(1)} ms, 1 thread ${median(delays.one).toFixed(1)} ms`,
+  );
+}
+
+// The beam search at beam 10 on bench/beam.js's documents, each size in a
+// process of its own: time per character at 100,000 over that at 1,000.
+function beamRows() {
+  const perChar = {};
+  for (const n of [1000, 100000]) {
+    const child = spawnSync(process.execPath, [path.join(__dirname, 'beam.js'), String(n), '10'], { encoding: 'utf8' });
+    if (child.status !== 0) throw new Error(`bench/beam.js ${n} 10 failed: ${child.stderr}`);
+    perChar[n] = JSON.parse(child.stdout).microsPerChar;
+  }
+  rows.push({
+    name: 'beam search, beam 10, time per character',
+    peer: '100,000 against 1,000 characters',
+    ours: `${perChar[100000].toFixed(2)} µs`,
+    theirs: `${perChar[1000].toFixed(2)} µs`,
+    ratio: perChar[100000] / perChar[1000],
+    target: 'at most 1.3',
+  });
+}
+
+module.exports = { closePairs, shortPairs, wordPairs, edited };
+
+async function main() {
+  const sections = { distance: distanceRows, short: shortRows, words: wordRows, pool: poolRows, beam: beamRows };
+  for (const [name, run] of Object.entries(sections)) {
+    if (ONLY === null || ONLY === name) await run();
+  }
+  console.log('\n| case | peer | package | peer time | package / peer (median of rounds) | target |');
+  console.log('|---|---|---:|---:|---:|---|');
+  for (const row of rows) {
+    console.log(`| ${row.name} | ${row.peer} | ${row.ours} | ${row.theirs} | ${row.ratio.toFixed(2)} | ${row.target} |`);
+  }
+  console.log('\nalign per sentence pair: not measured here (bench/align.js)');
+  if (sink === -1) console.log(sink);
+}
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(error);
+    process.exitCode = 1;
+  });
+}

@@ -1,0 +1,76 @@
+'use strict';
+
+// Results that a pool's worker sends as numbers in one Float64Array, whose
+// buffer is transferred rather than cloned, and that the calling thread
+// turns back into the very objects the function returned. Rebuilding plain
+// objects of a known shape costs the calling thread a small fraction of
+// what deserializing their clone does, so a pool of many threads is not held
+// back by the one thread that receives everything. One entry per function:
+// pack(result) gives { numbers, rest } or null (the result is then cloned
+// as usual), unpack({ numbers, rest }) the result. O(size of the result).
+
+// The fields of one level of errorRates (words or characters), in the order
+// errorRates creates them.
+const LEVEL_FIELDS = ['rate', 'substitutions', 'deletions', 'insertions', 'referenceLength', 'hits', 'hypothesisLength'];
+const MEASURES = ['mer', 'wil', 'wip'];
+// Numbers per result of errorRates: both levels, then the measures.
+const RESULT_NUMBERS = 2 * LEVEL_FIELDS.length + MEASURES.length;
+
+function writeResult(numbers, at, result) {
+  let k = at;
+  for (const level of [result.wer, result.cer]) {
+    for (const field of LEVEL_FIELDS) numbers[k++] = level[field];
+  }
+  for (const measure of MEASURES) numbers[k++] = result[measure];
+}
+
+function readLevel(numbers, k) {
+  return {
+    rate: numbers[k],
+    substitutions: numbers[k + 1],
+    deletions: numbers[k + 2],
+    insertions: numbers[k + 3],
+    referenceLength: numbers[k + 4],
+    hits: numbers[k + 5],
+    hypothesisLength: numbers[k + 6],
+  };
+}
+
+// One result of errorRates (without alignment) from numbers[at..], with the
+// normalization record every pair of a corpus shares.
+function readResult(numbers, at, normalization) {
+  const m = at + 2 * LEVEL_FIELDS.length;
+  return {
+    wer: readLevel(numbers, at),
+    cer: readLevel(numbers, at + LEVEL_FIELDS.length),
+    mer: numbers[m],
+    wil: numbers[m + 1],
+    wip: numbers[m + 2],
+    normalization,
+  };
+}
+
+// corpusErrorRates: the totals, then each pair; only when no pair has an
+// alignment (those are cloned as usual).
+const corpusErrorRates = {
+  pack(result) {
+    const { pairs } = result;
+    if (!Array.isArray(pairs) || pairs.some((pair) => pair.alignment !== undefined)) return null;
+    const numbers = new Float64Array(RESULT_NUMBERS * (pairs.length + 1));
+    writeResult(numbers, 0, result);
+    for (let p = 0; p < pairs.length; p++) writeResult(numbers, RESULT_NUMBERS * (p + 1), pairs[p]);
+    return { numbers, rest: result.normalization };
+  },
+  unpack({ numbers, rest: normalization }) {
+    const count = numbers.length / RESULT_NUMBERS - 1;
+    const pairs = new Array(count);
+    for (let p = 0; p < count; p++) pairs[p] = readResult(numbers, RESULT_NUMBERS * (p + 1), normalization);
+    const result = readResult(numbers, 0, normalization);
+    result.pairs = pairs;
+    return result;
+  },
+};
+
+const PACKED_RESULTS = { __proto__: null, corpusErrorRates };
+
+module.exports = { PACKED_RESULTS };
