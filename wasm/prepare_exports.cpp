@@ -60,15 +60,16 @@ int sorvik_find_word_aligned_nodes(const std::uint32_t* ref, std::size_t ref_siz
     });
 }
 
-// The beam search over two delimited texts; window_length 0 and node_slack
-// -1 keep the defaults of prepare::PieceOptions. Result part 0: the rows as
-// doubles.
+// The beam search over two delimited texts; a piece option of 0 keeps the
+// default of prepare::PieceOptions (window_length, anchor_lead_in,
+// anchor_run, anchor_context). Result part 0: the rows as doubles.
 SORVIK_WEB_EXPORT("sorvik_align_delimited")
 int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const std::int32_t* ref_types,
                            std::size_t ref_type_count, const std::int32_t* ref_map, std::size_t ref_map_count,
                            const std::uint32_t* hyp, std::size_t hyp_size, const std::int32_t* hyp_types,
                            std::size_t hyp_type_count, const std::int32_t* hyp_map, std::size_t hyp_map_count,
-                           std::int32_t beam_size, std::int32_t window_length, std::int32_t node_slack) {
+                           std::int32_t beam_size, std::int32_t window_length, std::int32_t lead_in,
+                           std::int32_t anchor_run, std::int32_t context) {
     using namespace sorvik;
     return web::guarded_call([&] {
         const prepare::DelimitedText r =
@@ -76,11 +77,11 @@ int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const
         const prepare::DelimitedText h =
             web::delimited_of(hyp, hyp_size, hyp_types, hyp_type_count, hyp_map, hyp_map_count);
         prepare::PieceOptions options;
-        if (window_length > 0) {
-            options.window_length = static_cast<std::size_t>(window_length);
-            options.max_window_length = std::max(options.max_window_length, options.window_length);
-        }
-        if (node_slack >= 0) options.node_slack = node_slack;
+        if (window_length > 0) options.window_length = static_cast<std::size_t>(window_length);
+        if (lead_in > 0) options.anchor_lead_in = static_cast<std::size_t>(lead_in);
+        if (anchor_run > 0) options.anchor_run = static_cast<std::size_t>(anchor_run);
+        if (context > 0) options.anchor_context = static_cast<std::size_t>(context);
+        options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
         const std::vector<SegmentEnd> ends = prepare::align_in_pieces(r, h, beam_size, options);
         std::vector<double> rows(ends.size() * 3);
         for (std::size_t k = 0; k < ends.size(); ++k) {

@@ -173,16 +173,24 @@ function wholeNumber(value, name, least) {
   return number;
 }
 
+// The measurement options of alignDelimited with their least values, read
+// in the tools binary's order; 0 for one not given keeps the core's default.
+const PIECE_OPTIONS = [
+  ['windowLength', 16],
+  ['leadIn', 1],
+  ['anchorRun', 1],
+  ['context', 1],
+];
+
 function pieceOptions(pieces) {
-  if (pieces === undefined) return [0, -1];
+  if (pieces === undefined) return PIECE_OPTIONS.map(() => 0);
   if (pieces === null || (typeof pieces !== 'object' && typeof pieces !== 'function')) {
     throw new TypeError('pieces must be an object');
   }
-  const window = pieces.windowLength;
-  const windowLength = window === undefined ? 0 : wholeNumber(window, 'pieces.windowLength', 16);
-  const slack = pieces.nodeSlack;
-  const nodeSlack = slack === undefined ? -1 : wholeNumber(slack, 'pieces.nodeSlack', 0);
-  return [windowLength, nodeSlack];
+  return PIECE_OPTIONS.map(([name, least]) => {
+    const value = pieces[name];
+    return value === undefined ? 0 : wholeNumber(value, `pieces.${name}`, least);
+  });
 }
 
 function delimitedSide(input, text, types, map) {
@@ -203,6 +211,23 @@ const tools = {
     const hypSize = writeTokens(hypTokens, codes, hypAt / 4);
     const bound = maxDistance === undefined ? -1 : Number(maxDistance);
     check(wasm.sorvik_levenshtein_distance(refAt, refSize, hypAt, hypSize, model === undefined ? 0 : model, bound));
+    return result(0, Float64Array)[0];
+  },
+
+  // ids: an Int32Array of the ref's refCount token ids, then the hyp's.
+  levenshteinDistanceOfIds(ids, refCount, hypCount, model, maxDistance) {
+    engine();
+    if (arguments.length < 5) throw new Error('five arguments are required');
+    int32Argument(ids, 'ids');
+    if (!(refCount >= 0 && hypCount >= 0 && refCount + hypCount <= ids.length)) {
+      throw new RangeError('more ids than the array holds');
+    }
+    const [refAt, hypAt] = layOut([4 * refCount, 4 * hypCount]);
+    const words = new Int32Array(wasm.memory.buffer);
+    words.set(ids.subarray(0, refCount), refAt / 4);
+    words.set(ids.subarray(refCount, refCount + hypCount), hypAt / 4);
+    const bound = maxDistance === undefined ? -1 : Number(maxDistance);
+    check(wasm.sorvik_levenshtein_distance(refAt, refCount, hypAt, hypCount, model === undefined ? 0 : model, bound));
     return result(0, Float64Array)[0];
   },
 
@@ -294,7 +319,7 @@ const tools = {
     const ref = delimitedSide(input, 'ref', 'refCharTypes', 'refIndexMap');
     const hyp = delimitedSide(input, 'hyp', 'hypCharTypes', 'hypIndexMap');
     const beam = wholeNumber(beamSize, 'beamSize', 1);
-    const [windowLength, nodeSlack] = pieceOptions(pieces);
+    const options = pieceOptions(pieces);
     const sizes = [ref, hyp].flatMap(([text, types, map]) => [4 * text.length, 4 * types.length, 4 * map.length]);
     const at = layOut(sizes);
     const words = new Int32Array(wasm.memory.buffer);
@@ -307,7 +332,7 @@ const tools = {
       words.set(map, mapAt / 4);
       args.push(textAt, size, typesAt, types.length, mapAt, map.length);
     });
-    check(wasm.sorvik_align_delimited(...args, beam, windowLength, nodeSlack));
+    check(wasm.sorvik_align_delimited(...args, beam, ...options));
     return result(0, Float64Array);
   },
 };

@@ -30,6 +30,10 @@ main { display: flex; flex-direction: column; gap: 1em; }
 #totals h1 { font-size: 1.3em; margin: 0 0 0.4em; }
 #totals table { border-collapse: collapse; }
 #totals td, #totals th { padding: 0.1em 0.8em 0.1em 0; text-align: left; }
+#totals table.confusions { table-layout: fixed; width: 100%; }
+#totals table.confusions td:first-child { width: 4em; }
+.confusions td { overflow-wrap: anywhere; }
+#speakers { display: block; max-width: 100%; overflow-x: auto; }
 .controls button { font: inherit; margin-right: 0.4em; }
 .controls button[aria-pressed="true"] { font-weight: bold; }
 .legend .seg { margin-right: 1em; }
@@ -100,12 +104,22 @@ const SCRIPT = `
   // Each row of a wrapped alignment gets its REF and HYP labels: the first
   // segment of every row after the first is marked once the pair is laid
   // out (when it comes on screen, and again when the window is resized).
+  // A label takes room and can push segments onto a new row, so the rows
+  // are measured again until no mark changes (a few rounds at most).
   function labelRows(pair) {
     var segs = pair.querySelectorAll('.alignment > .seg');
-    var tops = Array.prototype.map.call(segs, function (seg) { return seg.offsetTop; });
-    Array.prototype.forEach.call(segs, function (seg, k) {
-      seg.classList.toggle('row-start', k > 0 && tops[k] > tops[k - 1]);
-    });
+    for (var round = 0; round < 8; round += 1) {
+      var tops = Array.prototype.map.call(segs, function (seg) { return seg.offsetTop; });
+      var changed = false;
+      Array.prototype.forEach.call(segs, function (seg, k) {
+        var start = k > 0 && tops[k] > tops[k - 1];
+        if (seg.classList.contains('row-start') !== start) {
+          seg.classList.toggle('row-start', start);
+          changed = true;
+        }
+      });
+      if (!changed) return;
+    }
   }
   var shown = new Set();
   if ('oncontentvisibilityautostatechange' in list) {
