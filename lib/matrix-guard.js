@@ -93,6 +93,29 @@ const SMALL_TEXT = 64;
 // bytes stay under the figure above.
 const UNJUDGED_COPY_LENGTH = 2048;
 
+// The longest array of a result: a row has at most this many cells and a
+// matrix at most this many rows. V8 keeps an array whose length is set past
+// it as a dictionary of its elements, many times the dense store counted
+// here, so the module refuses such a matrix before computing it
+// (MAX_RESULT_ARRAY_LENGTH of binding/to_js.hpp), with this error.
+const MAX_RESULT_ARRAY_LENGTH = 2 ** 25;
+
+function arrayLimitRefusal(refLength, hypLength) {
+  if (refLength >= MAX_RESULT_ARRAY_LENGTH) {
+    return new RangeErrorConstructor(
+      `ref has ${refLength} tokens: a matrix row would hold ${refLength + 1} cells, more than the ` +
+        `${MAX_RESULT_ARRAY_LENGTH} an array of the result may hold`,
+    );
+  }
+  if (hypLength >= MAX_RESULT_ARRAY_LENGTH) {
+    return new RangeErrorConstructor(
+      `hyp has ${hypLength} tokens: a matrix would have ${hypLength + 1} rows, more than the ` +
+        `${MAX_RESULT_ARRAY_LENGTH} an array of the result may hold`,
+    );
+  }
+  return null;
+}
+
 function semiSpaceBytes() {
   const flags = [...process.execArgv, ...String(process.env.NODE_OPTIONS || '').split(/\s+/)];
   let megabytes = 16;
@@ -275,6 +298,8 @@ function lengthBefore(value) {
 
 function guardMatrixFunction(name, native) {
   const judged = (refLength, hypLength, matrices, arrayTokens) => {
+    const tooLong = arrayLimitRefusal(refLength, hypLength);
+    if (tooLong !== null) throw tooLong;
     const bytes = resultBytes(refLength, hypLength, matrices, arrayTokens);
     if (bytes <= UNJUDGED_RESULT_BYTES) return;
     const verdict = judge(bytes, true);
@@ -345,6 +370,8 @@ function guardMatrixFunction(name, native) {
 
 module.exports = {
   guardMatrixFunction,
+  arrayLimitRefusal,
+  MAX_RESULT_ARRAY_LENGTH,
   resultBytes,
   heapHeadroom,
   judge,
