@@ -62,35 +62,29 @@ napi_value run_own_script(napi_env env, std::string_view source) {
     return result;
 }
 
-// Runs the helper script that `which` comes from and keeps what its factory
-// returns. Every script is a function expression taking the shared constants
-// (embedded_scripts.hpp) as an object; the row builder takes the row makers
-// of row_literals.js besides.
-void compile(napi_env env, EnvironmentData& data, Helper which) {
-    HandleScope scope(env);
-    auto keep = [&](Helper slot, napi_value value) {
-        check(env, napi_create_reference(env, value, 1, &data.helpers[static_cast<std::size_t>(slot)]));
-    };
+// Runs the helper script that `which` comes from and returns what its
+// factory returns. Every script is a function expression taking the shared
+// constants (embedded_scripts.hpp) as an object; the row builder takes the
+// row makers of row_literals.js besides.
+napi_value compile(napi_env env, Helper which) {
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
         return call_function(env, run_own_script(env, source), 1, &shared);
     };
     switch (which) {
         case Helper::TOKEN_READER:
-            keep(which, made(TOKEN_READER_JS));
-            break;
+            return made(TOKEN_READER_JS);
         case Helper::ROW_BUILDER: {
             const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
                                             call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr)};
-            keep(which, call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments));
-            break;
+            return call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments);
         }
         case Helper::BEAM_INPUT_READER:
-            keep(which, made(BEAM_INPUT_READER_JS));
-            break;
+            return made(BEAM_INPUT_READER_JS);
         case Helper::COUNT:
-            throw std::logic_error("no such helper");
+            break;
     }
+    throw std::logic_error("no such helper");
 }
 
 }  // namespace
@@ -116,14 +110,22 @@ napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callb
 
 napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
     napi_ref& ref = data.helpers[static_cast<std::size_t>(which)];
-    if (ref == nullptr) {
-        compile(env, data, which);
+    if (ref != nullptr) {
+        napi_value value = nullptr;
+        check(env, napi_get_reference_value(env, ref, &value));
+        if (value != nullptr) {
+            return value;
+        }
+        // Collected since it was compiled.
+        check(env, napi_delete_reference(env, ref));
+        ref = nullptr;
     }
-    napi_value value = nullptr;
-    check(env, napi_get_reference_value(env, ref, &value));
-    if (value == nullptr) {
-        throw std::logic_error("helper released");
-    }
+    // Held weakly: a collection that finds no call using the helper frees it
+    // (so a registration keeps nothing of it alive, even while the host
+    // keeps its functions), and the next call that needs it compiles it
+    // again. The caller's handle keeps it for the rest of the call.
+    const napi_value value = compile(env, which);
+    check(env, napi_create_reference(env, value, 0, &ref));
     return value;
 }
 

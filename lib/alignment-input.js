@@ -7,6 +7,7 @@ const { splitWords } = require('./words');
 const { defaultCharType } = require('./char-types');
 const { buildDelimitedText } = require('./delimited-text');
 const { checkWellFormed, checkFunction, checkOptions, typeError } = require('./arguments');
+const { OwnArray } = require('./own-array');
 
 /** The character classifier of the options, its results checked. */
 function classifierOf(fn, options) {
@@ -45,9 +46,9 @@ function optimalPairs(refDelimited, hypDelimited) {
 
 /** [[a, b], [c, d], ...] from the flat [a, b, c, d, ...]. */
 function pairsOf(flat) {
-  const pairs = new Array(flat.length / 2);
-  for (let k = 0; k < pairs.length; k += 1) pairs[k] = [flat[2 * k], flat[2 * k + 1]];
-  return pairs;
+  const pairs = new OwnArray();
+  for (let k = 0; 2 * k + 1 < flat.length; k += 1) pairs.set(k, [flat[2 * k], flat[2 * k + 1]]);
+  return pairs.done();
 }
 
 /**

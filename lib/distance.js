@@ -10,6 +10,7 @@
 const tools = require('./load-tools');
 const { checkChoice, checkInteger, checkOptions, rangeError, typeError } = require('./arguments');
 const { shortDistance } = require('./bit-parallel-distance');
+const { OwnArray } = require('./own-array');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistance = tools.levenshteinDistance;
@@ -38,14 +39,22 @@ function readOptions(fn, options) {
   return [model, bound];
 }
 
-/** A string, or an array whose elements are all strings. */
-function checkTokens(fn, name, value) {
-  if (typeof value === 'string') return;
+/**
+ * A string as it is, or a copy of an array of strings that the native call
+ * reads instead of the array: each element is read once (the length before
+ * each), so a getter runs once and a proxy of an array is read like the
+ * array. A TypeError names the first element that is no string.
+ */
+function readTokens(fn, name, value) {
+  if (typeof value === 'string') return value;
   if (!isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
+  const copy = new OwnArray();
   for (let i = 0; i < value.length; i++) {
     const token = value[i];
     if (typeof token !== 'string') throw typeError(fn, `${name}[${i}]`, 'a string', token);
+    copy.set(i, token);
   }
+  return copy.done();
 }
 
 /**
@@ -61,14 +70,14 @@ function levenshteinDistance(ref, hyp, options) {
     return distance >= 0 ? distance : nativeDistance(ref, hyp);
   }
   const fn = 'levenshteinDistance';
-  checkTokens(fn, 'ref', ref);
-  checkTokens(fn, 'hyp', hyp);
+  const refTokens = readTokens(fn, 'ref', ref);
+  const hypTokens = readTokens(fn, 'hyp', hyp);
   const [model, bound] = readOptions(fn, options);
-  if (typeof ref === 'string' && typeof hyp === 'string') {
-    const distance = shortDistance(ref, hyp, model);
+  if (typeof refTokens === 'string' && typeof hypTokens === 'string') {
+    const distance = shortDistance(refTokens, hypTokens, model);
     if (distance >= 0) return bound >= 0 && distance > bound ? bound + 1 : distance;
   }
-  return nativeDistance(ref, hyp, model, bound);
+  return nativeDistance(refTokens, hypTokens, model, bound);
 }
 
 /**
@@ -106,9 +115,7 @@ function levenshteinDistances(refs, hyps, options) {
     if (typeof ref !== 'string' || typeof hyp !== 'string') {
       // A pair of token arrays is read element by element anyway: one call of its own.
       flush(p);
-      checkTokens(fn, `refs[${p}]`, ref);
-      checkTokens(fn, `hyps[${p}]`, hyp);
-      out[p] = nativeDistance(ref, hyp, model, bound);
+      out[p] = nativeDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
       start = p + 1;
       continue;
     }

@@ -202,3 +202,34 @@ for (const where of ['a fresh process', 'a worker']) {
     });
   });
 }
+
+// The package's own functions hold against the same host as the module:
+// index setters and getters on the prototypes, installed after loading, take
+// no entry of the arrays they build and hand back.
+test('the package functions give the clean host results with index accessors on the prototypes', () => {
+  const sorvik = require('../..');
+  const calls = [
+    ['align', () => sorvik.align('the cat sat on it', 'the bat sat ont it')],
+    ['prepareAlignmentInput', () => sorvik.prepareAlignmentInput('a cat', 'a bat sat')],
+    ['corpusErrorRates', () => sorvik.corpusErrorRates(['a b', 'c d e', ''], ['a c', 'c d', 'x'], { alignment: true })],
+    ['corpusErrorRates of tokens', () => sorvik.corpusErrorRates([['a', 'b']], [['a', 'c']])],
+    ['errorRates of tokens', () => sorvik.errorRates(['a', 'b', 'c'], ['a', 'x', 'c'])],
+    ['levenshteinDistance of tokens', () => sorvik.levenshteinDistance(['a', 'b', 'c'], ['a', 'c'])],
+  ];
+  const expected = calls.map(([, call]) => call());
+  let setterCalls = 0;
+  const patched = [
+    [Array.prototype, 0, { get: () => undefined, set() { setterCalls++; }, configurable: true }],
+    [Array.prototype, 1, { set() { setterCalls++; throw new Error('setter ran'); }, configurable: true }],
+    [Object.prototype, 2, { value: 'read-only', writable: false, configurable: true }],
+  ];
+  for (const [target, key, descriptor] of patched) Object.defineProperty(target, key, descriptor);
+  let got;
+  try {
+    got = calls.map(([, call]) => call());
+  } finally {
+    for (const [target, key] of patched) delete target[key];
+  }
+  assert.strictEqual(setterCalls, 0);
+  calls.forEach(([name], k) => assert.deepStrictEqual(got[k], expected[k], name));
+});
