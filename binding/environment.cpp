@@ -1,8 +1,10 @@
 // Registration records, their helpers and scratch buffer (environment.hpp).
 #include "environment.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "embedded_scripts.hpp"
 #include "js_values.hpp"
@@ -34,9 +36,25 @@ void release_js(napi_env env, EnvironmentData& data) noexcept {
     }
 }
 
+// The registrations of this thread whose records are alive, oldest first.
+thread_local std::vector<EnvironmentData*> registrations;
+
 void let_go(EnvironmentData* data) noexcept {
     if (--data->owners == 0) {
+        registrations.erase(std::remove(registrations.begin(), registrations.end(), data), registrations.end());
         delete data;
+    }
+}
+
+// Makes the helpers `data` holds strongly weak references.
+void weaken_helpers(EnvironmentData& data) noexcept {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Helper::COUNT); ++k) {
+        if (data.helpers[k] != nullptr && !data.helpers_weak[k]) {
+            std::uint32_t count = 0;
+            if (napi_reference_unref(data.env, data.helpers[k], &count) == napi_ok) {
+                data.helpers_weak[k] = true;
+            }
+        }
     }
 }
 
@@ -91,11 +109,16 @@ napi_value compile(napi_env env, Helper which) {
 
 EnvironmentData& install_environment_data(napi_env env) {
     auto* data = new EnvironmentData();
+    data->env = env;
     const napi_status status = napi_set_instance_data(env, data, environment_ended, nullptr);
     if (status != napi_ok) {
         delete data;
         check(env, status);
     }
+    for (EnvironmentData* earlier : registrations) {
+        weaken_helpers(*earlier);
+    }
+    registrations.push_back(data);
     return *data;
 }
 
@@ -109,23 +132,25 @@ napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callb
 }
 
 napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
-    napi_ref& ref = data.helpers[static_cast<std::size_t>(which)];
+    const auto slot = static_cast<std::size_t>(which);
+    napi_ref& ref = data.helpers[slot];
     if (ref != nullptr) {
         napi_value value = nullptr;
         check(env, napi_get_reference_value(env, ref, &value));
         if (value != nullptr) {
+            if (data.helpers_weak[slot]) {
+                check(env, napi_reference_ref(env, ref, nullptr));
+                data.helpers_weak[slot] = false;
+            }
             return value;
         }
-        // Collected since it was compiled.
+        // Collected while it was held weakly.
         check(env, napi_delete_reference(env, ref));
         ref = nullptr;
     }
-    // Held weakly: a collection that finds no call using the helper frees it
-    // (so a registration keeps nothing of it alive, even while the host
-    // keeps its functions), and the next call that needs it compiles it
-    // again. The caller's handle keeps it for the rest of the call.
     const napi_value value = compile(env, which);
-    check(env, napi_create_reference(env, value, 0, &ref));
+    check(env, napi_create_reference(env, value, 1, &ref));
+    data.helpers_weak[slot] = false;
     return value;
 }
 

@@ -38,25 +38,25 @@ public:
     template <typename Cell>
     void store(napi_value out, std::size_t first, std::size_t count, std::size_t cols, napi_value cells_array,
                Cell* cells, std::size_t offset) {
-        if (build_ != nullptr && cols > static_cast<std::size_t>(ROW_WIDEST_LITERAL)) {
-            // Rows this wide are made here and stored before the builder
-            // fills them, so the indices are checked first, by a call that
-            // stores nothing.
-            if (!checked_ && !call_builder(out, 0, 0, cols, cells_array, cells, offset)) {
-                build_ = nullptr;
-            } else {
-                for (std::size_t r = 0; r < count; ++r) {
-                    HandleScope scope(env_);
-                    napi_value row = nullptr;
-                    check(env_, napi_create_array_with_length(env_, cols, &row));
-                    check(env_, napi_set_element(env_, out, static_cast<std::uint32_t>(first + r), row));
-                }
-                call_builder(out, first, count, cols, cells_array, cells, offset);
-                return;
-            }
-        }
         if (build_ != nullptr) {
-            if (call_builder(out, first, count, cols, cells_array, cells, offset)) {
+            cells[ROW_FIRST] = static_cast<Cell>(first);
+            cells[ROW_COUNT] = static_cast<Cell>(count);
+            cells[ROW_COLS] = static_cast<Cell>(cols);
+            cells[ROW_OFFSET] = static_cast<Cell>(ROW_HEADER_CELLS + offset);
+            cells[ROW_EXTENT] = static_cast<Cell>(extent_);
+            std::vector<napi_value> arguments = {out, cells_array,
+                                                 checked_ ? undefined_value(env_) : array_prototype_};
+            // Rows wider than the builder's literals are made here, each at
+            // its full length, and handed to it to fill and store.
+            if (cols > static_cast<std::size_t>(ROW_WIDEST_LITERAL)) {
+                arguments.resize(arguments.size() + count);
+                for (std::size_t r = 0; r < count; ++r) {
+                    check(env_, napi_create_array_with_length(env_, cols, &arguments[3 + r]));
+                }
+            }
+            const bool stored = bool_value(env_, call_function(env_, build_, arguments.size(), arguments.data()));
+            checked_ = true;
+            if (stored) {
                 return;
             }
             build_ = nullptr;
@@ -65,22 +65,6 @@ public:
     }
 
 private:
-    // Has the builder store (or fill) `count` rows and says whether it did;
-    // the first call of a result checks the indices the result uses.
-    template <typename Cell>
-    bool call_builder(napi_value out, std::size_t first, std::size_t count, std::size_t cols, napi_value cells_array,
-                      Cell* cells, std::size_t offset) {
-        cells[ROW_FIRST] = static_cast<Cell>(first);
-        cells[ROW_COUNT] = static_cast<Cell>(count);
-        cells[ROW_COLS] = static_cast<Cell>(cols);
-        cells[ROW_OFFSET] = static_cast<Cell>(ROW_HEADER_CELLS + offset);
-        cells[ROW_EXTENT] = static_cast<Cell>(extent_);
-        const napi_value arguments[] = {out, cells_array, checked_ ? undefined_value(env_) : array_prototype_};
-        const bool stored = bool_value(env_, call_function(env_, build_, 3, arguments));
-        checked_ = true;
-        return stored;
-    }
-
     static napi_property_descriptor data_property(napi_value name, napi_value value) {
         return {nullptr, name, nullptr, nullptr, nullptr, value, napi_default_jsproperty, nullptr};
     }

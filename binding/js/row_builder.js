@@ -5,8 +5,9 @@
 // Rows up to the width of the row makers of row_literals.js (ROW_WIDEST_LITERAL
 // cells) are made by those, each one array literal, which uses no built-in at
 // all. Wider rows are made by native code at their full length (a store
-// preallocated for every cell, so that filling it moves nothing) and put in
-// place before this runs; this fills them by assignment. No global is read,
+// preallocated for every cell, so that filling it moves nothing) and handed
+// over as the builder's trailing arguments; this fills and stores them by
+// assignment. No global is read,
 // here or in the makers, so nothing a program does to the globals changes how
 // a row is made. An assignment to an index of a new array defines an own data
 // property only while no object on its prototype chain holds that index (a
@@ -39,11 +40,11 @@
     return true;
   }
 
-  // build(out, cells, arrayPrototype): stores the rows the header of `cells`
-  // describes into `out`, or, for rows wider than WIDEST_LITERAL, fills the
-  // rows already there, and returns true; when `arrayPrototype` is given and
-  // canAssign fails for it, touches nothing and returns false.
-  return function build(out, cells, arrayPrototype) {
+  // build(out, cells, arrayPrototype, ...rows): stores the rows the header
+  // of `cells` describes into `out` and returns true; rows wider than
+  // WIDEST_LITERAL are the `rows` given, filled here. When `arrayPrototype`
+  // is given and canAssign fails for it, stores nothing and returns false.
+  return function build(out, cells, arrayPrototype, ...rows) {
     if (arrayPrototype !== undefined && !canAssign(arrayPrototype, cells[EXTENT])) {
       return false;
     }
@@ -66,10 +67,11 @@
       return true;
     }
     for (let r = 0; r < count; r++) {
-      const row = out[first + r];
+      const row = rows[r];
       for (let j = 0; j < cols; j++) {
         row[j] = cells[k++];
       }
+      out[first + r] = row;
     }
     return true;
   };
