@@ -51,6 +51,21 @@ function pairsOf(flat) {
   return pairs.done();
 }
 
+// The longest text, in UTF-16 units, that is aligned: its delimited form
+// (each word between "<" and ">") then has at most 2 * MAX_ALIGNED_UNITS + 1
+// positions, and every array made for it stays within the 2^25 elements V8
+// keeps dense. A longer text is refused before anything is made for it.
+const MAX_ALIGNED_UNITS = 2 ** 24 - 1;
+
+function checkAlignableLength(fn, name, text) {
+  if (text.length > MAX_ALIGNED_UNITS) {
+    throw new RangeError(
+      `${fn}: ${name} is too long to align: ${text.length} UTF-16 units, more than the ${MAX_ALIGNED_UNITS} ` +
+        'a text may have',
+    );
+  }
+}
+
 /**
  * Both texts split and delimited: per side, the split text and its delimited
  * form (what reading the search's rows back needs). The texts are checked by
@@ -58,6 +73,8 @@ function pairsOf(flat) {
  * caller's options (from checkOptions); `fn` names that function in errors.
  */
 function prepareDelimited(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+  checkAlignableLength(fn, 'ref', ref);
+  checkAlignableLength(fn, 'hyp', hyp);
   const charType = classifierOf(fn, options);
   const refSplit = splitWords(ref);
   const hypSplit = splitWords(hyp);
@@ -107,4 +124,11 @@ function prepareAlignmentInput(ref, hyp, options) {
   return prepareAlignment(ref, hyp, checked, 'prepareAlignmentInput').input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, searchInput, pairsOf };
+module.exports = {
+  MAX_ALIGNED_UNITS,
+  prepareAlignmentInput,
+  prepareAlignment,
+  prepareDelimited,
+  searchInput,
+  pairsOf,
+};
