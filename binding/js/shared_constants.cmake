@@ -56,5 +56,5 @@ set(SORVIK_SHARED_CONSTANTS
   # Rows up to this many cells are made by the builder's array literals
   # (row_literals.js); wider ones are made natively at their full length and
   # filled by the builder.
-  ROW_WIDEST_LITERAL=64
+  ROW_WIDEST_LITERAL=128
 )
