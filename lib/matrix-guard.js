@@ -71,9 +71,10 @@ const OS_PAGE_BYTES = 4096;
 const ARRAY_TOKEN_BYTES = 48;
 // Calibrated by bench/heap-guard-calibration.js across heap limits from
 // 128 MB to the default, with and without backtrace, for square matrices,
-// a few very long rows, many short or one-cell rows and rows of a third and
-// a half of a page: the model undercounted what killed a call by at most 3%,
-// so the modelled bytes are counted this many times over ...
+// one and four very long rows, many short or one-cell rows and rows of a
+// third and a half of a page: the model undercounted what killed a call by
+// at most 6% (11% once, for one long row whose text the call flattened into
+// a second copy), so the modelled bytes are counted this many times over ...
 const HEAP_SHARE_FACTOR = 1.06;
 // ... and this much of the old generation's limit is kept back: room for a
 // scavenge to promote the young generation, and a margin.
