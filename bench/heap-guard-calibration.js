@@ -16,7 +16,11 @@
 // guard counted as free for results just before that call (the guard accepts
 // while bytes x HEAP_SHARE_FACTOR + HEAP_RESERVE_BYTES <= free, so every
 // figure must stay above what the two constants allow). A "no" in
-// "completed" is a fault of the guard.
+// "completed" is a fault of the guard. A shape whose rows reach the longest
+// array a result may hold (2^25 cells) is refused by the module itself
+// before the heap runs out: "dies at n" then reads "refused at n", the
+// first size tried above the largest accepted, and the two ratios are left
+// out.
 
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
@@ -24,9 +28,11 @@ const path = require('node:path');
 const rawPath = process.env.SORVIK_NATIVE_BINARY || path.join(__dirname, '..', 'build', 'Release', 'sorvik_native.node');
 
 // rows and cols (hyp and ref lengths plus one) of a shape at size n.
+// "wide" is four very long rows; "one long row" a single one.
 const SHAPES = {
   square: (n) => [n, n],
   wide: (n) => [4, n * 64],
+  'one long row': (n) => [1, n * 64],
   narrow: (n) => [n * 64, 40],
   column: (n) => [n * 1024, 2],
   'half-page rows': (n) => [n, 10750],
@@ -40,6 +46,7 @@ function child() {
   const matrices = backtrace ? 2 : 1;
   const fits = (n) => {
     const [rows, cols] = SHAPES[shape](n);
+    if (guard.arrayLimitRefusal(cols - 1, rows - 1) !== null) return false;
     return guard.judge(guard.resultBytes(cols - 1, rows - 1, matrices, 0)).fits;
   };
   if (mode === 'largest') {
@@ -61,7 +68,14 @@ function child() {
   // What the guard would count as free for this call, printed before the
   // call that may die.
   console.log(JSON.stringify({ free: guard.heapHeadroom().free, bytes: guard.resultBytes(cols - 1, rows - 1, matrices, 0) }));
-  const result = raw.computeLevenshteinDistanceMatrix(ref, hyp, backtrace);
+  let result;
+  try {
+    result = raw.computeLevenshteinDistanceMatrix(ref, hyp, backtrace);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    console.log(JSON.stringify({ refused: true }));
+    return;
+  }
   console.log(JSON.stringify({ completed: (backtrace ? result.scoreMatrix : result).length === rows }));
 }
 
@@ -89,6 +103,7 @@ function calibrate(heap, shape, backtrace) {
   while (dead === null) {
     const n = ok + step;
     const attempt = run(heap, shape, 'call', n, backtrace);
+    if (attempt.refused) return { largest, completed, refused: n };
     if (attempt.died) {
       dead = n;
       death = attempt;
@@ -118,9 +133,11 @@ function main() {
     for (const shape of shapes) {
       for (const backtrace of [false, true]) {
         const r = calibrate(heap, shape, backtrace);
-        console.log(
-          `${heap} | ${shape} | ${backtrace} | ${r.largest} | ${r.completed ? 'yes' : 'NO'} | ${r.dead} | ${r.share.toFixed(3)} | ${r.deadShare.toFixed(3)}`,
-        );
+        const end =
+          r.refused !== undefined
+            ? `refused at ${r.refused} | - | -`
+            : `${r.dead} | ${r.share.toFixed(3)} | ${r.deadShare.toFixed(3)}`;
+        console.log(`${heap} | ${shape} | ${backtrace} | ${r.largest} | ${r.completed ? 'yes' : 'NO'} | ${end}`);
       }
     }
   }

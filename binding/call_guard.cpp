@@ -21,7 +21,9 @@ bool is_type_error_status(napi_status status) noexcept {
            status == napi_number_expected || status == napi_boolean_expected;
 }
 
-void throw_new(napi_env env, const char* text, bool type_error) noexcept {
+enum class ErrorKind { ERROR, TYPE_ERROR, RANGE_ERROR };
+
+void throw_new(napi_env env, const char* text, ErrorKind kind) noexcept {
     if (exception_pending(env)) {
         return;
     }
@@ -30,8 +32,18 @@ void throw_new(napi_env env, const char* text, bool type_error) noexcept {
     if (napi_create_string_utf8(env, text, NAPI_AUTO_LENGTH, &message) != napi_ok) {
         return;
     }
-    const napi_status made = type_error ? napi_create_type_error(env, nullptr, message, &error)
-                                        : napi_create_error(env, nullptr, message, &error);
+    napi_status made = napi_ok;
+    switch (kind) {
+        case ErrorKind::TYPE_ERROR:
+            made = napi_create_type_error(env, nullptr, message, &error);
+            break;
+        case ErrorKind::RANGE_ERROR:
+            made = napi_create_range_error(env, nullptr, message, &error);
+            break;
+        case ErrorKind::ERROR:
+            made = napi_create_error(env, nullptr, message, &error);
+            break;
+    }
     if (made == napi_ok) {
         napi_throw(env, error);
     }
@@ -63,7 +75,9 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
     } catch (const PendingException&) {
         // Already pending: it reaches the caller unchanged.
     } catch (const NodeApiFailure& f) {
-        throw_new(env, f.what(), is_type_error_status(f.status()));
+        throw_new(env, f.what(), is_type_error_status(f.status()) ? ErrorKind::TYPE_ERROR : ErrorKind::ERROR);
+    } catch (const RangeFailure& f) {
+        throw_new(env, f.what(), ErrorKind::RANGE_ERROR);
     } catch (const Napi::Error& e) {
         // Thrown with the raw call: ThrowAsJavaScriptException answers a
         // failed throw (the environment is being torn down) by building and
@@ -75,9 +89,9 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
             }
         }
     } catch (const std::exception& e) {
-        throw_new(env, e.what(), false);
+        throw_new(env, e.what(), ErrorKind::ERROR);
     } catch (...) {
-        throw_new(env, "Unknown native exception", false);
+        throw_new(env, "Unknown native exception", ErrorKind::ERROR);
     }
 }
 

@@ -32,6 +32,14 @@ public:
     const char* what() const noexcept override { return "JavaScript exception pending"; }
 };
 
+// A request the module refuses because its result could not be made (a
+// matrix row longer than an array the host keeps dense); it reaches the
+// caller as a RangeError with this message.
+class RangeFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Throws PendingException or NodeApiFailure when `status` is not napi_ok. The
 // message is the host's last-error message, or "Error in native callback"
 // when it gives none.
@@ -40,7 +48,7 @@ void check(napi_env env, napi_status status);
 // Makes the JavaScript exception for a failure that ended a call:
 // a pending exception is left as it is; a failed Node-API call becomes a
 // TypeError for the "... expected" statuses and an Error otherwise, with the
-// host's message; any other native failure (a std::exception, node-addon-api's
+// host's message; a RangeFailure becomes a RangeError; any other native failure (a std::exception, node-addon-api's
 // Napi::Error for the tools binary) becomes an Error with its message, or the
 // error it carries. Never throws: when the environment refuses even this (a
 // worker being terminated), the call just ends.

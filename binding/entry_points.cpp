@@ -35,7 +35,8 @@ struct Arguments {
 // Reads ref, then hyp, then (only when at least three arguments were passed)
 // the backtrace flag, which must be a boolean: there is no truthiness
 // conversion, so an explicit undefined fails. Nothing is computed before all
-// arguments are read, and nothing is handed back before the computation
+// arguments are read (a matrix with an array longer than a result may hold
+// is then refused, see check_matrix_shape), and nothing is handed back before the computation
 // ends: rows reach JavaScript chunk by chunk while the matrix is filled, but
 // the caller only sees them once the last row is done.
 napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel model) {
@@ -45,6 +46,7 @@ napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel
         const ScratchBuffer scratch(env, data);
         const TokenIds tokens = read_token_ids(env, arguments.values[0], arguments.values[1], data, scratch);
         const bool backtrace = arguments.count >= 3 && bool_value(env, arguments.values[2]);
+        check_matrix_shape(tokens.ref.size(), tokens.hyp.size());
         DistanceRowFiller filler(tokens, model, backtrace);
         const JsMatrices matrices = distance_matrices_to_js(env, data, scratch, filler);
         return backtrace ? matrices_object(env, matrices) : matrices.score;

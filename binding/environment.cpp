@@ -1,8 +1,10 @@
 // Registration records, their helpers and scratch buffer (environment.hpp).
 #include "environment.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "embedded_scripts.hpp"
 #include "js_values.hpp"
@@ -34,9 +36,25 @@ void release_js(napi_env env, EnvironmentData& data) noexcept {
     }
 }
 
+// The registrations of this thread whose records are alive, oldest first.
+thread_local std::vector<EnvironmentData*> registrations;
+
 void let_go(EnvironmentData* data) noexcept {
     if (--data->owners == 0) {
+        registrations.erase(std::remove(registrations.begin(), registrations.end(), data), registrations.end());
         delete data;
+    }
+}
+
+// Makes the helpers `data` holds strongly weak references.
+void weaken_helpers(EnvironmentData& data) noexcept {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Helper::COUNT); ++k) {
+        if (data.helpers[k] != nullptr && !data.helpers_weak[k]) {
+            std::uint32_t count = 0;
+            if (napi_reference_unref(data.env, data.helpers[k], &count) == napi_ok) {
+                data.helpers_weak[k] = true;
+            }
+        }
     }
 }
 
@@ -62,46 +80,45 @@ napi_value run_own_script(napi_env env, std::string_view source) {
     return result;
 }
 
-// Runs the helper script that `which` comes from and keeps what its factory
-// returns. Every script is a function expression taking the shared constants
-// (embedded_scripts.hpp) as an object; the row builder takes the row makers
-// of row_literals.js besides.
-void compile(napi_env env, EnvironmentData& data, Helper which) {
-    HandleScope scope(env);
-    auto keep = [&](Helper slot, napi_value value) {
-        check(env, napi_create_reference(env, value, 1, &data.helpers[static_cast<std::size_t>(slot)]));
-    };
+// Runs the helper script that `which` comes from and returns what its
+// factory returns. Every script is a function expression taking the shared
+// constants (embedded_scripts.hpp) as an object; the row builder takes the
+// row makers of row_literals.js besides.
+napi_value compile(napi_env env, Helper which) {
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
         return call_function(env, run_own_script(env, source), 1, &shared);
     };
     switch (which) {
         case Helper::TOKEN_READER:
-            keep(which, made(TOKEN_READER_JS));
-            break;
+            return made(TOKEN_READER_JS);
         case Helper::ROW_BUILDER: {
             const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
                                             call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr)};
-            keep(which, call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments));
-            break;
+            return call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments);
         }
         case Helper::BEAM_INPUT_READER:
-            keep(which, made(BEAM_INPUT_READER_JS));
-            break;
+            return made(BEAM_INPUT_READER_JS);
         case Helper::COUNT:
-            throw std::logic_error("no such helper");
+            break;
     }
+    throw std::logic_error("no such helper");
 }
 
 }  // namespace
 
 EnvironmentData& install_environment_data(napi_env env) {
     auto* data = new EnvironmentData();
+    data->env = env;
     const napi_status status = napi_set_instance_data(env, data, environment_ended, nullptr);
     if (status != napi_ok) {
         delete data;
         check(env, status);
     }
+    for (EnvironmentData* earlier : registrations) {
+        weaken_helpers(*earlier);
+    }
+    registrations.push_back(data);
     return *data;
 }
 
@@ -115,15 +132,25 @@ napi_value new_function(napi_env env, EnvironmentData& data, napi_callback callb
 }
 
 napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
-    napi_ref& ref = data.helpers[static_cast<std::size_t>(which)];
-    if (ref == nullptr) {
-        compile(env, data, which);
+    const auto slot = static_cast<std::size_t>(which);
+    napi_ref& ref = data.helpers[slot];
+    if (ref != nullptr) {
+        napi_value value = nullptr;
+        check(env, napi_get_reference_value(env, ref, &value));
+        if (value != nullptr) {
+            if (data.helpers_weak[slot]) {
+                check(env, napi_reference_ref(env, ref, nullptr));
+                data.helpers_weak[slot] = false;
+            }
+            return value;
+        }
+        // Collected while it was held weakly.
+        check(env, napi_delete_reference(env, ref));
+        ref = nullptr;
     }
-    napi_value value = nullptr;
-    check(env, napi_get_reference_value(env, ref, &value));
-    if (value == nullptr) {
-        throw std::logic_error("helper released");
-    }
+    const napi_value value = compile(env, which);
+    check(env, napi_create_reference(env, value, 1, &ref));
+    data.helpers_weak[slot] = false;
     return value;
 }
 

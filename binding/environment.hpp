@@ -5,10 +5,12 @@
 // A registration ends when the environment ends, or earlier when all the
 // functions it made have been collected (a test runner that drops its module
 // registry and loads the module again): the helpers and the buffer are then
-// released, so that loading the module many times keeps no more than one set
-// alive per live set of functions. The scratch buffer, the one large part,
-// is held weakly besides, for hosts that keep every registration's
-// functions alive (Node's module records do).
+// released. Node runs that finalizer from its event loop, later than the
+// collection, and its module records may keep every registration's
+// functions alive; so a new registration on a thread makes the helpers of
+// the earlier ones there weak, and the scratch buffer, the one large part,
+// is held weakly throughout. Loading the module many times thus keeps
+// nothing of the earlier loads past a collection.
 #pragma once
 
 #include <node_api.h>
@@ -23,7 +25,14 @@ namespace sorvik::binding {
 enum class Helper { TOKEN_READER, ROW_BUILDER, BEAM_INPUT_READER, COUNT };
 
 struct EnvironmentData {
+    napi_env env = nullptr;
+    // Held strongly while this is the latest registration of its thread;
+    // weakly (`helpers_weak`) once the module has been loaded again there,
+    // so that a host that loads it many times keeps no helpers of earlier
+    // loads beyond the next collection, even while it keeps their
+    // functions. A call of such a load holds them strongly again.
     napi_ref helpers[static_cast<std::size_t>(Helper::COUNT)] = {};
+    bool helpers_weak[static_cast<std::size_t>(Helper::COUNT)] = {};
     // The built-in Array.prototype and Object.prototype of the environment,
     // taken from arrays and objects made by the host (the globals may have
     // been replaced); their identity never changes.

@@ -44,8 +44,17 @@ public:
             cells[ROW_COLS] = static_cast<Cell>(cols);
             cells[ROW_OFFSET] = static_cast<Cell>(ROW_HEADER_CELLS + offset);
             cells[ROW_EXTENT] = static_cast<Cell>(extent_);
-            const napi_value arguments[] = {out, cells_array, checked_ ? undefined_value(env_) : array_prototype_};
-            const bool stored = bool_value(env_, call_function(env_, build_, 3, arguments));
+            std::vector<napi_value> arguments = {out, cells_array,
+                                                 checked_ ? undefined_value(env_) : array_prototype_};
+            // Rows wider than the builder's literals are made here, each at
+            // its full length, and handed to it to fill and store.
+            if (cols > static_cast<std::size_t>(ROW_WIDEST_LITERAL)) {
+                arguments.resize(arguments.size() + count);
+                for (std::size_t r = 0; r < count; ++r) {
+                    check(env_, napi_create_array_with_length(env_, cols, &arguments[3 + r]));
+                }
+            }
+            const bool stored = bool_value(env_, call_function(env_, build_, arguments.size(), arguments.data()));
             checked_ = true;
             if (stored) {
                 return;
@@ -95,6 +104,20 @@ private:
 };
 
 }  // namespace
+
+void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens) {
+    const std::string limit = std::to_string(MAX_RESULT_ARRAY_LENGTH);
+    if (ref_tokens >= MAX_RESULT_ARRAY_LENGTH) {
+        throw RangeFailure("ref has " + std::to_string(ref_tokens) + " tokens: a matrix row would hold " +
+                           std::to_string(ref_tokens + 1) + " cells, more than the " + limit +
+                           " an array of the result may hold");
+    }
+    if (hyp_tokens >= MAX_RESULT_ARRAY_LENGTH) {
+        throw RangeFailure("hyp has " + std::to_string(hyp_tokens) + " tokens: a matrix would have " +
+                           std::to_string(hyp_tokens + 1) + " rows, more than the " + limit +
+                           " an array of the result may hold");
+    }
+}
 
 JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch,
                                    DistanceRowFiller& filler) {

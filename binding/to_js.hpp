@@ -7,6 +7,7 @@
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "../beam/segment_end.hpp"
@@ -14,6 +15,17 @@
 #include "environment.hpp"
 
 namespace sorvik::binding {
+
+// The longest array a result holds: its rows have at most this many cells,
+// and a matrix at most this many rows. V8 keeps an array whose length is set
+// above it in a dictionary of its elements, many times larger than the
+// dense store the heap guard counts on, and cannot make one much longer at
+// all; a call whose matrix would need one is refused before it is computed.
+constexpr std::size_t MAX_RESULT_ARRAY_LENGTH = std::size_t{1} << 25;
+
+// Throws RangeFailure when a matrix for `ref_tokens` and `hyp_tokens` tokens
+// would have rows, or a number of rows, above MAX_RESULT_ARRAY_LENGTH.
+void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens);
 
 struct JsMatrices {
     napi_value score = nullptr;

@@ -9,6 +9,7 @@ const tools = require('./load-tools');
 const { prepareDelimited } = require('./alignment-input');
 const { readSegments, joinWordsSplitAroundDeletions } = require('./segments');
 const { checkOptions, checkInteger, checkWellFormed } = require('./arguments');
+const { OwnArray } = require('./own-array');
 
 const DEFAULT_BEAM_SIZE = 200;
 // The largest beam a caller may ask for. A beam holds at most as many paths
@@ -70,9 +71,9 @@ function alignDelimited(prepared, beamSize, pieces) {
     // delimiters every walk the beam keeps can be finished; search again so.
     flat = search(untypedDelimiters(refDelimited), untypedDelimiters(hypDelimited));
   }
-  const rows = new Array(flat.length / 3);
-  for (let k = 0; k < rows.length; k += 1) rows[k] = [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]];
-  return rows;
+  const rows = new OwnArray();
+  for (let k = 0; 3 * k + 2 < flat.length; k += 1) rows.set(k, [flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]]);
+  return rows.done();
 }
 
 /** The character types of a delimited text with its delimiters untyped (0). */

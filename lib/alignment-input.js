@@ -7,6 +7,7 @@ const { splitWords } = require('./words');
 const { defaultCharType } = require('./char-types');
 const { buildDelimitedText } = require('./delimited-text');
 const { checkWellFormed, checkFunction, checkOptions, typeError } = require('./arguments');
+const { OwnArray } = require('./own-array');
 
 /** The character classifier of the options, its results checked. */
 function classifierOf(fn, options) {
@@ -45,9 +46,24 @@ function optimalPairs(refDelimited, hypDelimited) {
 
 /** [[a, b], [c, d], ...] from the flat [a, b, c, d, ...]. */
 function pairsOf(flat) {
-  const pairs = new Array(flat.length / 2);
-  for (let k = 0; k < pairs.length; k += 1) pairs[k] = [flat[2 * k], flat[2 * k + 1]];
-  return pairs;
+  const pairs = new OwnArray();
+  for (let k = 0; 2 * k + 1 < flat.length; k += 1) pairs.set(k, [flat[2 * k], flat[2 * k + 1]]);
+  return pairs.done();
+}
+
+// The longest text, in UTF-16 units, that is aligned: its delimited form
+// (each word between "<" and ">") then has at most 2 * MAX_ALIGNED_UNITS + 1
+// positions, and every array made for it stays within the 2^25 elements V8
+// keeps dense. A longer text is refused before anything is made for it.
+const MAX_ALIGNED_UNITS = 2 ** 24 - 1;
+
+function checkAlignableLength(fn, name, text) {
+  if (text.length > MAX_ALIGNED_UNITS) {
+    throw new RangeError(
+      `${fn}: ${name} is too long to align: ${text.length} UTF-16 units, more than the ${MAX_ALIGNED_UNITS} ` +
+        'a text may have',
+    );
+  }
 }
 
 /**
@@ -57,6 +73,8 @@ function pairsOf(flat) {
  * caller's options (from checkOptions); `fn` names that function in errors.
  */
 function prepareDelimited(ref, hyp, options = {}, fn = 'prepareAlignmentInput') {
+  checkAlignableLength(fn, 'ref', ref);
+  checkAlignableLength(fn, 'hyp', hyp);
   const charType = classifierOf(fn, options);
   const refSplit = splitWords(ref);
   const hypSplit = splitWords(hyp);
@@ -106,4 +124,11 @@ function prepareAlignmentInput(ref, hyp, options) {
   return prepareAlignment(ref, hyp, checked, 'prepareAlignmentInput').input;
 }
 
-module.exports = { prepareAlignmentInput, prepareAlignment, prepareDelimited, searchInput, pairsOf };
+module.exports = {
+  MAX_ALIGNED_UNITS,
+  prepareAlignmentInput,
+  prepareAlignment,
+  prepareDelimited,
+  searchInput,
+  pairsOf,
+};

@@ -7,6 +7,7 @@
 // the word it belongs to (-1 for the delimiters).
 
 const { DELIMITER_TYPE } = require('./char-types');
+const { OwnArray } = require('./own-array');
 
 const OPEN = '<';
 const CLOSE = '>';
@@ -30,28 +31,37 @@ const STAND_IN = new Map([
  * @returns {{ text: string, length: number, charTypes: number[], indexMap: number[], wordOfPosition: number[] }}
  */
 function buildDelimitedText(split, classify) {
-  const pieces = [];
-  const charTypes = [];
-  const indexMap = [];
-  const wordOfPosition = [];
-  const pushDelimiter = (char) => {
-    pieces.push(char);
-    charTypes.push(DELIMITER_TYPE);
-    indexMap.push(-1);
-    wordOfPosition.push(-1);
+  // Filled by index as arrays of their own (see own-array.js), so that an
+  // index setter on the program's prototypes cannot take an entry.
+  let text = '';
+  let length = 0;
+  const charTypes = new OwnArray();
+  const indexMap = new OwnArray();
+  const wordOfPosition = new OwnArray();
+  const append = (char, type, offset, wordIndex) => {
+    text += char;
+    charTypes.set(length, type);
+    indexMap.set(length, offset);
+    wordOfPosition.set(length, wordIndex);
+    length += 1;
   };
-  for (const [wordIndex, word] of split.words.entries()) {
-    pushDelimiter(OPEN);
+  const { words, codePoints } = split;
+  for (let wordIndex = 0; wordIndex < words.length; wordIndex += 1) {
+    const word = words[wordIndex];
+    append(OPEN, DELIMITER_TYPE, -1, -1);
     for (let offset = word.start; offset < word.end; offset += 1) {
-      const char = split.codePoints[offset];
-      pieces.push(STAND_IN.get(char) || char);
-      charTypes.push(classify(char));
-      indexMap.push(offset);
-      wordOfPosition.push(wordIndex);
+      const char = codePoints[offset];
+      append(STAND_IN.get(char) || char, classify(char), offset, wordIndex);
     }
-    pushDelimiter(CLOSE);
+    append(CLOSE, DELIMITER_TYPE, -1, -1);
   }
-  return { text: pieces.join(''), length: pieces.length, charTypes, indexMap, wordOfPosition };
+  return {
+    text,
+    length,
+    charTypes: charTypes.done(),
+    indexMap: indexMap.done(),
+    wordOfPosition: wordOfPosition.done(),
+  };
 }
 
 module.exports = { buildDelimitedText, OPEN, CLOSE };

@@ -40,14 +40,13 @@ function readOptions(fn, options) {
   return [model, bound];
 }
 
-/** A string, or an array whose elements are all strings. */
-function checkTokens(fn, name, value) {
-  if (typeof value === 'string') return;
-  if (!isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
-  for (let i = 0; i < value.length; i++) {
-    const token = value[i];
-    if (typeof token !== 'string') throw typeError(fn, `${name}[${i}]`, 'a string', token);
+// Two arrays of strings go to word-distance.js; a string with anything to
+// native code.
+function tokensDistance(refTokens, hypTokens, model, bound) {
+  if (typeof refTokens !== 'string' && typeof hypTokens !== 'string') {
+    return tokenArrayDistance(refTokens, hypTokens, model, bound);
   }
+  return nativeDistance(refTokens, hypTokens, model, bound);
 }
 
 /**
@@ -69,20 +68,14 @@ function levenshteinDistance(ref, hyp, options) {
 // stays small enough for the compiler to inline shortDistance into it.
 function checkedDistance(ref, hyp, options) {
   const fn = 'levenshteinDistance';
-  if (isArray(ref) && isArray(hyp)) {
-    const refTokens = readTokens(fn, 'ref', ref);
-    const hypTokens = readTokens(fn, 'hyp', hyp);
-    const [model, bound] = readOptions(fn, options);
-    return tokenArrayDistance(refTokens, hypTokens, model, bound);
-  }
-  checkTokens(fn, 'ref', ref);
-  checkTokens(fn, 'hyp', hyp);
+  const refTokens = readTokens(fn, 'ref', ref);
+  const hypTokens = readTokens(fn, 'hyp', hyp);
   const [model, bound] = readOptions(fn, options);
-  if (typeof ref === 'string' && typeof hyp === 'string') {
-    const distance = shortDistance(ref, hyp, model);
+  if (typeof refTokens === 'string' && typeof hypTokens === 'string') {
+    const distance = shortDistance(refTokens, hypTokens, model);
     if (distance >= 0) return bound >= 0 && distance > bound ? bound + 1 : distance;
   }
-  return nativeDistance(ref, hyp, model, bound);
+  return tokensDistance(refTokens, hypTokens, model, bound);
 }
 
 /**
@@ -120,13 +113,7 @@ function levenshteinDistances(refs, hyps, options) {
     if (typeof ref !== 'string' || typeof hyp !== 'string') {
       // A pair of token arrays is read element by element anyway: one call of its own.
       flush(p);
-      if (isArray(ref) && isArray(hyp)) {
-        out[p] = tokenArrayDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
-      } else {
-        checkTokens(fn, `refs[${p}]`, ref);
-        checkTokens(fn, `hyps[${p}]`, hyp);
-        out[p] = nativeDistance(ref, hyp, model, bound);
-      }
+      out[p] = tokensDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
       start = p + 1;
       continue;
     }

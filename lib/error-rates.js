@@ -13,6 +13,7 @@ const { checkOptions, checkBoolean, checkChoice, checkWellFormed, typeError, ran
 const { readNormalization, wellFormed } = require('./text-normalization');
 const { internAll, codePointsOf, graphemesOf } = require('./token-ids');
 const { readTokenizer } = require('./word-tokens');
+const { OwnArray } = require('./own-array');
 
 const OPTIONS = ['normalize', 'characters', 'alignment', 'tokenizer', 'locale'];
 const CHUNK_TYPES = ['equal', 'substitute', 'delete', 'insert'];
@@ -92,13 +93,13 @@ function readOptions(fn, options) {
 function checkText(fn, name, value) {
   if (typeof value === 'string') return checkWellFormed(fn, name, value);
   if (!Array.isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
-  const tokens = new Array(value.length);
+  const tokens = new OwnArray();
   for (let k = 0; k < value.length; k += 1) {
     const token = value[k];
     if (typeof token !== 'string') throw typeError(fn, `${name}[${k}]`, 'a string', token);
-    tokens[k] = checkWellFormed(fn, `${name}[${k}]`, token);
+    tokens.set(k, checkWellFormed(fn, `${name}[${k}]`, token));
   }
-  return tokens;
+  return tokens.done();
 }
 
 /**
@@ -110,15 +111,20 @@ function normalizedText(text, settings) {
   if (typeof text === 'string') {
     return { text: settings.normalize === null ? text : settings.normalize(wellFormed(text)), words: null };
   }
-  const words = [];
+  const words = new OwnArray();
+  let count = 0;
+  let joined = '';
   let splittable = true;
-  for (const token of text) {
+  for (let k = 0; k < text.length; k += 1) {
+    const token = text[k];
     const word = settings.normalize === null ? wellFormed(token) : settings.normalize(wellFormed(token));
     if (word.length === 0) continue;
     if (splittable && HAS_WHITE_SPACE.test(word)) splittable = false;
-    words.push(word);
+    joined = count === 0 ? word : `${joined} ${word}`;
+    words.set(count, word);
+    count += 1;
   }
-  return { text: splittable ? words.join(' ') : null, words };
+  return { text: splittable ? joined : null, words: words.done() };
 }
 
 function wordsOf(normalized) {
@@ -126,7 +132,8 @@ function wordsOf(normalized) {
 }
 
 function chunksOf(steps) {
-  const chunks = [];
+  const chunks = new OwnArray();
+  let count = 0;
   let refPosition = 0;
   let hypPosition = 0;
   let k = 0;
@@ -138,9 +145,10 @@ function chunksOf(steps) {
       if (step !== INSERT_STEP) refPosition += 1;
       if (step !== DELETE_STEP) hypPosition += 1;
     }
-    chunks.push({ type: CHUNK_TYPES[step], refStart, refEnd: refPosition, hypStart, hypEnd: hypPosition });
+    chunks.set(count, { type: CHUNK_TYPES[step], refStart, refEnd: refPosition, hypStart, hypEnd: hypPosition });
+    count += 1;
   }
-  return chunks;
+  return chunks.done();
 }
 
 /**
@@ -217,14 +225,24 @@ function corpusErrorRates(refs, hyps, options) {
     throw rangeError(fn, 'hyps', `an array of the length of refs (${refs.length})`, hyps);
   }
   const settings = readOptions(fn, options);
-  const pairs = new Array(refs.length);
-  for (let k = 0; k < refs.length; k += 1) {
-    pairs[k] = scorePair(checkText(fn, `refs[${k}]`, refs[k]), checkText(fn, `hyps[${k}]`, hyps[k]), settings);
+  // The pairs counted are those of the lengths checked above: an option's
+  // function that changes the arrays meanwhile makes a missing pair an
+  // error naming it, not a hole. The results are kept apart from the
+  // program's prototypes (an index setter there must not take them).
+  const count = refs.length;
+  const pairs = new OwnArray();
+  const wers = new OwnArray();
+  const cers = new OwnArray();
+  for (let k = 0; k < count; k += 1) {
+    const pair = scorePair(checkText(fn, `refs[${k}]`, refs[k]), checkText(fn, `hyps[${k}]`, hyps[k]), settings);
+    pairs.set(k, pair);
+    wers.set(k, pair.wer);
+    cers.set(k, pair.cer);
   }
-  const wer = sumLevel(pairs.map((pair) => pair.wer));
-  const cer = sumLevel(pairs.map((pair) => pair.cer));
+  const wer = sumLevel(wers.done());
+  const cer = sumLevel(cers.done());
   const { mer, wil, wip } = informationMeasures(wer);
-  return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs };
+  return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs: pairs.done() };
 }
 
 module.exports = { errorRates, corpusErrorRates, withRate, sumLevel, informationMeasures };

@@ -70,9 +70,10 @@ const OS_PAGE_BYTES = 4096;
 const ARRAY_TOKEN_BYTES = 48;
 // Calibrated by bench/heap-guard-calibration.js across heap limits from
 // 128 MB to the default, with and without backtrace, for square matrices,
-// a few very long rows, many short or one-cell rows and rows of a third and
-// a half of a page: the model undercounted what killed a call by at most 3%,
-// so the modelled bytes are counted this many times over ...
+// one and four very long rows, many short or one-cell rows and rows of a
+// third and a half of a page: the model undercounted what killed a call by
+// at most 6% (11% once, for one long row whose text the call flattened into
+// a second copy), so the modelled bytes are counted this many times over ...
 const HEAP_SHARE_FACTOR = 1.06;
 // ... and this much of the old generation's limit is kept back: room for a
 // scavenge to promote the young generation, and a margin.
@@ -91,6 +92,29 @@ const SMALL_TEXT = 64;
 // The longest copy of an array argument made before the heap is judged: its
 // bytes stay under the figure above.
 const UNJUDGED_COPY_LENGTH = 2048;
+
+// The longest array of a result: a row has at most this many cells and a
+// matrix at most this many rows. V8 keeps an array whose length is set past
+// it as a dictionary of its elements, many times the dense store counted
+// here, so the module refuses such a matrix before computing it
+// (MAX_RESULT_ARRAY_LENGTH of binding/to_js.hpp), with this error.
+const MAX_RESULT_ARRAY_LENGTH = 2 ** 25;
+
+function arrayLimitRefusal(refLength, hypLength) {
+  if (refLength >= MAX_RESULT_ARRAY_LENGTH) {
+    return new RangeErrorConstructor(
+      `ref has ${refLength} tokens: a matrix row would hold ${refLength + 1} cells, more than the ` +
+        `${MAX_RESULT_ARRAY_LENGTH} an array of the result may hold`,
+    );
+  }
+  if (hypLength >= MAX_RESULT_ARRAY_LENGTH) {
+    return new RangeErrorConstructor(
+      `hyp has ${hypLength} tokens: a matrix would have ${hypLength + 1} rows, more than the ` +
+        `${MAX_RESULT_ARRAY_LENGTH} an array of the result may hold`,
+    );
+  }
+  return null;
+}
 
 function semiSpaceBytes() {
   const flags = [...process.execArgv, ...String(process.env.NODE_OPTIONS || '').split(/\s+/)];
@@ -274,6 +298,8 @@ function lengthBefore(value) {
 
 function guardMatrixFunction(name, native) {
   const judged = (refLength, hypLength, matrices, arrayTokens) => {
+    const tooLong = arrayLimitRefusal(refLength, hypLength);
+    if (tooLong !== null) throw tooLong;
     const bytes = resultBytes(refLength, hypLength, matrices, arrayTokens);
     if (bytes <= UNJUDGED_RESULT_BYTES) return;
     const verdict = judge(bytes, true);
@@ -344,6 +370,8 @@ function guardMatrixFunction(name, native) {
 
 module.exports = {
   guardMatrixFunction,
+  arrayLimitRefusal,
+  MAX_RESULT_ARRAY_LENGTH,
   resultBytes,
   heapHeadroom,
   judge,

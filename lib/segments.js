@@ -13,9 +13,15 @@
  *   refWords: Word[], hypWords: Word[], refSpan: Span|null, hypSpan: Span|null }} Segment
  */
 
+const { OwnArray } = require('./own-array');
+
 /** What one side of a segment covers: the words it touches and its span. */
 function coverage(split, delimited, after, upto) {
-  const words = [];
+  // Arrays of their own (own-array.js): an index setter on the program's
+  // prototypes cannot take an entry.
+  const words = new OwnArray();
+  let count = 0;
+  let lastWord;
   let first = -1;
   let last = -1;
   for (let position = after + 1; position <= upto; position += 1) {
@@ -24,11 +30,15 @@ function coverage(split, delimited, after, upto) {
     if (first < 0) first = offset;
     last = offset;
     const word = split.words[delimited.wordOfPosition[position]];
-    if (words[words.length - 1] !== word) words.push(word);
+    if (count === 0 || lastWord !== word) {
+      words.set(count, { ...word });
+      count += 1;
+      lastWord = word;
+    }
   }
-  if (first < 0) return { words: [], span: null };
+  if (first < 0) return { words: words.done(), span: null };
   const span = { start: first, end: last + 1, text: split.codePoints.slice(first, last + 1).join('') };
-  return { words: words.map((word) => ({ ...word })), span };
+  return { words: words.done(), span };
 }
 
 function segmentType(refSpan, hypSpan, cost) {
@@ -107,10 +117,11 @@ function readSegments(rows, prepared) {
   const { refSplit, hypSplit, refDelimited, hypDelimited } = prepared;
   const hypMax = hypDelimited.length - 1;
   const refMax = refDelimited.length - 1;
-  const segments = [];
+  const segments = new OwnArray();
   let previousHyp = -1;
   let previousRef = -1;
-  for (const [number, row] of rows.entries()) {
+  for (let number = 0; number < rows.length; number += 1) {
+    const row = rows[number];
     checkRow(row, number, previousHyp, previousRef, hypMax, refMax);
     const [hypIndex, refIndex, cost] = row;
     const ref = coverage(refSplit, refDelimited, previousRef, refIndex);
@@ -118,7 +129,7 @@ function readSegments(rows, prepared) {
     if (ref.span === null && hyp.span === null) {
       throw new Error(`segment row ${number} covers no character of either text: ${JSON.stringify(row)}`);
     }
-    segments.push({
+    segments.set(number, {
       type: segmentType(ref.span, hyp.span, cost),
       cost,
       refWords: ref.words,
@@ -138,7 +149,7 @@ function readSegments(rows, prepared) {
         : `the segment rows end before the end of the texts (last row ${JSON.stringify(rows[rows.length - 1])})`,
     );
   }
-  return segments;
+  return segments.done();
 }
 
 module.exports = { readSegments, joinWordsSplitAroundDeletions };

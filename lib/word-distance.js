@@ -13,6 +13,7 @@
 
 const tools = require('./load-tools');
 const { typeError } = require('./arguments');
+const { OwnArray } = require('./own-array');
 const { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
@@ -21,7 +22,7 @@ const uncurry = (method) => Function.prototype.call.bind(method);
 const MapConstructor = Map;
 const mapGet = uncurry(Map.prototype.get);
 const mapSet = uncurry(Map.prototype.set);
-const ArrayConstructor = Array;
+const isArray = Array.isArray;
 const fromCharCode = String.fromCharCode;
 const Int32ArrayConstructor = Int32Array;
 const isWellFormed = typeof String.prototype.isWellFormed === 'function' ? uncurry(String.prototype.isWellFormed) : null;
@@ -51,18 +52,22 @@ function keyOf(token) {
 }
 
 /**
- * The elements of array argument `name` of `fn`, each read once, as a new
- * array; a TypeError for an element that is no string.
+ * A string as it is, or a copy of an array of strings that the distance
+ * reads instead of the array: each element is read once (the length before
+ * each), so a getter runs once and a proxy of an array is read like the
+ * array; the copy's elements are its own whatever the host's prototypes
+ * hold. A TypeError names the first element that is no string.
  */
-function readTokens(fn, name, array) {
-  const length = array.length;
-  const tokens = new ArrayConstructor(length);
-  for (let i = 0; i < length; i++) {
-    const token = array[i];
+function readTokens(fn, name, value) {
+  if (typeof value === 'string') return value;
+  if (!isArray(value)) throw typeError(fn, name, 'a string or an array of strings', value);
+  const copy = new OwnArray();
+  for (let i = 0; i < value.length; i++) {
+    const token = value[i];
     if (typeof token !== 'string') throw typeError(fn, `${name}[${i}]`, 'a string', token);
-    tokens[i] = token;
+    copy.set(i, token);
   }
-  return tokens;
+  return copy.done();
 }
 
 /** The id of `token`, a new one when it has none yet. */

@@ -5,6 +5,8 @@
 // texts, so that a character outside the Basic Multilingual Plane is one
 // position and not two UTF-16 units.
 
+const { OwnArray } = require('./own-array');
+
 const WHITE_SPACE = /^\p{White_Space}$/u;
 
 /**
@@ -19,23 +21,27 @@ function splitWords(text) {
     throw new TypeError(`expected a string, got ${text === null ? 'null' : typeof text}`);
   }
   const codePoints = Array.from(text);
-  const words = [];
+  // Filled as an array of its own (own-array.js): an index setter on the
+  // program's prototypes cannot take a word.
+  const words = new OwnArray();
+  let count = 0;
   let start = -1;
   for (let position = 0; position <= codePoints.length; position += 1) {
     const isSpace = position === codePoints.length || WHITE_SPACE.test(codePoints[position]);
     if (isSpace && start >= 0) {
-      words.push({
-        index: words.length,
+      words.set(count, {
+        index: count,
         text: codePoints.slice(start, position).join(''),
         start,
         end: position,
       });
+      count += 1;
       start = -1;
     } else if (!isSpace && start < 0) {
       start = position;
     }
   }
-  return { codePoints, words };
+  return { codePoints, words: words.done() };
 }
 
 module.exports = { splitWords };

@@ -10,7 +10,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const MAX_WIDTH = 64;
+const MAX_WIDTH = 128;
 const target = path.join(__dirname, '..', 'binding', 'js', 'row_literals.js');
 
 function source() {

@@ -28,6 +28,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan-node.supp:print_suppression
 echo "== sanitized module (build/sanitize)"
 npx cmake-js compile --CDSANITIZE=ON -O build/sanitize --parallel "$jobs"
 binary="$root/build/sanitize/Release/sorvik_native.node"
+tools_binary="$root/build/sanitize/Release/sorvik_tools.node"
 
 echo "== sanitized native unit tests (build/sanitize-native)"
 # The tests that need a host run the sanitized call-guard test module in a
@@ -44,8 +45,10 @@ ctest --test-dir build/sanitize-native --output-on-failure --parallel "$jobs"
 
 echo "== JavaScript tests against the sanitized module"
 # Node itself is not instrumented: the runtimes are preloaded so that they are
-# in place before the module is loaded. Child processes started by the tests
-# inherit this environment, so they run sanitized too.
-LD_PRELOAD="$libasan $libubsan" SORVIK_NATIVE_BINARY="$binary" SORVIK_SANITIZED=1 \
-  node --test --test-reporter=./scripts/test-reporter.js test/js/
+# in place before the module is loaded. Both binaries are the sanitized ones:
+# the module and the package's tools (error rates, alignment, distances).
+# Child processes started by the tests inherit this environment, so they run
+# sanitized too.
+LD_PRELOAD="$libasan $libubsan" SORVIK_NATIVE_BINARY="$binary" SORVIK_TOOLS_BINARY="$tools_binary" \
+  SORVIK_SANITIZED=1 node --test --test-reporter=./scripts/test-reporter.js test/js/
 echo "== sanitizer run clean"

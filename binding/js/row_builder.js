@@ -2,23 +2,21 @@
 // array: each row a new array of numbers, stored into the outer array by
 // index. Linear in the cells; one array allocation per row.
 //
-// Rows up to the width of the row makers of row_literals.js (64 cells) are
-// made by those, each one array literal, which uses no built-in at all.
-// Wider rows are made by the global Array constructor as it is when this
-// helper is compiled (the first call that builds rows), and filled by
-// assignment: an array made with its length fills about a third faster than
-// one grown from an empty literal. Only when that global is no function then
-// are wide rows grown from an empty literal instead. An assignment to an
-// index of a new
-// array defines an own data property only while no object on its prototype
-// chain holds that index (a setter or a read-only property there would take
-// the assignment). Native code has checked that the chain is the built-in
-// Array.prototype and Object.prototype; `canAssign` then checks the indices,
-// and when that fails native code defines the properties itself.
+// Rows up to the width of the row makers of row_literals.js (ROW_WIDEST_LITERAL
+// cells) are made by those, each one array literal, which uses no built-in at
+// all. Wider rows are made by native code at their full length (a store
+// preallocated for every cell, so that filling it moves nothing) and handed
+// over as the builder's trailing arguments; this fills and stores them by
+// assignment. No global is read,
+// here or in the makers, so nothing a program does to the globals changes how
+// a row is made. An assignment to an index of a new array defines an own data
+// property only while no object on its prototype chain holds that index (a
+// setter or a read-only property there would take the assignment). Native
+// code has checked that the chain is the built-in Array.prototype and
+// Object.prototype; `canAssign` then checks the indices, and when that fails
+// native code defines the properties itself.
 (function (shared, rowMakers) {
   'use strict';
-  const widestMade = rowMakers.length - 1;
-  const ArrayConstructor = typeof Array === 'function' ? Array : undefined;
   // The header cells, written by native code: FIRST, the index of the first
   // row to store; COUNT rows of COLS cells each, read from cells[OFFSET] on;
   // EXTENT, the largest index that the result's arrays use (for canAssign).
@@ -28,6 +26,7 @@
     ROW_COLS: COLS,
     ROW_OFFSET: OFFSET,
     ROW_EXTENT: EXTENT,
+    ROW_WIDEST_LITERAL: WIDEST_LITERAL,
   } = shared;
 
   // Whether neither `arrayPrototype` nor anything behind it holds an index
@@ -41,10 +40,11 @@
     return true;
   }
 
-  // build(out, cells, arrayPrototype): stores the rows the header of `cells`
-  // describes into `out` and returns true; when `arrayPrototype` is given
-  // and canAssign fails for it, stores nothing and returns false.
-  return function build(out, cells, arrayPrototype) {
+  // build(out, cells, arrayPrototype, ...rows): stores the rows the header
+  // of `cells` describes into `out` and returns true; rows wider than
+  // WIDEST_LITERAL are the `rows` given, filled here. When `arrayPrototype`
+  // is given and canAssign fails for it, stores nothing and returns false.
+  return function build(out, cells, arrayPrototype, ...rows) {
     if (arrayPrototype !== undefined && !canAssign(arrayPrototype, cells[EXTENT])) {
       return false;
     }
@@ -52,7 +52,13 @@
     const count = cells[COUNT];
     const cols = cells[COLS];
     let k = cells[OFFSET];
-    if (cols <= widestMade && cols > 0) {
+    if (cols <= WIDEST_LITERAL) {
+      if (cols === 0) {
+        for (let r = 0; r < count; r++) {
+          out[first + r] = [];
+        }
+        return true;
+      }
       const make = rowMakers[cols];
       for (let r = 0; r < count; r++) {
         out[first + r] = make(cells, k);
@@ -61,13 +67,7 @@
       return true;
     }
     for (let r = 0; r < count; r++) {
-      let row;
-      if (ArrayConstructor !== undefined) {
-        row = new ArrayConstructor(cols);
-      } else {
-        row = [];
-        row.length = cols;
-      }
+      const row = rows[r];
       for (let j = 0; j < cols; j++) {
         row[j] = cells[k++];
       }

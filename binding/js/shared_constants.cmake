@@ -53,4 +53,8 @@ set(SORVIK_SHARED_CONSTANTS
   ROW_OFFSET=3
   ROW_EXTENT=4
   ROW_HEADER_CELLS=5
+  # Rows up to this many cells are made by the builder's array literals
+  # (row_literals.js); wider ones are made natively at their full length and
+  # filled by the builder.
+  ROW_WIDEST_LITERAL=128
 )

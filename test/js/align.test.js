@@ -299,3 +299,13 @@ test('a long recogniser word stays whole against a short reference word instead 
   assert.deepEqual(costs(align('the cat sat on the mat', 'the bat sat on mat')), [0, 2, 0, 0, 10, 0]);
   assert.deepEqual(costs(align('hello world', 'hello there world')), [0, 14, 0]);
 });
+
+test('a text longer than 2^24 - 1 UTF-16 units is refused as too long to align, before it is split', () => {
+  const { MAX_ALIGNED_UNITS } = require('../../lib/alignment-input');
+  assert.equal(MAX_ALIGNED_UNITS, 2 ** 24 - 1);
+  const long = '\0'.repeat(MAX_ALIGNED_UNITS + 1);
+  const message = (fn, name) =>
+    `${fn}: ${name} is too long to align: ${MAX_ALIGNED_UNITS + 1} UTF-16 units, more than the ${MAX_ALIGNED_UNITS} a text may have`;
+  assert.throws(() => align(long, 'a'), { name: 'RangeError', message: message('align', 'ref') });
+  assert.throws(() => prepareAlignmentInput('a', long), { name: 'RangeError', message: message('prepareAlignmentInput', 'hyp') });
+});

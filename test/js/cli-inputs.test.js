@@ -62,6 +62,17 @@ test('an input that never ends, or a huge one, stops at the input limit with a m
     assert.equal(result.stderr, `sorvik-align: ${named} is larger than the input limit of ${MAX_INPUT_BYTES} bytes (256 MiB); split it into smaller files\n`);
     assert.equal(result.stdout, '');
   }
+  // one line of NUL bytes at the limit is one text too long to align,
+  // refused before anything of its size is built
+  const oneLine = path.join(directory, 'nul-line.bin');
+  fs.closeSync(fs.openSync(oneLine, 'w'));
+  fs.truncateSync(oneLine, MAX_INPUT_BYTES);
+  const tooLong = run(['--ref-file', oneLine, '--hyp-file', good]);
+  assert.equal(tooLong.status, 1);
+  assert.equal(
+    tooLong.stderr,
+    `sorvik-align: line 1: align: ref is too long to align: ${MAX_INPUT_BYTES} UTF-16 units, more than the 16777215 a text may have\n`,
+  );
   // NUL bytes under the limit are text like any other, not "not UTF-8"
   const nuls = run(['--ref-file', file('nul-small.bin', Buffer.alloc(3000)), '--hyp-file', good]);
   assert.equal(nuls.status, 0, nuls.stderr);

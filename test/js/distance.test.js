@@ -341,7 +341,7 @@ test('arguments are checked, naming the function, the argument and the value', (
   assert.equal(levenshteinDistance('ab', 'ba', { maxDistance: 2147483646 }), 2);
 });
 
-test('values that change between the check and the native read fail cleanly', () => {
+test('each element is read once: a getter that changes its value, a proxy of an array, a throwing getter', () => {
   let reads = 0;
   const tokens = ['a', 'b'];
   Object.defineProperty(tokens, 1, {
@@ -350,7 +350,19 @@ test('values that change between the check and the native read fail cleanly', ()
       return reads === 1 ? 'b' : 42;
     },
   });
-  assert.throws(() => levenshteinDistance(tokens, 'ab'), TypeError);
+  assert.equal(levenshteinDistance(tokens, 'ab'), 0);
+  assert.equal(reads, 1);
+  const later = ['a', 'b'];
+  Object.defineProperty(later, 1, { get: () => 7 });
+  assert.throws(() => levenshteinDistance(later, 'ab'), {
+    name: 'TypeError',
+    message: 'levenshteinDistance: ref[1] must be a string, got number 7',
+  });
+  // A proxy of an array is read like the array, by both functions.
+  const proxy = new Proxy(['a', 'b'], {});
+  assert.equal(levenshteinDistance(proxy, 'ac'), 1);
+  assert.equal(levenshteinDistance('ac', proxy, { model: 'sorvik' }), 2);
+  assert.deepEqual([...levenshteinDistances([proxy], ['ac'])], [1]);
   const throwing = ['a'];
   Object.defineProperty(throwing, 0, {
     get() {

@@ -67,3 +67,21 @@ test('errorRates scores texts of any length', () => {
   assert.deepEqual(counts(cer), [0, 0, 10000, 79999]);
   assert.throws(() => errorRates('a', 1), TypeError);
 });
+
+test('corpusErrorRates: a transform that shrinks or grows the arrays while they are read', () => {
+  const { corpusErrorRates } = require('../..');
+  const refs = ['a b', 'c d', 'e f'];
+  const hyps = ['a b', 'c x', 'e f'];
+  const shrinking = { normalize: { transform: (text) => ((refs.length = 1), text) } };
+  assert.throws(() => corpusErrorRates(refs, hyps, shrinking), {
+    name: 'TypeError',
+    message: 'corpusErrorRates: refs[1] must be a string or an array of strings, got undefined',
+  });
+  // Pairs added meanwhile are not counted: the corpus is the one checked.
+  const grownRefs = ['a b'];
+  const grownHyps = ['a c'];
+  const growing = { normalize: { transform: (text) => (grownRefs.push('x'), grownHyps.push('y'), text) } };
+  const result = corpusErrorRates(grownRefs, grownHyps, growing);
+  assert.strictEqual(result.pairs.length, 1);
+  assert.strictEqual(result.wer.substitutions, 1);
+});

@@ -13,6 +13,7 @@ const { Worker } = require('node:worker_threads');
 const path = require('node:path');
 
 const { rawBinaryPath } = require('./fixtures/call-mix');
+const { runNode, describe, lastJsonLine } = require('./fixtures/run-child');
 const { matrixCases, beamCases, runAll, listed } = require('./fixtures/hostile-host-cases');
 
 const raw = require(rawBinaryPath());
@@ -61,9 +62,7 @@ test('built-ins patched or removed before the module is loaded change no result'
       [typedArrayPrototype, 'length', undefined, broken], [globalThis, 'Int32Array', broken],
       [globalThis, 'Symbol', broken], [JSON, 'parse', broken],
       // The pair sets of the beam search go through the global Array.from of
-      // the moment, by design; rows wider than 64 cells are made by the
-      // global Array taken at the first call, or grown from a literal when
-      // that is no function.
+      // the moment, by design; nothing else reads the global.
       [globalThis, 'Array', { from: Array.from }],
     ];
     const before = replaced.map(([target, key]) => getOwnPropertyDescriptor(target, key));
@@ -174,4 +173,63 @@ test('a proxy put behind Array.prototype is never consulted while results are bu
     assert.deepStrictEqual(ownershipProblems(result), [], `result ${k}`);
     assert.deepStrictEqual(result, expected[k], `result ${k}`);
   });
+});
+
+// The only reads of globalThis.Array a call makes are the beam search's two
+// lookups of Array.from; no result, however wide, is made by the global or
+// changes with what it held at an earlier call.
+for (const where of ['a fresh process', 'a worker']) {
+  test(`from the first call of a load on, only the Array.from lookups read the global Array, in ${where}`, async () => {
+    const script = path.join(__dirname, 'fixtures', 'global-reads-child.js');
+    let report;
+    if (where === 'a worker') {
+      report = await new Promise((resolve, reject) => {
+        const worker = new Worker(script);
+        worker.once('message', resolve);
+        worker.once('error', reject);
+      });
+    } else {
+      const result = runNode([script]);
+      assert.strictEqual(result.status, 0, describe(result));
+      report = lastJsonLine(result);
+    }
+    assert.deepStrictEqual(report, {
+      firstBeam: { reads: 2, result: '[[3,3,0]]' },
+      wideAfterBeam: { reads: 0, plain: true },
+      secondBeam: { reads: 2 },
+      replacedDuringFirst: { reads: 0, constructed: 0, plain: true, width: 201 },
+      replacedByGetter: { reads: 0, called: 0, plain: true },
+    });
+  });
+}
+
+// The package's own functions hold against the same host as the module:
+// index setters and getters on the prototypes, installed after loading, take
+// no entry of the arrays they build and hand back.
+test('the package functions give the clean host results with index accessors on the prototypes', () => {
+  const sorvik = require('../..');
+  const calls = [
+    ['align', () => sorvik.align('the cat sat on it', 'the bat sat ont it')],
+    ['prepareAlignmentInput', () => sorvik.prepareAlignmentInput('a cat', 'a bat sat')],
+    ['corpusErrorRates', () => sorvik.corpusErrorRates(['a b', 'c d e', ''], ['a c', 'c d', 'x'], { alignment: true })],
+    ['corpusErrorRates of tokens', () => sorvik.corpusErrorRates([['a', 'b']], [['a', 'c']])],
+    ['errorRates of tokens', () => sorvik.errorRates(['a', 'b', 'c'], ['a', 'x', 'c'])],
+    ['levenshteinDistance of tokens', () => sorvik.levenshteinDistance(['a', 'b', 'c'], ['a', 'c'])],
+  ];
+  const expected = calls.map(([, call]) => call());
+  let setterCalls = 0;
+  const patched = [
+    [Array.prototype, 0, { get: () => undefined, set() { setterCalls++; }, configurable: true }],
+    [Array.prototype, 1, { set() { setterCalls++; throw new Error('setter ran'); }, configurable: true }],
+    [Object.prototype, 2, { value: 'read-only', writable: false, configurable: true }],
+  ];
+  for (const [target, key, descriptor] of patched) Object.defineProperty(target, key, descriptor);
+  let got;
+  try {
+    got = calls.map(([, call]) => call());
+  } finally {
+    for (const [target, key] of patched) delete target[key];
+  }
+  assert.strictEqual(setterCalls, 0);
+  calls.forEach(([name], k) => assert.deepStrictEqual(got[k], expected[k], name));
 });

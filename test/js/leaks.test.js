@@ -68,3 +68,19 @@ test('one very wide call leaves nothing of its width behind', { skip: sanitized 
   const leaking = grownBy(['wide', '2000000', 'keep']);
   assert.ok(leaking.heapGrowth >= 8 * MIB, `an injected leak went unseen: ${JSON.stringify(leaking)}`);
 });
+
+// A load that made calls once kept its compiled helpers (about 6 KiB) until
+// the host ran the finalizers of its functions, which Node defers to the
+// event loop: a program that loads the module many times in one go grew by
+// that much per load. What a load keeps is now reachable only from its
+// functions and goes with them at the collection itself.
+test('a load whose functions are collected keeps nothing, calls made or not, before any finalizer runs', { skip: sanitized && 'sizes differ under the sanitizers' }, () => {
+  const LOADS = 3000;
+  const perLoad = (args) => grownBy(args).heapGrowth / LOADS;
+  const loaded = perLoad(['loaded', String(LOADS), 'drop']);
+  const called = perLoad(['called', String(LOADS), 'drop']);
+  assert.ok(loaded < 256, `${loaded} bytes kept per load without calls`);
+  assert.ok(called < 256, `${called} bytes kept per load with calls`);
+  const leaking = perLoad(['called', String(LOADS), 'keep']);
+  assert.ok(leaking >= 1024, `an injected leak went unseen: ${leaking} bytes per load`);
+});

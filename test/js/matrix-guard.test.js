@@ -214,3 +214,24 @@ test('calls that once ended the process with a fatal heap exhaustion now throw a
     assert.strictEqual(result.stdout.trim(), expected, script);
   }
 });
+
+// V8 keeps an array whose length is set past 2^25 as a dictionary of its
+// elements, many times the dense store the guard counts, and cannot make one
+// much longer at all: such a matrix is refused before it is computed, by the
+// module and the package alike, and the longest row allowed is made densely.
+test('a matrix row of more than 2^25 cells, or more than 2^25 rows, is refused with a RangeError', () => {
+  const limit = 2 ** 25;
+  const long = 'a'.repeat(limit);
+  const cases = [
+    [[long, ''], `ref has ${limit} tokens: a matrix row would hold ${limit + 1} cells, more than the ${limit} an array of the result may hold`],
+    [['', long, true], `hyp has ${limit} tokens: a matrix would have ${limit + 1} rows, more than the ${limit} an array of the result may hold`],
+  ];
+  for (const [args, message] of cases) {
+    for (const fn of [raw.computeLevenshteinDistanceMatrix, sorvik.computeSorvikDistanceMatrix]) {
+      assert.throws(() => fn(...args), { name: 'RangeError', message });
+    }
+  }
+  const [row] = raw.computeLevenshteinDistanceMatrix(long.slice(1), '');
+  assert.strictEqual(row.length, limit);
+  assert.strictEqual(row[limit - 1], limit - 1);
+});

@@ -27,17 +27,18 @@ test('calls that exhaust native memory throw an Error and the process goes on', 
   assert.ok(ordinaryCalls > 0);
 });
 
-// Under this limit the native side of a row of 6e7 cells fits, but not the
+// Under this limit the native side of the longest row a result may hold
+// (2^25 cells, with backtrace) fits, but not the
 // ArrayBuffer that carries it to JavaScript, whose failed allocation the
 // host treats as fatal: the module must not ask for one it cannot have.
 test('a row too wide for any buffer throws an Error instead of ending the process', { skip: sanitized && 'needs the plain build' }, () => {
   const script = `
     const raw = require(${JSON.stringify(require('./fixtures/call-mix').rawBinaryPath())});
     let outcome = 'returned';
-    try { raw.computeLevenshteinDistanceMatrix('a'.repeat(6e7), '', true); } catch (error) { outcome = error.constructor.name + ': ' + error.message; }
+    try { raw.computeLevenshteinDistanceMatrix('a'.repeat(2 ** 25 - 1), '', true); } catch (error) { outcome = error.constructor.name + ': ' + error.message; }
     console.log(JSON.stringify({ outcome, after: raw.computeLevenshteinDistanceMatrix('ab', 'a') }));
   `;
-  const result = runNode(['-e', script], { shellPrefix: 'ulimit -v 2000000' });
+  const result = runNode(['-e', script], { shellPrefix: 'ulimit -v 1400000' });
   assert.strictEqual(result.status, 0, describe(result));
   const { outcome, after } = lastJsonLine(result);
   assert.match(outcome, /^Error: .*alloc/);

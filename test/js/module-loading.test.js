@@ -73,12 +73,15 @@ test('the package entry says how to build a missing binary', (t) => {
   fs.copyFileSync(path.join(root, 'index.js'), path.join(copy, 'index.js'));
   fs.copyFileSync(path.join(root, 'package.json'), path.join(copy, 'package.json'));
   fs.cpSync(path.join(root, 'lib'), path.join(copy, 'lib'), { recursive: true });
-  // A binary named by SORVIK_NATIVE_BINARY would load in place of the missing build.
-  const named = process.env.SORVIK_NATIVE_BINARY;
-  delete process.env.SORVIK_NATIVE_BINARY;
-  t.after(() => {
-    if (named !== undefined) process.env.SORVIK_NATIVE_BINARY = named;
-  });
+  // A binary named by SORVIK_NATIVE_BINARY or SORVIK_TOOLS_BINARY would load
+  // in place of the missing build.
+  for (const variable of ['SORVIK_NATIVE_BINARY', 'SORVIK_TOOLS_BINARY']) {
+    const named = process.env[variable];
+    delete process.env[variable];
+    t.after(() => {
+      if (named !== undefined) process.env[variable] = named;
+    });
+  }
 
   assert.throws(
     () => require(copy),
@@ -89,4 +92,25 @@ test('the package entry says how to build a missing binary', (t) => {
       return true;
     },
   );
+});
+
+// The sanitized run names both binaries; each variable must reach the
+// package's loading of its own binary.
+test('the package loads the binaries named by SORVIK_NATIVE_BINARY and SORVIK_TOOLS_BINARY', (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-named-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const toolsPath = process.env.SORVIK_TOOLS_BINARY || path.join(root, 'build', 'Release', 'sorvik_tools.node');
+  const named = { SORVIK_NATIVE_BINARY: path.join(folder, 'native.node'), SORVIK_TOOLS_BINARY: path.join(folder, 'tools.node') };
+  fs.copyFileSync(binaryPath, named.SORVIK_NATIVE_BINARY);
+  fs.copyFileSync(toolsPath, named.SORVIK_TOOLS_BINARY);
+  const script = `
+    const sorvik = require(${JSON.stringify(root)});
+    const loaded = Object.keys(require.cache).filter((file) => file.endsWith('.node'));
+    console.log(JSON.stringify({ loaded, distance: sorvik.levenshteinDistance(['a', 'b'], ['b']), rows: sorvik.computeLevenshteinDistanceMatrix('a', 'b').length }));
+  `;
+  const { execFileSync } = require('node:child_process');
+  const report = JSON.parse(execFileSync(process.execPath, ['-e', script], { env: { ...process.env, ...named }, encoding: 'utf8' }));
+  assert.deepEqual(report.loaded.sort(), [named.SORVIK_NATIVE_BINARY, named.SORVIK_TOOLS_BINARY].sort());
+  assert.equal(report.distance, 1);
+  assert.equal(report.rows, 2);
 });

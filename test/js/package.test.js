@@ -30,13 +30,15 @@ function npmCli() {
 
 // The caller's environment without the npm_* variables of an enclosing npm
 // run, which would point the inner npm at this checkout, and without a
-// SORVIK_NATIVE_BINARY that would make the installed copies load another
-// binary than their own (nor, for the same reason, the sanitizer runtimes
+// SORVIK_NATIVE_BINARY or SORVIK_TOOLS_BINARY that would make the installed
+// copies load another binary than their own (nor, for the same reason, the sanitizer runtimes
 // that the sanitized run preloads for that other binary).
+const OTHER_BINARY_VARIABLES = ['SORVIK_NATIVE_BINARY', 'SORVIK_TOOLS_BINARY', 'LD_PRELOAD'];
+
 function cleanEnv(extra) {
   const env = {};
   for (const [key, value] of Object.entries(process.env)) {
-    if (!/^npm_/i.test(key) && key !== 'SORVIK_NATIVE_BINARY' && key !== 'LD_PRELOAD') env[key] = value;
+    if (!/^npm_/i.test(key) && !OTHER_BINARY_VARIABLES.includes(key)) env[key] = value;
   }
   return Object.assign(env, extra);
 }

@@ -13,6 +13,7 @@
 #include "test/fuzz/beam_search_case.hpp"
 #include "test/fuzz/distance_matrix_case.hpp"
 #include "test/fuzz/distance_matrix_checks.hpp"
+#include "test/fuzz/optimal_cells_case.hpp"
 #include "test/fuzz/split_code_points_case.hpp"
 #include "test/fuzz/utf8_to_code_points_case.hpp"
 
@@ -104,6 +105,14 @@ TEST(FuzzCases, BeamSearchRowsStayInsideAndAdvanceOnRandomInputs) {
     }
     // The replays must reach searches that close several segments.
     EXPECT_GT(with_rows, 30);
+}
+
+TEST(FuzzCases, OptimalCellsMatchTheFullMatricesOnRandomInputs) {
+    std::mt19937 rng(2718);
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<std::uint8_t> bytes = random_bytes(rng, 120);
+        ASSERT_NO_THROW(run_optimal_cells_case(bytes.data(), bytes.size())) << "round " << round;
+    }
 }
 
 TEST(FuzzCases, SegmentEndCheckerRejectsBadRows) {

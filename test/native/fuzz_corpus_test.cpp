@@ -13,6 +13,7 @@
 
 #include "test/fuzz/beam_search_case.hpp"
 #include "test/fuzz/distance_matrix_case.hpp"
+#include "test/fuzz/optimal_cells_case.hpp"
 #include "test/fuzz/split_code_points_case.hpp"
 #include "test/fuzz/utf8_to_code_points_case.hpp"
 
@@ -45,6 +46,7 @@ TEST(FuzzCorpus, EveryCommittedInputPassesItsCase) {
         {"fuzz_split_code_points", run_split_code_points_case},
         {"fuzz_utf8_to_code_points", run_utf8_to_code_points_case},
         {"fuzz_beam_search", [](const std::uint8_t* data, std::size_t size) { run_beam_search_case(data, size); }},
+        {"fuzz_optimal_cells", run_optimal_cells_case},
     };
     for (const auto& t : targets) {
         EXPECT_GT(replay(t.target, t.run), 0u) << "no corpus for " << t.target;
