@@ -89,10 +89,11 @@ function joinWordsSplitAroundDeletions(rows, hypDelimited) {
     if (indexMap[p] >= 0) return wordOfPosition[p];
     return p + 1 < indexMap.length && indexMap[p + 1] >= 0 ? wordOfPosition[p + 1] : -1;
   };
-  const joined = [];
+  const joined = new OwnArray();
+  let count = 0;
+  let last;
   let open = -1; // the word split around a deletion that the last row is joining
   for (const row of rows) {
-    const last = joined[joined.length - 1];
     const inside = last === undefined ? -1 : wordInside(last[0]);
     if (inside >= 0 && (row[0] === last[0] || open === inside)) {
       if (row[0] === last[0]) open = inside;
@@ -103,9 +104,11 @@ function joinWordsSplitAroundDeletions(rows, hypDelimited) {
       continue;
     }
     open = -1;
-    joined.push([row[0], row[1], row[2]]);
+    last = [row[0], row[1], row[2]];
+    joined.set(count, last);
+    count += 1;
   }
-  return joined;
+  return joined.done();
 }
 
 /**

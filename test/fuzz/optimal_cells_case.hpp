@@ -7,14 +7,16 @@
 //   row-major order) equal those of full forward and backward matrices; the
 //   unambiguous matches are nodes with ">" on both sides; the block-wise
 //   search at several block heights gives exactly the same cells;
-// - for_each_piece with a small window: the pieces tile both texts in order
-//   and every cell of a piece lies inside it.
+// - plan_pieces with a small window: the pieces tile both texts in order,
+//   none is empty on both sides, and a matched piece holds the same whole
+//   words on both sides.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "prepare/alignment_pieces.hpp"
@@ -134,26 +136,27 @@ inline void check_optimal_cells(const std::u32string& ref, const std::u32string&
 inline void check_pieces(const std::u32string& ref, const std::u32string& hyp, std::size_t window) {
     prepare::PieceOptions options;
     options.window_length = window;
-    options.max_window_length = 4 * window;
     std::int32_t ref_at = 0;
     std::int32_t hyp_at = 0;
-    prepare::for_each_piece(ref, hyp, options, [&](prepare::AlignmentPiece&& piece) {
+    for (const prepare::PieceSpan& piece : prepare::plan_pieces(ref, hyp, options)) {
         if (piece.ref_begin != ref_at || piece.hyp_begin != hyp_at || piece.ref_end < piece.ref_begin ||
             piece.hyp_end < piece.hyp_begin) {
             throw std::logic_error("pieces do not follow one another");
         }
-        const std::int32_t ref_length = piece.ref_end - piece.ref_begin;
-        const std::int32_t hyp_length = piece.hyp_end - piece.hyp_begin;
-        for (const std::vector<std::int32_t>* flat : {&piece.cells.backtrace_nodes, &piece.cells.unambiguous_matches}) {
-            for (std::size_t k = 0; k + 1 < flat->size(); k += 2) {
-                if ((*flat)[k] < -1 || (*flat)[k] >= hyp_length || (*flat)[k + 1] < -1 || (*flat)[k + 1] >= ref_length) {
-                    throw std::logic_error("a cell of a piece lies outside it");
-                }
+        // (two empty texts are one empty piece)
+        if (piece.ref_end == piece.ref_begin && piece.hyp_end == piece.hyp_begin && !(ref.empty() && hyp.empty())) {
+            throw std::logic_error("a piece is empty on both sides");
+        }
+        if (piece.matched) {
+            const std::u32string_view r(ref.data() + piece.ref_begin, piece.ref_end - piece.ref_begin);
+            const std::u32string_view h(hyp.data() + piece.hyp_begin, piece.hyp_end - piece.hyp_begin);
+            if (r != h || r.front() != U'<' || r.back() != U'>') {
+                throw std::logic_error("a matched piece is not the same whole words on both sides");
             }
         }
         ref_at = piece.ref_end;
         hyp_at = piece.hyp_end;
-    });
+    }
     if (ref_at != static_cast<std::int32_t>(ref.size()) || hyp_at != static_cast<std::int32_t>(hyp.size())) {
         throw std::logic_error("the pieces do not cover both texts");
     }

@@ -58,8 +58,9 @@ test('docs/try.html aligns as the user types, marks split and merged words, take
   assert.match(first.wer, /%$/);
   // "thank you" met by "thankyou": the rest of the merged word is marked.
   assert.ok(first.segments.some(([, , hypText]) => hypText === '+you'), JSON.stringify(first.segments));
-  // "cat" met by "ca t": one column holds both pieces of the split word.
-  assert.ok(first.segments.some(([type, refText, hypText]) => type === 'substitution' && refText === 'cat' && hypText === 'ca t'));
+  // "cat" met by "ca t": one column holds both pieces of the split word,
+  // marked as a split.
+  assert.ok(first.segments.some(([type, refText, hypText]) => type === 'split' && refText === 'cat' && hypText === 'ca t'), JSON.stringify(first.segments));
 
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-try-'));
   t.after(() => fs.rmSync(directory, { recursive: true, force: true }));
