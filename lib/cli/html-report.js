@@ -31,7 +31,8 @@ main { display: flex; flex-direction: column; gap: 1em; }
 #totals table { border-collapse: collapse; }
 #totals td, #totals th { padding: 0.1em 0.8em 0.1em 0; text-align: left; }
 #totals table.confusions { table-layout: fixed; width: 100%; }
-#totals table.confusions td:first-child { width: 4em; }
+#totals table.confusions td:first-child { width: 3em; text-align: right; }
+#totals table.confusions caption { text-align: left; font-weight: bold; margin-top: 0.6em; }
 .confusions td { overflow-wrap: anywhere; }
 #speakers { display: block; max-width: 100%; overflow-x: auto; }
 .controls button { font: inherit; margin-right: 0.4em; }

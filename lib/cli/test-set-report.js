@@ -109,7 +109,7 @@ function reportHtml(report, escapeHtml) {
   const speakerRows = report.speakers.map((row) => `<tr class="speaker"><th>${escapeHtml(row.speaker)}</th>${cells(row)}</tr>`).join('');
   const confusion = (title, items, show) =>
     `<table class="confusions"><caption>${title}</caption>` +
-    (items.length === 0 ? '<tr><td>none</td></tr>' : items.map((item) => `<tr><td>${item.count}</td><td>${escapeHtml(show(item))}</td></tr>`).join('')) +
+    (items.length === 0 ? '<tr><td></td><td>none</td></tr>' : items.map((item) => `<tr><td>${item.count}</td><td>${escapeHtml(show(item))}</td></tr>`).join('')) +
     '</table>';
   const interval = report.corpus.werInterval;
   return (

@@ -57,6 +57,8 @@ function runPage() {
     '<span class="seg substitution"><span class="mark">S substitution</span></span>' +
     '<span class="seg deletion"><span class="mark">D deletion</span></span>' +
     '<span class="seg insertion"><span class="mark">I insertion</span></span>' +
+    '<span class="seg merge"><span class="mark">M merged words</span></span>' +
+    '<span class="seg split"><span class="mark">P split word</span></span>' +
     '"+" starts the rest of a split word; "*" fills an empty side.';
 
   const source = $('sorvik-page').textContent;
