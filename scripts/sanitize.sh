@@ -49,6 +49,26 @@ echo "== JavaScript tests against the sanitized module"
 # the module and the package's tools (error rates, alignment, distances).
 # Child processes started by the tests inherit this environment, so they run
 # sanitized too.
-LD_PRELOAD="$libasan $libubsan" SORVIK_NATIVE_BINARY="$binary" SORVIK_TOOLS_BINARY="$tools_binary" \
-  SORVIK_SANITIZED=1 node --test --test-reporter=./scripts/test-reporter.js test/js/
+sanitized_tests() {
+  LD_PRELOAD="$libasan $libubsan" SORVIK_NATIVE_BINARY="$binary" SORVIK_TOOLS_BINARY="$tools_binary" \
+    SORVIK_SANITIZED=1 node --test --test-reporter=./scripts/test-reporter.js "$@"
+}
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+set +e
+sanitized_tests test/js/ 2>&1 | tee "$log"
+status="${PIPESTATUS[0]}"
+set -e
+if [ "$status" -ne 0 ]; then
+  # LeakSanitizer's own tracer sometimes crashes while it stops a process's
+  # threads at exit ("LeakSanitizer has encountered a fatal error"), on a
+  # busy machine more often; that says nothing of the code under test. Only
+  # then are the failed files run once more, and each must pass; any other
+  # failure, a reported leak among them, ends the run here.
+  if ! grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then exit 1; fi
+  mapfile -t failed < <(grep -oE '^✖ [^:]+\.test\.js' "$log" | sed 's/^✖ //' | sort -u)
+  [ "${#failed[@]}" -gt 0 ] || exit 1
+  echo "== once more, after a crash of LeakSanitizer's tracer: ${failed[*]}"
+  sanitized_tests "${failed[@]}"
+fi
 echo "== sanitizer run clean"
