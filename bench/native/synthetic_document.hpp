@@ -1,7 +1,7 @@
 #pragma once
 
 // The benchmark's synthetic document as an AlignmentInput, built exactly as
-// makeDocument of bench/beam.js builds its JavaScript object (the same
+// makeDocument of test/inputs/beam-search-inputs.js builds its JavaScript object (the same
 // generator, the same draws in the same order); time and memory linear in
 // its length.
 

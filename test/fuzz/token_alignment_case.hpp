@@ -12,7 +12,7 @@
 
 #include "score/token_alignment.hpp"
 #include "test/fuzz/fuzz_bytes.hpp"
-#include "test/fuzz/reference_edit_script.hpp"
+#include "test/reference/edit_script.hpp"
 
 namespace sorvik::fuzz {
 

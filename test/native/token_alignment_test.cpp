@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "test/fuzz/reference_edit_script.hpp"
+#include "test/reference/edit_script.hpp"
 #include "test/fuzz/token_alignment_case.hpp"
 #include "score/token_alignment.hpp"
 
