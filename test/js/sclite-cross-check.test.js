@@ -67,9 +67,14 @@ function projectCorpus(name) {
   };
 }
 
+// sclite runs without the sanitizer runtimes that scripts/sanitize.sh
+// preloads into every child process: they check this module, and sclite's
+// own leaks would fail its run there.
+const { LD_PRELOAD: _preloaded, ...SCLITE_ENV } = process.env;
+
 // sclite's per-utterance counts from its pralign report: id -> [C, S, D, I]
 function scliteCounts(refFile, hypFile) {
-  const result = spawnSync(SCLITE, ['-r', refFile, 'trn', '-h', hypFile, 'trn', '-i', 'rm', '-s', '-e', 'utf-8', '-o', 'pralign', 'sum', 'stdout'], { encoding: 'utf8' });
+  const result = spawnSync(SCLITE, ['-r', refFile, 'trn', '-h', hypFile, 'trn', '-i', 'rm', '-s', '-e', 'utf-8', '-o', 'pralign', 'sum', 'stdout'], { encoding: 'utf8', env: SCLITE_ENV });
   assert.equal(result.status, 0, result.stderr);
   const counts = new Map();
   for (const match of result.stdout.matchAll(/^id: \((.*)\)\nScores: \(#C #S #D #I\) (\d+) (\d+) (\d+) (\d+)/gmu)) {
