@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 #include "test/fuzz/fuzz_bytes.hpp"
 #include "test/reference/edit_script.hpp"
 
