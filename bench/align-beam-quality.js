@@ -14,8 +14,8 @@ const { computeLevenshteinDistanceMatrix, sorvikBeamSearch } = require('..');
 const { alignDelimited } = require('../lib/align');
 const { prepareDelimited, searchInput } = require('../lib/alignment-input');
 const { readSegments } = require('../lib/segments');
-const { referenceOptimalPairs } = require('../test/js/reference-optimal-pairs');
-const { walkCost } = require('./lib/walk-cost');
+const { referenceOptimalPairs } = require('../test/reference/optimal-pairs');
+const { walkCost } = require('../test/reference/walk-cost');
 
 // A segment that covers no whole word on either side: only parts of words.
 function pieceOnly(segment) {

@@ -37,7 +37,7 @@
 // - time: the mean time of one whole `align` call (preparation, search,
 //   reading the segments), after one warm-up pass.
 // `--set adversarial` measures instead, at the default beam, the pairs of
-// bench/lib/adversarial-texts.js, and `--set documents` long documents with
+// test/inputs/adversarial-texts.js, and `--set documents` long documents with
 // blocks of 40 to 180 words dropped (as OCR of whole pages drops them): per
 // pair the word errors the segments imply against the word-level edit
 // distance, and the walk cost (a segment of both texts weighing twice, as
@@ -50,7 +50,7 @@
 const { performance } = require('node:perf_hooks');
 const { align, errorRates } = require('..');
 const { readCorpus } = require('../test/corpus/read-corpus');
-const { walkCost } = require('./lib/walk-cost');
+const { walkCost } = require('../test/reference/walk-cost');
 
 const REFERENCE_BEAM = 3000;
 const SAMPLE_SIZE = 128;
@@ -137,7 +137,7 @@ function percent(part, whole) {
  * 40 to 180 words dropped.
  */
 function droppedBlockDocuments() {
-  const { errorfulPair } = require('./lib/errorful-text');
+  const { errorfulPair } = require('../test/inputs/errorful-text');
   const names = ['GPL-3', 'GFDL-1.3', 'LGPL-2.1', 'MPL-2.0'];
   const documents = readCorpus('ocr-documents.tsv').map((pair, index) => ({
     name: `OCR ${names[index % 4]}${index >= 4 ? ', blocks cut' : ''}`,
@@ -166,7 +166,7 @@ function measureSet(name) {
   // --pieces '{"leadIn":5}': other piece options, for measurements
   const piecesArgument = argv.indexOf('--pieces');
   const pieces = piecesArgument >= 0 ? JSON.parse(argv[piecesArgument + 1]) : undefined;
-  const pairs = name === 'documents' ? droppedBlockDocuments() : require('./lib/adversarial-texts').adversarialPairs();
+  const pairs = name === 'documents' ? droppedBlockDocuments() : require('../test/inputs/adversarial-texts').adversarialPairs();
   // --skip-whole: without the whole-text preparation (quicker)
   const skipWhole = argv.includes('--skip-whole');
   const header = ['pair', 'seg E', 'lev E', 'ratio', 'walk', 'whole walk', 'ms'];

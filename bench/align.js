@@ -14,7 +14,7 @@
 
 const { spawnSync } = require('node:child_process');
 const { utterancePair } = require('./lib/utterance-pairs');
-const { walkCost } = require('./lib/walk-cost');
+const { walkCost } = require('../test/reference/walk-cost');
 
 const DOCUMENT_WORDS = [1000, 10000];
 const ERROR_RATE = 0.15;

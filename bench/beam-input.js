@@ -15,7 +15,7 @@
 // lengthens the median most).
 // Usage: node bench/beam-input.js [size]
 
-const { makeDocument } = require('./beam');
+const { makeDocument } = require('../test/inputs/beam-search-inputs');
 
 const raw = require(process.env.SORVIK_NATIVE_BINARY || '../build/Release/sorvik_native.node');
 

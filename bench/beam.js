@@ -17,75 +17,13 @@ const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 
 const fs = require('node:fs');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
-const { makeInput, numberedIndexMap } = require('../test/js/beam-search-fixtures');
+const { makeDocument } = require('../test/inputs/beam-search-inputs');
 
 const SIZES = [1000, 10000, 100000];
 const BEAM_SIZES = [10, 100, 1000];
 const ROOT = path.join(__dirname, '..');
 const CORE_BUILD = path.join(ROOT, 'build', 'bench');
 const CORE_BENCH = path.join(CORE_BUILD, 'bench', 'native', process.platform === 'win32' ? 'beam_core_bench.exe' : 'beam_core_bench');
-
-// A reference of about `length` code points made of "<word>" segments, and a
-// hypothesis made from it with letter substitutions and word deletions and
-// insertions, as a recogniser's output would differ from a transcript. The
-// caller's preparation is imitated: types 0 for "<" and ">", 1 for
-// consonants and 2 for vowels; letters mapped, delimiters not; backtrace nodes
-// in a band of 5 around the true correspondence of the two texts; an
-// unambiguous match at the end of every 40th unchanged word.
-function makeDocument(length, seed) {
-  const random = seededRandom(seed);
-  const letters = 'abcdefghijklmnopqrstuvwxyz';
-  const word = () => {
-    let w = '';
-    for (let n = 2 + Math.floor(random() * 6); n > 0; n--) w += letters[Math.floor(random() * 26)];
-    return w;
-  };
-  const ref = [];
-  const hyp = [];
-  const correspondence = []; // per hypothesis position, the matching reference position
-  const unambiguousMatches = [];
-  let unchangedWords = 0;
-  while (ref.length < length) {
-    const w = `<${word()}>`;
-    const start = ref.length;
-    ref.push(...w);
-    const roll = random();
-    if (roll < 0.04) continue; // deleted word
-    if (roll < 0.08) {
-      for (const c of `<${word()}>`) {
-        hyp.push(c);
-        correspondence.push(start - 1);
-      }
-    }
-    let changed = false;
-    for (let i = 0; i < w.length; i++) {
-      let c = w[i];
-      if (c !== '<' && c !== '>' && random() < 0.05) {
-        c = letters[Math.floor(random() * 26)];
-        changed = true;
-      }
-      hyp.push(c);
-      correspondence.push(start + i);
-    }
-    if (!changed && ++unchangedWords % 40 === 0) unambiguousMatches.push([hyp.length - 1, ref.length - 1]);
-  }
-  const type = (c) => (c === '<' || c === '>' ? 0 : 'aeiou'.includes(c) ? 2 : 1);
-  const backtraceNodeSet = new Set();
-  backtraceNodeSet.add([-1, -1]);
-  for (let h = -1; h < hyp.length; h++) {
-    const r = h < 0 ? -1 : correspondence[h];
-    for (let d = -2; d <= 2; d++) {
-      if (r + d >= -1 && r + d < ref.length) backtraceNodeSet.add([h, r + d]);
-    }
-  }
-  return makeInput(ref.join(''), hyp.join(''), {
-    charType: type,
-    indexMap: numberedIndexMap,
-    backtraceNodeSet,
-    unambiguousMatches,
-  });
-}
 
 function runCase(size, beamSize) {
   const { sorvikBeamSearch } = require('..');
@@ -121,7 +59,7 @@ function runCase(size, beamSize) {
 // plain model on the same input; the model, which takes seconds, runs once.
 function againstModel() {
   const { sorvikBeamSearch } = require('..');
-  const { referenceBeamSearch } = require('../test/js/beam-search-reference');
+  const { referenceBeamSearch } = require('../test/reference/beam-search');
   const input = makeDocument(4000, 4000);
   const time = (fn) => {
     const start = process.hrtime.bigint();
@@ -219,5 +157,3 @@ function main() {
 }
 
 if (require.main === module) main();
-
-module.exports = { makeDocument };

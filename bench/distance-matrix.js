@@ -18,7 +18,7 @@ const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const native = require('..');
 const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 
 const sizesArgument = process.argv.indexOf('--sizes');
 const SIZES =

@@ -19,7 +19,7 @@
 const assert = require('node:assert');
 const { distance: fastestDistance } = require('fastest-levenshtein');
 const { levenshteinDistance, levenshteinDistances } = require('..');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 const { median, timePerPair } = require('./lib/timing');
 
 const roundsArgument = process.argv.indexOf('--rounds');

@@ -6,7 +6,7 @@
 //   errorRates on token arrays: the same words handed over as arrays;
 //   python-Levenshtein: editops on the same pairs in one Python process
 //     (python3-levenshtein; skipped when it is not installed);
-//   matrices: the first implementation (full JavaScript matrices, bench/lib/).
+//   matrices: the first implementation (full JavaScript matrices, test/reference/).
 // Each figure is the median over rounds of the time per pair of about 10,000
 // pairs (passes over all of them; Python: the median pass of as many); the
 // rounds take the variants in turn. Then a long transcript:
@@ -19,9 +19,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { errorRates } = require('..');
-const matrixErrorRates = require('./lib/matrix-error-rates').errorRates;
+const matrixErrorRates = require('../test/reference/matrix-error-rates').errorRates;
 const { splitWords } = require('../lib/words');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 
 const roundsArgument = process.argv.indexOf('--rounds');
 const ROUNDS = roundsArgument > 0 ? Number(process.argv[roundsArgument + 1]) : 9;

@@ -10,7 +10,7 @@
 
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 
 const SIZE = 3000;
 const MB = 1024 * 1024;

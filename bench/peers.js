@@ -27,7 +27,7 @@ const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { distance: fastestDistance } = require('fastest-levenshtein');
 const jsLevenshtein = require('js-levenshtein');
 const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 const { median, timePerPair } = require('./lib/timing');
 const { utterancePair } = require('./lib/utterance-pairs');
 

@@ -17,7 +17,7 @@ const assert = require('node:assert');
 const native = require('..');
 const binary = require(process.env.SORVIK_NATIVE_BINARY || '../build/Release/sorvik_native.node');
 const { distanceMatrix, rowsFromCells } = require('./lib/js-distance-matrix');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../test/inputs/seeded-random');
 
 const PAIRS = 256;
 const roundsArgument = process.argv.indexOf('--rounds');

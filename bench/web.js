@@ -22,8 +22,8 @@ const zlib = require('node:zlib');
 const { distance: fastestDistance } = require('fastest-levenshtein');
 const native = require('..');
 const { readCorpus } = require('../test/corpus/read-corpus');
-const { errorfulPair } = require('./lib/errorful-text');
-const { seededRandom } = require('../test/js/fixtures/seeded-random');
+const { errorfulPair } = require('../test/inputs/errorful-text');
+const { seededRandom } = require('../test/inputs/seeded-random');
 const { median, timePerPair } = require('./lib/timing');
 
 const roundsArgument = process.argv.indexOf('--rounds');

@@ -52,7 +52,7 @@ function bootstrap(data, { resamples, seed, level = 0.95 }) {
   const rates = [new Float64Array(resamples), new Float64Array(resamples)];
   const differences = new Float64Array(resamples);
   let better = 0;
-  // mulberry32 (the draws of test/js/fixtures/seeded-random.js), written out in the loop for speed
+  // mulberry32 (the draws of test/inputs/seeded-random.js), written out in the loop for speed
   let state = seed >>> 0;
   for (let r = 0; r < resamples; r += 1) {
     let sumWords = 0;

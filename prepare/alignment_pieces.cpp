@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "delimited_words.hpp"
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 
 namespace sorvik::prepare {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 
 namespace sorvik::prepare {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "bit_parallel_lanes.hpp"
 #include "levenshtein_distance.hpp"
 #include "narrow_pair_lanes.hpp"
+#include "short_pair_lanes.hpp"
 
 namespace sorvik::score {
 

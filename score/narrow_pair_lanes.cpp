@@ -1,5 +1,5 @@
 // Sixteen short pairs at once; see narrow_pair_lanes.hpp. The word steps are
-// those of bit_parallel_lanes.cpp on 16-bit words.
+// those of short_pair_lanes.cpp on 16-bit words.
 
 #include "narrow_pair_lanes.hpp"
 

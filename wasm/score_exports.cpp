@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "score/text_tokens.hpp"
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
+#include "score/error_rate_tokens.hpp"
 #include "wasm/buffers.hpp"
 #include "wasm/failure.hpp"
 

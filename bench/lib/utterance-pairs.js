@@ -6,7 +6,7 @@
 // confused, articles swapped, words split, merged, dropped and added. A
 // stand-in for a recorded corpus; O(words).
 
-const { seededRandom } = require('../../test/js/fixtures/seeded-random');
+const { seededRandom } = require('../../test/inputs/seeded-random');
 
 const WORDS = (
   'the a and of to in is it that was for on are with as at be this have from or one had by but not what all ' +

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "beam/beam_search.hpp"
-#include "synthetic_document.hpp"
+#include "test/inputs/synthetic_document.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 5) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const auto size = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
     const auto beam = static_cast<std::int32_t>(std::strtol(argv[2], nullptr, 10));
     const std::size_t forget_after = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4096;
-    const sorvik::AlignmentInput input = sorvik::bench::synthetic_document(size, static_cast<std::uint32_t>(size));
+    const sorvik::AlignmentInput input = sorvik::testing::synthetic_document(size, static_cast<std::uint32_t>(size));
     const double budget = 2.0;  // seconds of timed searches, at least 3
     std::vector<double> seconds;
     sorvik::BeamSearchCounts counts;

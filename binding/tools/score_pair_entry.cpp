@@ -15,8 +15,8 @@
 
 #include "binding/call_guard.hpp"
 #include "binding/tools/entry_points.hpp"
-#include "score/text_tokens.hpp"
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
+#include "score/error_rate_tokens.hpp"
 
 namespace sorvik::binding::tools {
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 #include "test/fuzz/fuzz_bytes.hpp"
-#include "test/fuzz/reference_edit_script.hpp"
+#include "test/reference/edit_script.hpp"
 
 namespace sorvik::fuzz {
 

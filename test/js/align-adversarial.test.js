@@ -12,8 +12,8 @@ const { align, errorRates } = require('../../index');
 const { alignDelimited } = require('../../lib/align');
 const { prepareDelimited } = require('../../lib/alignment-input');
 const { joinWordsSplitAroundDeletions } = require('../../lib/segments');
-const { adversarialPairs } = require('../../bench/lib/adversarial-texts');
-const { walkCost } = require('../../bench/lib/walk-cost');
+const { adversarialPairs } = require('../inputs/adversarial-texts');
+const { walkCost } = require('../reference/walk-cost');
 
 const brief = (segments) => segments.map((s) => [s.type, s.refSpan && s.refSpan.text, s.hypSpan && s.hypSpan.text]);
 
@@ -149,7 +149,7 @@ test('long OCR documents with blocks cut out keep to the word alignment', () => 
 });
 
 test('texts cut in small pieces: every word in order, whatever the words', () => {
-  const { seededRandom } = require('./fixtures/seeded-random');
+  const { seededRandom } = require('../inputs/seeded-random');
   const random = seededRandom(31);
   const vocabulary = ['a', 'b', 'ab', 'ba', 'the', 'aaaaaaaaaaaaaaaaaaaa', 'x<y', 'p>q', '\u05d0\u05d1', '😀'];
   const text = (count) => Array.from({ length: count }, () => vocabulary[Math.floor(random() * vocabulary.length)]).join(' ');

@@ -4,10 +4,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { prepareAlignmentInput } = require('../../lib/alignment-input');
-const { seededRandom } = require('./fixtures/seeded-random');
+const { seededRandom } = require('../inputs/seeded-random');
 const { DELIMITER_TYPE: D } = require('../../lib/char-types');
 const tools = require('../../lib/load-tools');
-const { markOptimalCells, markUnavoidableCells, operationsOf } = require('../../lib/optimal-paths');
+const { markOptimalCells, markUnavoidableCells, operationsOf } = require('../reference/optimal-paths');
 const { computeSorvikDistanceMatrix, computeLevenshteinDistanceMatrix } = require('../../index');
 
 
@@ -269,7 +269,7 @@ function referenceWordAlignedNodes(ref, hyp) {
 }
 
 test('prepareAlignmentInput gives the word-aligned nodes read cell by cell, and the matches of the full JavaScript matrices', () => {
-  const { referenceOptimalPairs } = require('./reference-optimal-pairs');
+  const { referenceOptimalPairs } = require('../reference/optimal-pairs');
   let matches = 0;
   for (const [ref, hyp] of [...errorfulPairs(99, 300, 12), ...errorfulPairs(5, 10, 120)]) {
     const input = prepareAlignmentInput(ref, hyp);

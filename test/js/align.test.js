@@ -120,7 +120,7 @@ test('align checks its options and takes texts of any length', () => {
 });
 
 test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput for texts of one piece', () => {
-  const { errorfulPair } = require('../../bench/lib/errorful-text');
+  const { errorfulPair } = require('../inputs/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareAlignment } = require('../../lib/alignment-input');
   let retried = 0;
@@ -146,11 +146,11 @@ test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput 
 });
 
 test('align of texts cut in pieces gives the rows of the whole texts in nearly every pair, and never a walk 1% dearer', () => {
-  const { errorfulPair } = require('../../bench/lib/errorful-text');
+  const { errorfulPair } = require('../inputs/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
   const { readSegments } = require('../../lib/segments');
-  const { walkCost } = require('../../bench/lib/walk-cost');
+  const { walkCost } = require('../reference/walk-cost');
   let same = 0;
   for (let seed = 1; seed <= 12; seed += 1) {
     const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);

@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const { sorvikBeamSearch } = require('../..');
-const { makeDocument } = require('../../bench/beam');
+const { makeDocument } = require('../inputs/beam-search-inputs');
 
 const FIXTURE = path.join(__dirname, 'fixtures', 'beam-search-outputs.json');
 const CASES = [

@@ -4,9 +4,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { sorvikBeamSearch } = require('../..');
-const { makeInput, allPairs } = require('./beam-search-fixtures');
-const { referenceBeamSearch } = require('./beam-search-reference');
-const { seededRandom } = require('./fixtures/seeded-random');
+const { makeInput, allPairs } = require('../inputs/beam-search-inputs');
+const { referenceBeamSearch } = require('../reference/beam-search');
+const { seededRandom } = require('../inputs/seeded-random');
 
 const REF_MISMATCH = 'Ref length mismatch: expected ref_max_idx = ref.size() - 1';
 const HYP_MISMATCH = 'Hyp length mismatch: expected hyp_max_idx = hyp.size() - 1';

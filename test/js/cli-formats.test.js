@@ -7,11 +7,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
 const { main } = require('../../lib/cli/main');
 const { align, errorRates } = require('../..');
+const { tempFolder } = require('./fixtures/temp-folder');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 
@@ -25,16 +25,8 @@ function run(args, { env = {}, input } = {}) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
-let directory;
-test.before(() => {
-  directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-formats-'));
-});
-test.after(() => fs.rmSync(directory, { recursive: true, force: true }));
-const file = (name, content) => {
-  const target = path.join(directory, name);
-  fs.writeFileSync(target, content);
-  return target;
-};
+const folder = tempFolder('sorvik-formats-');
+const { file, pathOf } = folder;
 
 // 40 pairs with errors of every kind, a reference line (line 7) and a
 // hypothesis line (line 13) that are not UTF-8.
@@ -59,7 +51,7 @@ test('every format gives the same output, skipped lines and exit status with one
   const { ref, hyp } = corpus();
   for (const format of ['text', 'json', 'jsonl', 'tsv']) {
     const runs = [1, 3].map((jobs) => {
-      const html = path.join(directory, `report-${format}-${jobs}.html`);
+      const html = pathOf(`report-${format}-${jobs}.html`);
       const result = run(['--ref-file', ref, '--hyp-file', hyp, '--format', format, '--jobs', String(jobs), '--html', html]);
       return { ...result, html: fs.readFileSync(html, 'utf8') };
     });

@@ -8,10 +8,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
 const { MAX_INPUT_BYTES } = require('../../lib/cli/read-pairs');
+const { tempFolder } = require('./fixtures/temp-folder');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 const ENV = { ...process.env, NO_COLOR: '', FORCE_COLOR: '' };
@@ -21,16 +21,8 @@ function run(args, options = {}) {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
-let directory;
-test.before(() => {
-  directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-inputs-'));
-});
-test.after(() => fs.rmSync(directory, { recursive: true, force: true }));
-const file = (name, content) => {
-  const target = path.join(directory, name);
-  fs.writeFileSync(target, content);
-  return target;
-};
+const folder = tempFolder('sorvik-inputs-');
+const { file, pathOf } = folder;
 
 test('"-" reads either input from standard input', () => {
   const ref = file('ref.txt', 'the cat sat\nhello world\n');
@@ -49,7 +41,7 @@ test('"-" reads either input from standard input', () => {
 test('an input that never ends, or a huge one, stops at the input limit with a message naming it', { skip: !fs.existsSync('/dev/zero') && 'no /dev/zero' }, () => {
   const good = file('good.txt', 'a\n');
   // a file of NUL bytes past the limit (sparse: no disk space used)
-  const huge = path.join(directory, 'nul.bin');
+  const huge = pathOf('nul.bin');
   fs.closeSync(fs.openSync(huge, 'w'));
   fs.truncateSync(huge, MAX_INPUT_BYTES + 4096);
   const cases = [
@@ -64,7 +56,7 @@ test('an input that never ends, or a huge one, stops at the input limit with a m
   }
   // one line of NUL bytes at the limit is one text too long to align,
   // refused before anything of its size is built
-  const oneLine = path.join(directory, 'nul-line.bin');
+  const oneLine = pathOf('nul-line.bin');
   fs.closeSync(fs.openSync(oneLine, 'w'));
   fs.truncateSync(oneLine, MAX_INPUT_BYTES);
   const tooLong = run(['--ref-file', oneLine, '--hyp-file', good]);

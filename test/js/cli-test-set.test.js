@@ -10,25 +10,17 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
 const { compareSystems } = require('../..');
+const { tempFolder } = require('./fixtures/temp-folder');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 const ENV = { ...process.env, NO_COLOR: '', FORCE_COLOR: '' };
 const run = (args, options = {}) => spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', env: ENV, ...options });
 
-let directory;
-test.before(() => {
-  directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-test-set-'));
-});
-test.after(() => fs.rmSync(directory, { recursive: true, force: true }));
-const file = (name, content) => {
-  const target = path.join(directory, name);
-  fs.writeFileSync(target, content);
-  return target;
-};
+const folder = tempFolder('sorvik-test-set-');
+const { file, pathOf } = folder;
 
 const REF_TRN = 'a b c (spk1-u1)\nd e f (spk1-u2)\ng h (spk2_u3)\ni j (spk2_u4)\n';
 const HYP_TRN = 'i j (spk2_u4)\na x c (spk1-u1)\ng h h (spk2_u3)\nd e (spk1-u2)\n';
@@ -148,7 +140,7 @@ test('two systems: each one\'s figures, the paired bootstrap and the sign test, 
   assert.match(text, /matched-pairs test over utterances: mean error difference -0\.5000 per utterance, z = -1\.000, p = 0\.3173/);
   assert.notEqual(run([...args.slice(0, 4), '8', ...args.slice(5)]).stdout, first.stdout);
   // the HTML page of the comparison: both systems and the same difference
-  const page = path.join(directory, 'compare.html');
+  const page = pathOf('compare.html');
   assert.equal(run(['--html', page, ...args.slice(1)]).status, 0);
   const html = fs.readFileSync(page, 'utf8');
   assert.equal((html.match(/<tr class="system">/g) || []).length, 2);
@@ -159,7 +151,7 @@ test('two systems: each one\'s figures, the paired bootstrap and the sign test, 
 test('a closed pipe on the HTML report is reported and exits 1; only the main output may end quietly', { skip: process.platform === 'win32' && 'no FIFOs' }, async () => {
   const lines = Array.from({ length: 2001 }, (_, k) => `word${k} x y`).join('\n');
   const ref = file('many.txt', lines);
-  const fifo = path.join(directory, 'report.fifo');
+  const fifo = pathOf('report.fifo');
   spawnSync('mkfifo', [fifo]);
   const reader = spawn('head', ['-c', '100', fifo], { stdio: ['ignore', 'ignore', 'ignore'] });
   const child = spawn(process.execPath, [CLI, '--jobs', '1', '--ref-file', ref, '--hyp-file', ref, '--html', fifo], { env: ENV });
@@ -173,7 +165,7 @@ test('a closed pipe on the HTML report is reported and exits 1; only the main ou
   assert.match(stderr, /cannot write the HTML report ".*report\.fifo": the reader stopped reading before the end \(EPIPE\)/);
   assert.doesNotMatch(stdout, /total over/);
   // the main output's reader stopping ends the run quietly, and the HTML report is still written whole
-  const page = path.join(directory, 'whole.html');
+  const page = pathOf('whole.html');
   const piped = spawnSync('bash', ['-o', 'pipefail', '-c', `"${process.execPath}" "${CLI}" --jobs 1 --ref-file "${ref}" --hyp-file "${ref}" --html "${page}" | head -c 100 > /dev/null`], { encoding: 'utf8', env: ENV });
   assert.deepEqual([piped.status, piped.stderr], [0, '']);
   const html = fs.readFileSync(page, 'utf8');
@@ -193,7 +185,7 @@ test('control and bidirectional characters are escaped in every format; JSON par
   }
   const refFile = file('bidi.ref', `${ref}\n`);
   const hypFile = file('bidi.hyp', `${hyp}\n`);
-  const html = path.join(directory, 'bidi.html');
+  const html = pathOf('bidi.html');
   for (const format of ['text', 'json', 'jsonl', 'tsv']) {
     const result = run(['--format', format, '--html', html, '--ref-file', refFile, '--hyp-file', hypFile]);
     assert.doesNotMatch(result.stdout, raw, format);

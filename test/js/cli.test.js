@@ -3,11 +3,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
 const { main } = require('../../lib/cli/main');
+const { tempFolder } = require('./fixtures/temp-folder');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'sorvik-align.js');
 const ESCAPE = '\u001b[';
@@ -28,16 +27,8 @@ async function runInProcess(args, { stdoutTTY = false, stderrTTY = false, env = 
   return { status, stdout: stdout.text, stderr: stderr.text, writes: stdout.writes };
 }
 
-let directory;
-test.before(() => {
-  directory = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-align-'));
-});
-test.after(() => fs.rmSync(directory, { recursive: true, force: true }));
-const file = (name, content) => {
-  const target = path.join(directory, name);
-  fs.writeFileSync(target, content);
-  return target;
-};
+const folder = tempFolder('sorvik-align-');
+const { file, pathOf } = folder;
 
 test('prints the alignment and error rates of two texts, plainly when not a terminal', () => {
   const { status, stdout, stderr } = run(['the cat sat on the mat', 'the bat sat on mat']);
@@ -141,8 +132,8 @@ test('reports bad command lines and unusable inputs with a message and a non-zer
     { args: ['--color', '--no-color', 'a', 'b'], status: 2, message: /exclude each other/ },
     { args: ['--ref-file', good], status: 2, message: /give both/ },
     { args: ['--ref-file', good, '--hyp-file', good, 'x'], status: 2, message: /not both/ },
-    { args: ['--ref-file', path.join(directory, 'absent.txt'), '--hyp-file', good], status: 1, message: /cannot read the reference file ".*absent\.txt": no such file/ },
-    { args: ['--ref-file', good, '--hyp-file', directory], status: 1, message: /cannot read the hypothesis file .*: it is a directory/ },
+    { args: ['--ref-file', pathOf('absent.txt'), '--hyp-file', good], status: 1, message: /cannot read the reference file ".*absent\.txt": no such file/ },
+    { args: ['--ref-file', good, '--hyp-file', folder.directory], status: 1, message: /cannot read the hypothesis file .*: it is a directory/ },
     { args: ['--ref-file', good, '--hyp-file', file('latin1.txt', Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a, 0x62]))], status: 1, message: /^sorvik-align: line 1: the hypothesis line is not valid UTF-8 text\n$/, printed: /^line 2\n[^]*total over 2 line\(s\), 1 skipped\n/ },
     { args: ['--ref-file', good, '--hyp-file', file('three.txt', 'a\nb\nc\n')], status: 1, message: /do not pair up: .* has 2 line\(s\), .* has 3/ },
   ];

@@ -13,9 +13,9 @@ const { test } = require('node:test');
 const { Worker } = require('node:worker_threads');
 
 const native = require('../..');
-const { referenceDistanceMatrix } = require('./reference-distance-matrix');
+const { referenceDistanceMatrix } = require('../reference/distance-matrix');
 
-const { seededRandom } = require('./fixtures/seeded-random');
+const { seededRandom } = require('../inputs/seeded-random');
 
 const MODULE_PATH = path.join(__dirname, '..', '..');
 const FUNCTIONS = {

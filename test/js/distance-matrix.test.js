@@ -7,7 +7,7 @@ const {
   computeLevenshteinDistanceMatrix: levenshtein,
   computeSorvikDistanceMatrix: sorvik,
 } = require('../..');
-const { referenceDistanceMatrix } = require('./reference-distance-matrix');
+const { referenceDistanceMatrix } = require('../reference/distance-matrix');
 
 const MODELS = [
   ['levenshtein', levenshtein],

@@ -17,7 +17,7 @@ const {
   levenshteinDistance,
   levenshteinDistances,
 } = require('../..');
-const { seededRandom } = require('./fixtures/seeded-random');
+const { seededRandom } = require('../inputs/seeded-random');
 
 const MATRICES = {
   levenshtein: computeLevenshteinDistanceMatrix,

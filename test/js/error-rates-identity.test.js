@@ -1,14 +1,14 @@
 'use strict';
 
 // The native error rates against the package's first implementation (full
-// JavaScript matrices, kept in bench/lib/) on seeded random pairs: every
+// JavaScript matrices, kept in test/reference/) on seeded random pairs: every
 // count identical, from strings and from token arrays.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { errorRates } = require('../../lib/error-rates');
-const matrixErrorRates = require('../../bench/lib/matrix-error-rates').errorRates;
+const matrixErrorRates = require('../reference/matrix-error-rates').errorRates;
 const { splitWords } = require('../../lib/words');
 const { wellFormed } = require('../../lib/text-normalization');
 const { internAll, codePointsOf } = require('../../lib/token-ids');

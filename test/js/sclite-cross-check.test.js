@@ -67,6 +67,11 @@ function projectCorpus(name) {
   };
 }
 
+// sclite runs without the sanitizer runtimes that scripts/sanitize.sh
+// preloads into every child process: they check this module, and sclite's
+// own leaks would fail its run there.
+const { LD_PRELOAD: _preloaded, ...SCLITE_ENV } = process.env;
+
 // sclite's per-utterance counts from its pralign report: id -> [C, S, D, I]
 // sclite runs without the sanitizer runtimes that the sanitized test run
 // preloads into every child process: they are there for this project's

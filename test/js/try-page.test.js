@@ -16,7 +16,7 @@ const path = require('node:path');
 
 const { skip: noBrowser, launch } = require('./fixtures/chromium');
 const { serveFiles } = require('./fixtures/page-files');
-const { errorfulPair } = require('../../bench/lib/errorful-text');
+const { errorfulPair } = require('../inputs/errorful-text');
 
 const docs = path.join(__dirname, '..', '..', 'docs');
 const built = ['try.html', 'sorvik_web.wasm'].every((file) => fs.existsSync(path.join(docs, file)));

@@ -17,7 +17,7 @@ const { execFileSync } = require('node:child_process');
 const native = require('../..');
 const nativeTools = require('../../lib/load-tools');
 const { webCases, runCases } = require('./fixtures/web-cases');
-const { errorfulPair } = require('../../bench/lib/errorful-text');
+const { errorfulPair } = require('../inputs/errorful-text');
 
 const root = path.join(__dirname, '..', '..');
 const entry = path.join(root, 'web', 'index.mjs');

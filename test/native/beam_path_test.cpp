@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "beam/path.hpp"
+#include "test/reference/path.hpp"
 #include "beam_test_inputs.hpp"
 
 namespace sorvik {

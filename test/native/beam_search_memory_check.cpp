@@ -14,7 +14,7 @@
 #include <new>
 
 #include "beam/beam_search.hpp"
-#include "bench/native/synthetic_document.hpp"
+#include "test/inputs/synthetic_document.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::size_t search_peak(const AlignmentInput& in, std::int32_t beam_size, std::v
 TEST(BeamSearchMemory, ABeamSizeBeyondThePathsThatExistReservesNothingForIt) {
     // Short enough that a beam without a cut stays small; long enough that
     // it holds thousands of paths.
-    const AlignmentInput in = bench::synthetic_document(48, 3);
+    const AlignmentInput in = testing::synthetic_document(48, 3);
     std::vector<SegmentEnd> unbounded;
     BeamSearchCounts counts;
     const std::size_t largest = search_peak(in, std::numeric_limits<std::int32_t>::max(), unbounded, counts);

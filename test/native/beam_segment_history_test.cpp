@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "beam/segment_history.hpp"
+#include "test/reference/segment_history.hpp"
 
 namespace sorvik {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "matrix/delimiter_set.hpp"
 #include "matrix/op_combination.hpp"
-#include "test/native/reference_distance_matrix.hpp"
+#include "test/reference/distance_matrix.hpp"
 #include "matrix/token_ids.hpp"
 
 namespace sorvik {

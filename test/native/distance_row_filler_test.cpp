@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "matrix/distance_matrix.hpp"
-#include "test/native/reference_distance_matrix.hpp"
+#include "test/reference/distance_matrix.hpp"
 
 namespace sorvik {
 namespace {

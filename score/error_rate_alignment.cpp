@@ -37,7 +37,7 @@
 // When the saved states would pass their own budget, the runs are cut in
 // levels (see walk_range).
 
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 
 #include <algorithm>
 #include <limits>

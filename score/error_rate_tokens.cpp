@@ -1,6 +1,6 @@
 // Words and joined code points of a UTF-8 text, in one pass.
 
-#include "score/text_tokens.hpp"
+#include "score/error_rate_tokens.hpp"
 
 #include <stdexcept>
 

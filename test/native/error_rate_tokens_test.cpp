@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "score/text_tokens.hpp"
+#include "score/error_rate_tokens.hpp"
 
 namespace sorvik::score {
 namespace {

@@ -1,8 +1,8 @@
-// Eight short pairs at once; see bit_parallel_lanes.hpp. The word steps are
+// Eight short pairs at once; see short_pair_lanes.hpp. The word steps are
 // those of bit_parallel_levenshtein.cpp and bit_parallel_lcs.cpp, written
 // out per lane.
 
-#include "bit_parallel_lanes.hpp"
+#include "short_pair_lanes.hpp"
 
 #include <cstring>
 #include <utility>

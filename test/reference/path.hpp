@@ -1,14 +1,16 @@
 #pragma once
 
-// One partial walk through both texts as a value, with the segment ends it
-// has recorded; each step copies the parent in constant time (the history is
-// shared, see SegmentHistory).
+// A plain model of the beam search's steps, for the tests only (the search
+// runs beam/path_state.hpp and beam/segment_arena.hpp): one partial walk
+// through both texts as a value, with the segment ends it has recorded; each
+// step copies the parent in constant time (the history is shared, see
+// SegmentHistory).
 
 #include <optional>
 #include <vector>
 
-#include "alignment_input.hpp"
-#include "path_state.hpp"
+#include "beam/alignment_input.hpp"
+#include "beam/path_state.hpp"
 #include "segment_history.hpp"
 
 namespace sorvik {

@@ -7,7 +7,7 @@
 // `scale` 1 gives the sizes of the quality benchmark; the tests take smaller
 // ones. Shared by bench/align-quality.js and the tests; seeded, O(size).
 
-const { seededRandom } = require('../../test/js/fixtures/seeded-random');
+const { seededRandom } = require('./seeded-random');
 const { errorfulPair } = require('./errorful-text');
 
 /** `count` words cycling through `cycle` distinct words. */

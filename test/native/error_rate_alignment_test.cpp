@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "test/fuzz/reference_edit_script.hpp"
+#include "test/reference/edit_script.hpp"
 #include "test/fuzz/token_alignment_case.hpp"
-#include "score/token_alignment.hpp"
+#include "score/error_rate_alignment.hpp"
 
 namespace sorvik::score {
 namespace {

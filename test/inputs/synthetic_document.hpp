@@ -1,7 +1,8 @@
 #pragma once
 
-// The benchmark's synthetic document as an AlignmentInput, built exactly as
-// makeDocument of bench/beam.js builds its JavaScript object (the same
+// The synthetic document of the beam-search benchmarks and memory check as
+// an AlignmentInput, built exactly as makeDocument of
+// test/inputs/beam-search-inputs.js builds its JavaScript object (the same
 // generator, the same draws in the same order); time and memory linear in
 // its length.
 
@@ -12,7 +13,7 @@
 
 #include "beam/alignment_input.hpp"
 
-namespace sorvik::bench {
+namespace sorvik::testing {
 
 // mulberry32, giving the same numbers in [0, 1) as the JavaScript one.
 class Mulberry32 {
@@ -99,4 +100,4 @@ inline AlignmentInput synthetic_document(std::size_t length, std::uint32_t seed)
     return in;
 }
 
-}  // namespace sorvik::bench
+}  // namespace sorvik::testing

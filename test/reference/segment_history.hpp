@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "segment_end.hpp"
+#include "beam/segment_end.hpp"
 
 namespace sorvik {
 
-// The segment ends a path has recorded, as an immutable singly linked list
-// whose newest end is at the head. Copying a history shares all its nodes, so
+// For the tests' model of the search (path.hpp); the search keeps its
+// histories in beam/segment_arena.hpp. The segment ends a path has recorded,
+// as an immutable singly linked list whose newest end is at the head.
+// Copying a history shares all its nodes, so
 // a successor costs constant time however many segments its parent closed;
 // appending to one copy makes a new head and leaves every other copy as it
 // was, so the copies behave as independent values.

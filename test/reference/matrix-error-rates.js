@@ -9,7 +9,7 @@ const binding = require('../../lib/load-binding');
 const { splitWords } = require('../../lib/words');
 // The longest text the former implementation scored: its matrices are full.
 const MAX_DELIMITED_LENGTH = 2000;
-const { operationsOf, MATCH_BIT, SUBSTITUTE_BIT, DELETE_BIT, INSERT_BIT } = require('../../lib/optimal-paths');
+const { operationsOf, MATCH_BIT, SUBSTITUTE_BIT, DELETE_BIT, INSERT_BIT } = require('./optimal-paths');
 
 /**
  * Counts the edits of one optimal alignment by walking the backtrace codes

@@ -6,7 +6,7 @@
 // another word, a deletion, an insertion, a split or a merge. Shared by the
 // benchmarks and the tests; O(words).
 
-const { seededRandom } = require('../../test/js/fixtures/seeded-random');
+const { seededRandom } = require('./seeded-random');
 
 const CONSONANTS = 'bcdfghjklmnprstvwz';
 const VOWELS = 'aeiouy';

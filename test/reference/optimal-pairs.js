@@ -5,7 +5,7 @@
 // the native preparation is compared with.
 
 const { computeSorvikDistanceMatrix } = require('../../index');
-const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = require('../../lib/optimal-paths');
+const { markOptimalCells, markUnavoidableCells, operationsOf, MATCH_BIT } = require('./optimal-paths');
 
 function referenceOptimalPairs(refText, hypText) {
   const { backtraceMatrix } = computeSorvikDistanceMatrix(refText, hypText, true);
