@@ -73,11 +73,6 @@ function projectCorpus(name) {
 const { LD_PRELOAD: _preloaded, ...SCLITE_ENV } = process.env;
 
 // sclite's per-utterance counts from its pralign report: id -> [C, S, D, I]
-// sclite runs without the sanitizer runtimes that the sanitized test run
-// preloads into every child process: they are there for this project's
-// binaries, and would report sclite's own leaks.
-const SCLITE_ENV = { ...process.env };
-delete SCLITE_ENV.LD_PRELOAD;
 
 function scliteCounts(refFile, hypFile) {
   const result = spawnSync(SCLITE, ['-r', refFile, 'trn', '-h', hypFile, 'trn', '-i', 'rm', '-s', '-e', 'utf-8', '-o', 'pralign', 'sum', 'stdout'], { encoding: 'utf8', env: SCLITE_ENV });
