@@ -93,8 +93,8 @@ char16_t* read_utf16(napi_env env, napi_value value, std::size_t length, char16_
 
 // Runs the token reader over the array arguments (nullptr for one that is a
 // string), batch by batch through `scratch`, and appends their ids.
-void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, napi_value ref,
-                    napi_value hyp, TokenIds& result) {
+void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, const ResultJudge& judge,
+                    napi_value ref, napi_value hyp, TokenIds& result) {
     const napi_value reader = helper(env, data, Helper::TOKEN_READER);
     const napi_value undefined = undefined_value(env);
     std::int32_t* const cells = scratch.cells();
@@ -109,6 +109,8 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
     std::vector<std::unique_ptr<char16_t[]>> large;
     bool small_used = false;
     Utf16TokenInterner interner;
+    // Tokens of a string argument, read before the arrays.
+    const std::size_t string_tokens = result.ref.size() + result.hyp.size();
     for (;;) {
         HandleScope scope(env);
         const napi_value arguments[] = {ref == nullptr ? undefined : ref, hyp == nullptr ? undefined : hyp,
@@ -132,6 +134,7 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
             if (cells[TOKEN_STATUS] != TOKEN_FULL) {
                 return;
             }
+            judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
             continue;
         }
         std::size_t total = 0;
@@ -149,6 +152,7 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
         if (cells[TOKEN_STATUS] != TOKEN_FULL) {
             return;
         }
+        judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
         // TOKEN_NEXT_SIDE and TOKEN_NEXT_INDEX are where the next call starts.
     }
 }
@@ -156,7 +160,7 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
 }  // namespace
 
 TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data,
-                        const ScratchBuffer& scratch) {
+                        const ScratchBuffer& scratch, const ResultJudge& judge, std::size_t& array_tokens) {
     const ArgumentKind ref_kind = kind_of(env, ref);
     if (ref_kind == ArgumentKind::INVALID) {
         fail_as_array(env, ref);
@@ -172,9 +176,11 @@ TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, Environmen
         append_string_ids(env, hyp, result.hyp);
     }
     if (ref_kind == ArgumentKind::ARRAY || hyp_kind == ArgumentKind::ARRAY) {
-        read_array_ids(env, data, scratch, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
+        read_array_ids(env, data, scratch, judge, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
                        hyp_kind == ArgumentKind::ARRAY ? hyp : nullptr, result);
     }
+    array_tokens = (ref_kind == ArgumentKind::ARRAY ? result.ref.size() : 0) +
+                   (hyp_kind == ArgumentKind::ARRAY ? result.hyp.size() : 0);
     if (hyp_kind == ArgumentKind::INVALID) {
         fail_as_array(env, hyp);
     }
