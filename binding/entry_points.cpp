@@ -49,9 +49,11 @@ napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel
         EnvironmentData& data = *static_cast<EnvironmentData*>(arguments.data);
         const ScratchBuffer scratch(env, data);
         const ResultJudge judge(env, arguments.receiver);
+        TokenIdsLease lease(data);
+        const TokenIds& tokens = lease.tokens();
         std::size_t array_tokens = 0;
-        const TokenIds tokens =
-            read_token_ids(env, arguments.values[0], arguments.values[1], data, scratch, judge, array_tokens);
+        read_token_ids(env, arguments.values[0], arguments.values[1], data, scratch, judge, lease.tokens(),
+                       array_tokens);
         const bool backtrace = arguments.count >= 3 && bool_value(env, arguments.values[2]);
         judge.result(tokens.ref.size(), tokens.hyp.size(), backtrace ? 2 : 1, array_tokens);
         check_matrix_shape(tokens.ref.size(), tokens.hyp.size());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "embedded_scripts.hpp"
@@ -232,6 +233,20 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
 ScratchBuffer::~ScratchBuffer() {
     if (data_ != nullptr) {
         data_->scratch_in_use = false;
+    }
+}
+
+TokenIdsLease::TokenIdsLease(EnvironmentData& data) : data_(data), tokens_(std::move(data.spare_tokens)) {
+    data.spare_tokens = TokenIds();
+    tokens_.ref.clear();
+    tokens_.hyp.clear();
+    tokens_.ref_delimiter.clear();
+    tokens_.hyp_delimiter.clear();
+}
+
+TokenIdsLease::~TokenIdsLease() {
+    if (tokens_.ref.capacity() <= REUSED_TOKENS && tokens_.hyp.capacity() <= REUSED_TOKENS) {
+        data_.spare_tokens = std::move(tokens_);
     }
 }
 

@@ -159,14 +159,13 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
 
 }  // namespace
 
-TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data,
-                        const ScratchBuffer& scratch, const ResultJudge& judge, std::size_t& array_tokens) {
+void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data, const ScratchBuffer& scratch,
+                    const ResultJudge& judge, TokenIds& result, std::size_t& array_tokens) {
     const ArgumentKind ref_kind = kind_of(env, ref);
     if (ref_kind == ArgumentKind::INVALID) {
         fail_as_array(env, ref);
     }
     const ArgumentKind hyp_kind = kind_of(env, hyp);
-    TokenIds result;
     // Strings run no user code, so reading them before the arrays is the same
     // as reading them in argument order.
     if (ref_kind == ArgumentKind::STRING) {
@@ -184,9 +183,8 @@ TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, Environmen
     if (hyp_kind == ArgumentKind::INVALID) {
         fail_as_array(env, hyp);
     }
-    result.ref_delimiter = delimiter_flags(result.ref);
-    result.hyp_delimiter = delimiter_flags(result.hyp);
-    return result;
+    assign_delimiter_flags(result.ref, result.ref_delimiter);
+    assign_delimiter_flags(result.hyp, result.hyp_delimiter);
 }
 
 namespace {

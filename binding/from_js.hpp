@@ -23,8 +23,9 @@ namespace sorvik::binding {
 // getter's own exception passes through unchanged; ref fails before hyp.
 // `judge` is asked after every full batch of array tokens read, and
 // `array_tokens` set to the number of tokens read from arrays.
-TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data,
-                        const ScratchBuffer& scratch, const ResultJudge& judge, std::size_t& array_tokens);
+// The ids go into `result`, which must be empty.
+void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data, const ScratchBuffer& scratch,
+                    const ResultJudge& judge, TokenIds& result, std::size_t& array_tokens);
 
 // The beam-search input: reads `ref`, `hyp`, `refMaxIndex`, `hypMaxIndex`,
 // `refCharTypes`, `hypCharTypes`, `refIndexMap`, `hypIndexMap`,

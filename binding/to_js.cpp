@@ -2,6 +2,7 @@
 #include "to_js.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -44,17 +45,20 @@ public:
             cells[ROW_COLS] = static_cast<Cell>(cols);
             cells[ROW_OFFSET] = static_cast<Cell>(ROW_HEADER_CELLS + offset);
             cells[ROW_EXTENT] = static_cast<Cell>(extent_);
-            std::vector<napi_value> arguments = {out, cells_array,
-                                                 checked_ ? undefined_value(env_) : array_prototype_};
+            const napi_value fixed[] = {out, cells_array, checked_ ? undefined_value(env_) : array_prototype_};
+            std::vector<napi_value> arguments;
             // Rows wider than the builder's literals are made here, each at
             // its full length, and handed to it to fill and store.
             if (cols > static_cast<std::size_t>(ROW_WIDEST_LITERAL)) {
+                arguments.assign(std::begin(fixed), std::end(fixed));
                 arguments.resize(arguments.size() + count);
                 for (std::size_t r = 0; r < count; ++r) {
                     check(env_, napi_create_array_with_length(env_, cols, &arguments[3 + r]));
                 }
             }
-            const bool stored = bool_value(env_, call_function(env_, build_, arguments.size(), arguments.data()));
+            const bool stored = bool_value(
+                env_, arguments.empty() ? call_function(env_, build_, 3, fixed)
+                                        : call_function(env_, build_, arguments.size(), arguments.data()));
             checked_ = true;
             if (stored) {
                 return;
@@ -144,7 +148,8 @@ JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const Sc
         const std::size_t count = std::min(chunk_rows, rows - first);
         std::int32_t* const code_cells = cells + count * cols;
         for (std::size_t r = 0; r < count; ++r) {
-            filler.next_row(cells + r * cols, code_cells + r * cols);
+            // The last row of a chunk is overwritten by the next chunk.
+            filler.next_row(cells + r * cols, code_cells + r * cols, r + 1 < count);
         }
         HandleScope scope(env);
         sink.store(result.score, first, count, cols, buffer.array(), header, 0);

@@ -41,7 +41,7 @@ SORVIK_VECTOR_CLONES void insertion_or_diagonal(std::int32_t* __restrict score, 
 SORVIK_VECTOR_CLONES void add_deletions(std::int32_t* __restrict score, std::size_t m) {
     const std::size_t n = m + 1;
     const std::size_t q = n / 4;
-    if (q < 16) {
+    if (q < 4) {
         std::int32_t run = score[0];
         for (std::size_t j = 1; j < n; ++j) {
             run = std::min(run, score[j]);
@@ -109,15 +109,18 @@ SORVIK_VECTOR_CLONES void backtrace_codes(std::int32_t* __restrict codes, const 
 DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace)
     : tokens_(tokens), backtrace_(backtrace) {
     check_size(rows(), cols());
-    previous_.assign(cols(), 0);
+    const std::size_t m = tokens.ref.size();
+    buffer_.resize(cols() + 2 * m);
+    previous_ = buffer_.data();
+    substitution_cost_ = previous_ + cols();
+    delimiter_cost_ = substitution_cost_ + m;
     const bool sorvik = model == CostModel::SORVIK;
     const std::int32_t differ = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
-    substitution_cost_.reserve(tokens.ref.size());
-    for (std::uint8_t delimiter : tokens.ref_delimiter) {
-        substitution_cost_.push_back(differ + (delimiter != 0 ? delimiter_extra : 0));
+    for (std::size_t j = 0; j < m; ++j) {
+        substitution_cost_[j] = differ + (tokens.ref_delimiter[j] != 0 ? delimiter_extra : 0);
     }
-    delimiter_cost_.assign(tokens.ref.size(), differ + delimiter_extra);
+    std::fill(delimiter_cost_, delimiter_cost_ + m, differ + delimiter_extra);
     if (backtrace_) {
         // Every operation set an inner cell can hold (any non-empty set without
         // both MATCH and SUBSTITUTE) is resolved here, before any cell is
@@ -135,7 +138,7 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
     }
 }
 
-void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
+void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool score_kept) {
     const std::size_t m = tokens_.ref.size();
     const std::size_t i = next_++;
     if (i == 0) {
@@ -146,17 +149,17 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
             codes[0] = origin_code_;
             std::fill(codes + 1, codes + m + 1, first_row_code_);
         }
-        std::copy(score, score + m + 1, previous_.begin());
+        keep_row(score, score_kept);
         return;
     }
 
-    const std::int32_t* up_row = previous_.data();
+    const std::int32_t* up_row = up_;
     const std::int32_t h = tokens_.hyp[i - 1];
     const std::int32_t* ref = tokens_.ref.data();
     // The substitution cost against each reference token when the tokens
     // differ: every one is the delimiter cost when h is a delimiter.
     const std::int32_t* differ_cost =
-        tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_.data() : substitution_cost_.data();
+        tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_ : substitution_cost_;
 
     score[0] = static_cast<std::int32_t>(i);
     insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
@@ -165,7 +168,16 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
         codes[0] = first_column_code_;
         backtrace_codes(codes, score, up_row, ref, differ_cost, h, m, code_by_mask_);
     }
-    std::copy(score, score + m + 1, previous_.begin());
+    keep_row(score, score_kept);
+}
+
+void DistanceRowFiller::keep_row(const std::int32_t* score, bool score_kept) {
+    if (score_kept) {
+        up_ = score;
+        return;
+    }
+    std::copy(score, score + cols(), previous_);
+    up_ = previous_;
 }
 
 DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model, bool backtrace) {
@@ -173,7 +185,7 @@ DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model
     DistanceMatrices result{ScoreMatrix(filler.rows(), filler.cols()),
                             backtrace ? BacktraceMatrix(filler.rows(), filler.cols()) : BacktraceMatrix()};
     for (std::size_t i = 0; i < filler.rows(); ++i) {
-        filler.next_row(result.score_matrix.row(i), backtrace ? result.backtrace_matrix.row(i) : nullptr);
+        filler.next_row(result.score_matrix.row(i), backtrace ? result.backtrace_matrix.row(i) : nullptr, true);
     }
     return result;
 }

@@ -76,11 +76,18 @@ bool TokenInterner::is_delimiter_id(std::int32_t id) noexcept {
 }
 
 std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids) {
-    std::vector<std::uint8_t> flags(ids.size());
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        flags[k] = TokenInterner::is_delimiter_id(ids[k]) ? 1 : 0;
-    }
+    std::vector<std::uint8_t> flags;
+    assign_delimiter_flags(ids, flags);
     return flags;
+}
+
+void assign_delimiter_flags(const std::vector<std::int32_t>& ids, std::vector<std::uint8_t>& flags) {
+    const std::array<std::uint8_t, 128>& one_byte = one_byte_delimiters();
+    flags.resize(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const std::int32_t id = ids[k];
+        flags[k] = id >= 0 && id < 0x80 ? one_byte[static_cast<std::size_t>(id)] : 0;
+    }
 }
 
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {

@@ -54,6 +54,9 @@ private:
 // The delimiter flag of each id of `ids`.
 std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids);
 
+// The same into `flags`, whose room is reused.
+void assign_delimiter_flags(const std::vector<std::int32_t>& ids, std::vector<std::uint8_t>& flags);
+
 // Interns the tokens of `ref` and `hyp`. Linear in the total token bytes.
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp);
 
