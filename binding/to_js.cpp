@@ -107,6 +107,40 @@ private:
     bool checked_ = false;
 };
 
+// A result in one chunk whose rows the builder's matrix makers cover: each
+// matrix made whole by one call of the builder, with no prototype looked at
+// (every array of it is an array literal).
+bool fits_matrix_literal(std::size_t rows, std::size_t cols) noexcept {
+    return rows <= static_cast<std::size_t>(ROW_MATRIX_LITERAL_ROWS) && cols >= 1 &&
+           cols <= static_cast<std::size_t>(ROW_WIDEST_LITERAL);
+}
+
+JsMatrices literal_matrices(napi_env env, EnvironmentData& data, const ScratchBuffer& buffer,
+                            DistanceRowFiller& filler) {
+    const std::size_t rows = filler.rows();
+    const std::size_t cols = filler.cols();
+    std::int32_t* const header = buffer.cells();
+    std::int32_t* const cells = header + ROW_HEADER_CELLS;
+    std::int32_t* const code_cells = cells + rows * cols;
+    for (std::size_t r = 0; r < rows; ++r) {
+        filler.next_row(cells + r * cols, code_cells + r * cols, true);
+    }
+    header[ROW_FIRST] = 0;
+    header[ROW_COUNT] = static_cast<std::int32_t>(rows);
+    header[ROW_COLS] = static_cast<std::int32_t>(cols);
+    header[ROW_EXTENT] = static_cast<std::int32_t>(std::max(rows, cols));
+    const napi_value build = helper(env, data, Helper::ROW_BUILDER);
+    const napi_value arguments[] = {undefined_value(env), buffer.array()};
+    JsMatrices result;
+    header[ROW_OFFSET] = ROW_HEADER_CELLS;
+    result.score = call_function(env, build, 2, arguments);
+    if (filler.backtrace()) {
+        header[ROW_OFFSET] = static_cast<std::int32_t>(ROW_HEADER_CELLS + rows * cols);
+        result.backtrace = call_function(env, build, 2, arguments);
+    }
+    return result;
+}
+
 }  // namespace
 
 void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens) {
@@ -135,6 +169,9 @@ JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const Sc
         larger.emplace(env, ROW_HEADER_CELLS + chunk_rows * planes * cols);
     }
     const ScratchBuffer& buffer = larger ? *larger : scratch;
+    if (chunk_rows == rows && fits_matrix_literal(rows, cols)) {
+        return literal_matrices(env, data, buffer, filler);
+    }
 
     JsMatrices result;
     check(env, napi_create_array_with_length(env, rows, &result.score));
