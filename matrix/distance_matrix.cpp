@@ -35,20 +35,31 @@ SORVIK_VECTOR_CLONES void insertion_or_diagonal(std::int32_t* __restrict score, 
     }
 }
 
+// Rows shorter than this are made in one pass (short_row); longer ones in
+// the passes below, whose running minimum runs over four quarters of the row
+// at once.
+constexpr std::size_t LONG_ROW_CELLS = 32;
+
+// score[0..m], all three steps in one pass: for a short row, the setup of
+// the passes below costs more than the dependency from cell to cell.
+void short_row(std::int32_t* __restrict score, const std::int32_t* __restrict up, const std::int32_t* __restrict ref,
+               const std::int32_t* __restrict differ_cost, std::int32_t h, std::size_t m, std::int32_t i) {
+    std::int32_t left = i;
+    score[0] = left;
+    for (std::size_t j = 1; j <= m; ++j) {
+        const std::int32_t s = ref[j - 1] == h ? 0 : differ_cost[j - 1];
+        left = std::min(left + 1, std::min(up[j] + 1, up[j - 1] + s));
+        score[j] = left;
+    }
+}
+
 // Running minimum of score[0..m] (the deletion from the left neighbour), then
-// j added back. Long rows run four interleaved minima over quarters of the
-// row, each quarter then lowered by the minima before it.
+// j added back, for a row of at least LONG_ROW_CELLS cells: four interleaved
+// minima over quarters of the row, each quarter then lowered by the minima
+// before it.
 SORVIK_VECTOR_CLONES void add_deletions(std::int32_t* __restrict score, std::size_t m) {
     const std::size_t n = m + 1;
     const std::size_t q = n / 4;
-    if (q < 4) {
-        std::int32_t run = score[0];
-        for (std::size_t j = 1; j < n; ++j) {
-            run = std::min(run, score[j]);
-            score[j] = run + static_cast<std::int32_t>(j);
-        }
-        return;
-    }
     std::int32_t r0 = score[0];
     std::int32_t r1 = score[q];
     std::int32_t r2 = score[2 * q];
@@ -161,9 +172,13 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     const std::int32_t* differ_cost =
         tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_ : substitution_cost_;
 
-    score[0] = static_cast<std::int32_t>(i);
-    insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
-    add_deletions(score, m);
+    if (cols() < LONG_ROW_CELLS) {
+        short_row(score, up_row, ref, differ_cost, h, m, static_cast<std::int32_t>(i));
+    } else {
+        score[0] = static_cast<std::int32_t>(i);
+        insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
+        add_deletions(score, m);
+    }
     if (backtrace_) {
         codes[0] = first_column_code_;
         backtrace_codes(codes, score, up_row, ref, differ_cost, h, m, code_by_mask_);
