@@ -29,7 +29,6 @@ const { types } = require('node:util');
 // replaces built-ins (Function.prototype.apply, Array.isArray, ...) changes
 // nothing about the calls.
 const reflectApply = Reflect.apply;
-const bind = Function.prototype.bind;
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
 const ceil = Math.ceil;
@@ -271,9 +270,6 @@ function guardMatrixFunction(name, native) {
       throw refusal(name, `the array arguments (at least ${arrayTokens} elements read)`, bytes, verdict.heap);
     }
   };
-  // The module's function with the question bound as its receiver: the
-  // module asks it whenever an array is among the arguments.
-  const judgedNative = reflectApply(bind, native, [judgeRead]);
   // Two strings of at most SMALL_TEXT UTF-16 units (so at most as many code
   // points) make a result too small to judge: such a call, the common
   // sentence-sized one, goes straight to the module with its own arguments.
@@ -301,10 +297,12 @@ function guardMatrixFunction(name, native) {
       const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
       judged(refBefore, hypBefore, matrices, arrayTokens);
     }
+    // With an array among the arguments, the question is the receiver of
+    // the module's function, which asks it once it has read them.
     if (strings) return reflectApply(native, undefined, arguments);
-    if (count === 2) return judgedNative(ref, hyp);
-    if (count === 3) return judgedNative(ref, hyp, flag);
-    return reflectApply(judgedNative, undefined, arguments);
+    if (count === 2) return reflectApply(native, judgeRead, [ref, hyp]);
+    if (count === 3) return reflectApply(native, judgeRead, [ref, hyp, flag]);
+    return reflectApply(native, judgeRead, arguments);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;

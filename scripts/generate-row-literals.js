@@ -56,7 +56,8 @@ function matrixSource() {
     const rows = Array.from({ length: count }, (_, i) =>
       i === 0 ? 'm(c, k)' : i === 1 ? 'm(c, k + w)' : `m(c, k + ${i} * w)`,
     );
-    lines.push(`    function (m, c, k, w) { return [${rows.join(', ')}]; },`);
+    const parameters = count === 1 ? 'm, c, k' : 'm, c, k, w';
+    lines.push(`    function (${parameters}) { return [${rows.join(', ')}]; },`);
   }
   lines.push('  ];', '});', '');
   return lines.join('\n');

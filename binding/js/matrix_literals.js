@@ -8,7 +8,7 @@
   'use strict';
   return [
     undefined,
-    function (m, c, k, w) { return [m(c, k)]; },
+    function (m, c, k) { return [m(c, k)]; },
     function (m, c, k, w) { return [m(c, k), m(c, k + w)]; },
     function (m, c, k, w) { return [m(c, k), m(c, k + w), m(c, k + 2 * w)]; },
     function (m, c, k, w) { return [m(c, k), m(c, k + w), m(c, k + 2 * w), m(c, k + 3 * w)]; },
