@@ -245,3 +245,42 @@ test('a matrix row of more than 2^25 cells, or more than 2^25 rows, is refused w
   assert.strictEqual(row.length, limit);
   assert.strictEqual(row[limit - 1], limit - 1);
 });
+
+// The module asks a function receiver (the guard, lib/matrix-guard.js) about
+// the lengths it read, before it builds the result: while it reads a long
+// array, after every batch, and once for the result unless that is surely
+// small; the question's exception ends the call.
+test('the raw module asks a function receiver about the lengths it read', () => {
+  const asked = [];
+  const judge = (...lengths) => {
+    asked.push(lengths);
+  };
+  const long = new Array(70000).fill('a');
+  const result = raw.computeLevenshteinDistanceMatrix.call(judge, long, ['a', 'b'], true);
+  assert.strictEqual(result.scoreMatrix[2][70000], 69999);
+  // One full batch (the scratch buffer's cells less its header), then the
+  // result.
+  assert.strictEqual(asked.length, 2);
+  const [[, , , read]] = asked;
+  assert.ok(read > 60000 && read < 70000, String(read));
+  assert.deepStrictEqual(asked, [[0, 0, 0, read], [70000, 2, 2, 70002]]);
+  asked.length = 0;
+  raw.computeSorvikDistanceMatrix.call(judge, ['a', 'b'], 'ab');
+  raw.computeSorvikDistanceMatrix.call(judge, 'a'.repeat(5000), 'b'.repeat(5000));
+  raw.computeSorvikDistanceMatrix('a'.repeat(5000), ['b', 'c']);
+  // Strings are asked about too once the result is large; an ordinary call
+  // asks nothing.
+  assert.deepStrictEqual(asked, [[5000, 5000, 1, 0]]);
+  const refusal = new RangeError('no room');
+  assert.throws(
+    () =>
+      raw.computeLevenshteinDistanceMatrix.call(
+        () => {
+          throw refusal;
+        },
+        long,
+        'ab',
+      ),
+    (error) => error === refusal,
+  );
+});
