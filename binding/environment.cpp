@@ -242,8 +242,6 @@ TokenIdsLease::TokenIdsLease(EnvironmentData& data) : data_(data), tokens_(std::
     data.spare_tokens = TokenIds();
     tokens_.ref.clear();
     tokens_.hyp.clear();
-    tokens_.ref_delimiter.clear();
-    tokens_.hyp_delimiter.clear();
 }
 
 TokenIdsLease::~TokenIdsLease() {

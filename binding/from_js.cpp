@@ -183,8 +183,6 @@ void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentDat
     if (hyp_kind == ArgumentKind::INVALID) {
         fail_as_array(env, hyp);
     }
-    assign_delimiter_flags(result.ref, result.ref_delimiter);
-    assign_delimiter_flags(result.hyp, result.hyp_delimiter);
 }
 
 namespace {

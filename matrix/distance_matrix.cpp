@@ -129,7 +129,7 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
     const std::int32_t differ = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
     for (std::size_t j = 0; j < m; ++j) {
-        substitution_cost_[j] = differ + (tokens.ref_delimiter[j] != 0 ? delimiter_extra : 0);
+        substitution_cost_[j] = differ + (TokenInterner::is_delimiter_id(tokens.ref[j]) ? delimiter_extra : 0);
     }
     std::fill(delimiter_cost_, delimiter_cost_ + m, differ + delimiter_extra);
     if (backtrace_) {
@@ -170,7 +170,7 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     // The substitution cost against each reference token when the tokens
     // differ: every one is the delimiter cost when h is a delimiter.
     const std::int32_t* differ_cost =
-        tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_ : substitution_cost_;
+        TokenInterner::is_delimiter_id(h) ? delimiter_cost_ : substitution_cost_;
 
     if (cols() < LONG_ROW_CELLS) {
         short_row(score, up_row, ref, differ_cost, h, m, static_cast<std::int32_t>(i));
