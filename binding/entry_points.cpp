@@ -34,6 +34,20 @@ struct Arguments {
     }
 };
 
+// The matrices a call asks for, 1 or 2, or 0 when its third argument is no
+// boolean (the call then fails once the tokens are read). Runs no user code.
+std::size_t planes_asked(napi_env env, std::size_t count, napi_value flag) {
+    if (count < 3) {
+        return 1;
+    }
+    napi_valuetype type = napi_undefined;
+    check(env, napi_typeof(env, flag, &type));
+    if (type != napi_boolean) {
+        return 0;
+    }
+    return bool_value(env, flag) ? 2 : 1;
+}
+
 // Reads ref, then hyp, then (only when at least three arguments were passed)
 // the backtrace flag, which must be a boolean: there is no truthiness
 // conversion, so an explicit undefined fails. Nothing is computed before all
@@ -48,7 +62,7 @@ napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel
         const Arguments<3> arguments(env, info);
         EnvironmentData& data = *static_cast<EnvironmentData*>(arguments.data);
         const ScratchBuffer scratch(env, data);
-        const ResultJudge judge(env, arguments.receiver);
+        const ResultJudge judge(env, arguments.receiver, planes_asked(env, arguments.count, arguments.values[2]));
         TokenIdsLease lease(data);
         const TokenIds& tokens = lease.tokens();
         std::size_t array_tokens = 0;

@@ -175,6 +175,15 @@ void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentDat
         append_string_ids(env, hyp, result.hyp);
     }
     if (ref_kind == ArgumentKind::ARRAY || hyp_kind == ArgumentKind::ARRAY) {
+        // The length of a true array is its own data property: reading it
+        // runs no user code.
+        if (hyp_kind != ArgumentKind::INVALID) {
+            const std::size_t ref_length = ref_kind == ArgumentKind::ARRAY ? array_length(env, ref) : 0;
+            const std::size_t hyp_length = hyp_kind == ArgumentKind::ARRAY ? array_length(env, hyp) : 0;
+            judge.before_reading(ref_kind == ArgumentKind::ARRAY ? ref_length : result.ref.size(),
+                                 hyp_kind == ArgumentKind::ARRAY ? hyp_length : result.hyp.size(),
+                                 ref_length + hyp_length);
+        }
         read_array_ids(env, data, scratch, judge, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
                        hyp_kind == ArgumentKind::ARRAY ? hyp : nullptr, result);
     }

@@ -27,7 +27,7 @@ double bytes_above(double ref_tokens, double hyp_tokens, double planes, double a
 
 }  // namespace
 
-ResultJudge::ResultJudge(napi_env env, napi_value receiver) : env_(env) {
+ResultJudge::ResultJudge(napi_env env, napi_value receiver, std::size_t planes) : env_(env), planes_(planes) {
     napi_valuetype type = napi_undefined;
     check(env, napi_typeof(env, receiver, &type));
     if (type == napi_function) {
@@ -43,6 +43,12 @@ void ResultJudge::result(std::size_t ref_tokens, std::size_t hyp_tokens, std::si
         return;
     }
     call(ref_tokens, hyp_tokens, planes, array_tokens);
+}
+
+void ResultJudge::before_reading(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t array_tokens) const {
+    if (planes_ != 0) {
+        result(ref_tokens, hyp_tokens, planes_, array_tokens);
+    }
 }
 
 void ResultJudge::reading(std::size_t tokens_read) const {

@@ -1,7 +1,8 @@
 // The package's heap guard, asked by a matrix call once the lengths it will
 // use are known: the guard (lib/matrix-guard.js) calls the module's function
-// with itself bound as the receiver, and the module then calls it with the
-// lengths it has read, before any result is built, so that element getters
+// with itself as the receiver, and the module then calls it with the lengths
+// of the arrays before it reads them and with the lengths it has read,
+// before any result is built, so that element getters
 // that grow or shrink an array while it is read cannot make the guard judge
 // one length and the module use another. Constant cost per call; most calls
 // are too small to be asked about at all.
@@ -17,7 +18,14 @@ class ResultJudge {
 public:
     // A judge when `receiver` is a function (the package's guard); none
     // otherwise (the binary called directly), and then nothing is judged.
-    ResultJudge(napi_env env, napi_value receiver);
+    // `planes` is the number of matrices the call asks for, or 0 while that
+    // is not known to be valid (a third argument that is no boolean).
+    ResultJudge(napi_env env, napi_value receiver, std::size_t planes);
+
+    // Before any array is read (no element getter has run), with the tokens
+    // of the strings and the lengths of the arrays as they stand: as
+    // result(), when the number of matrices is known.
+    void before_reading(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t array_tokens) const;
 
     // Before the result of `ref_tokens` x `hyp_tokens` tokens (`planes`
     // matrices, `array_tokens` of the tokens read from arrays) is built:
@@ -36,6 +44,7 @@ private:
 
     napi_env env_;
     napi_value judge_ = nullptr;
+    std::size_t planes_;
 };
 
 }  // namespace sorvik::binding

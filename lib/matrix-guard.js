@@ -287,6 +287,11 @@ function guardMatrixFunction(name, native) {
     // A third argument that is no boolean fails natively before any matrix
     // is built, so such a call is left to that check.
     const flagValid = count < 3 || typeof flag === 'boolean';
+    // Two arrays: the module asks about their lengths before it reads them
+    // (a proxy, which it refuses unread, included), so nothing is read here.
+    if (isArray(ref) && isArray(hyp) && count < 4) {
+      return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
+    }
     const matrices = count >= 3 && flag === true ? 2 : 1;
     // By the lengths as they stand, before any element is read (a result
     // that cannot fit is refused without running an element getter); the

@@ -247,9 +247,10 @@ test('a matrix row of more than 2^25 cells, or more than 2^25 rows, is refused w
 });
 
 // The module asks a function receiver (the guard, lib/matrix-guard.js) about
-// the lengths it read, before it builds the result: while it reads a long
-// array, after every batch, and once for the result unless that is surely
-// small; the question's exception ends the call.
+// the lengths of the arrays before it reads them, while it reads a long
+// array (after every batch), and about the lengths it read before it builds
+// the result, unless that is surely small; the question's exception ends the
+// call.
 test('the raw module asks a function receiver about the lengths it read', () => {
   const asked = [];
   const judge = (...lengths) => {
@@ -258,12 +259,12 @@ test('the raw module asks a function receiver about the lengths it read', () => 
   const long = new Array(70000).fill('a');
   const result = raw.computeLevenshteinDistanceMatrix.call(judge, long, ['a', 'b'], true);
   assert.strictEqual(result.scoreMatrix[2][70000], 69999);
-  // One full batch (the scratch buffer's cells less its header), then the
-  // result.
-  assert.strictEqual(asked.length, 2);
-  const [[, , , read]] = asked;
+  // The lengths as they stand, one full batch read (the scratch buffer's
+  // cells less its header), then the lengths read.
+  assert.strictEqual(asked.length, 3);
+  const [, [, , , read]] = asked;
   assert.ok(read > 60000 && read < 70000, String(read));
-  assert.deepStrictEqual(asked, [[0, 0, 0, read], [70000, 2, 2, 70002]]);
+  assert.deepStrictEqual(asked, [[70000, 2, 2, 70002], [0, 0, 0, read], [70000, 2, 2, 70002]]);
   asked.length = 0;
   raw.computeSorvikDistanceMatrix.call(judge, ['a', 'b'], 'ab');
   raw.computeSorvikDistanceMatrix.call(judge, 'a'.repeat(5000), 'b'.repeat(5000));
