@@ -270,44 +270,46 @@ function guardMatrixFunction(name, native) {
       throw refusal(name, `the array arguments (at least ${arrayTokens} elements read)`, bytes, verdict.heap);
     }
   };
-  // Two strings of at most SMALL_TEXT UTF-16 units (so at most as many code
-  // points) make a result too small to judge: such a call, the common
-  // sentence-sized one, goes straight to the module with its own arguments.
-  // Strings run no code when read, so a call of two strings needs no
-  // question from the module either. The module gets no receiver of the
-  // caller's (a function there would be taken for the question).
-  const guarded = function (ref, hyp, flag) {
-    const count = arguments.length;
-    const strings = typeof ref === 'string' && typeof hyp === 'string';
-    if (strings && ref.length <= SMALL_TEXT && hyp.length <= SMALL_TEXT) {
-      if (count === 2) return native(ref, hyp);
-      if (count === 3) return native(ref, hyp, flag);
-      return reflectApply(native, undefined, arguments);
-    }
+  // Any other call: judged by the lengths as they stand, before any element
+  // is read (a result that cannot fit is refused without running an element
+  // getter); with an array among the arguments the module asks again with
+  // the lengths it read. The module gets no receiver of the caller's (a
+  // function there would be taken for the question).
+  // `args` are the call's own arguments, passed on as they are; `ref`, `hyp`
+  // and `flag` the first three (undefined where not passed).
+  const judgedCall = (ref, hyp, flag, args) => {
+    const count = args.length;
     // A third argument that is no boolean fails natively before any matrix
     // is built, so such a call is left to that check.
     const flagValid = count < 3 || typeof flag === 'boolean';
-    // Two arrays: the module asks about their lengths before it reads them
-    // (a proxy, which it refuses unread, included), so nothing is read here.
-    if (isArray(ref) && isArray(hyp) && count < 4) {
-      return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
-    }
     const matrices = count >= 3 && flag === true ? 2 : 1;
-    // By the lengths as they stand, before any element is read (a result
-    // that cannot fit is refused without running an element getter); the
-    // module asks again with the lengths it read.
     const refBefore = lengthBefore(ref);
     const hypBefore = refBefore < 0 ? -1 : lengthBefore(hyp);
     if (refBefore >= 0 && hypBefore >= 0 && flagValid) {
       const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
       judged(refBefore, hypBefore, matrices, arrayTokens);
     }
-    // With an array among the arguments, the question is the receiver of
-    // the module's function, which asks it once it has read them.
-    if (strings) return reflectApply(native, undefined, arguments);
-    if (count === 2) return reflectApply(native, judgeRead, [ref, hyp]);
-    if (count === 3) return reflectApply(native, judgeRead, [ref, hyp, flag]);
-    return reflectApply(native, judgeRead, arguments);
+    if (typeof ref === 'string' && typeof hyp === 'string') return reflectApply(native, undefined, args);
+    return reflectApply(native, judgeRead, args);
+  };
+  // The common sentence-sized calls, kept small. Two strings of at most
+  // SMALL_TEXT UTF-16 units (so at most as many code points) make a result
+  // too small to judge, and strings run no code when read: such a call goes
+  // straight to the module. Two arrays: the module asks about their lengths
+  // before it reads them (a proxy, which it refuses unread, included) and
+  // about the lengths it read, so nothing is read here.
+  const guarded = function (ref, hyp, flag) {
+    const count = arguments.length;
+    if (count === 2 || count === 3) {
+      if (typeof ref === 'string' && typeof hyp === 'string') {
+        if (ref.length <= SMALL_TEXT && hyp.length <= SMALL_TEXT) {
+          return count === 2 ? native(ref, hyp) : native(ref, hyp, flag);
+        }
+      } else if (isArray(ref) && isArray(hyp)) {
+        return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
+      }
+    }
+    return judgedCall(ref, hyp, flag, arguments);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;
