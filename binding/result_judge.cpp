@@ -7,6 +7,10 @@ namespace sorvik::binding {
 
 namespace {
 
+// The own property that marks the package guard's question
+// (RESULT_JUDGE_MARK of lib/matrix-guard.js).
+constexpr const char* RESULT_JUDGE_MARK = "sorvikNativeResultJudge";
+
 // The guard leaves unjudged a result of at most this many heap bytes
 // (UNJUDGED_RESULT_BYTES of lib/matrix-guard.js).
 constexpr double UNJUDGED_RESULT_BYTES = 256.0 * 1024;
@@ -30,9 +34,14 @@ double bytes_above(double ref_tokens, double hyp_tokens, double planes, double a
 ResultJudge::ResultJudge(napi_env env, napi_value receiver, std::size_t planes) : env_(env), planes_(planes) {
     napi_valuetype type = napi_undefined;
     check(env, napi_typeof(env, receiver, &type));
-    if (type == napi_function) {
-        judge_ = receiver;
-    }
+    if (type != napi_function) return;
+    // Only the guard's question, marked by an own property, is asked: a
+    // function the module is merely called on is never called.
+    napi_value mark = nullptr;
+    check(env, napi_create_string_utf8(env, RESULT_JUDGE_MARK, NAPI_AUTO_LENGTH, &mark));
+    bool marked = false;
+    check(env, napi_has_own_property(env, receiver, mark, &marked));
+    if (marked) judge_ = receiver;
 }
 
 void ResultJudge::result(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t planes,

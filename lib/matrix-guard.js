@@ -29,6 +29,10 @@ const { types } = require('node:util');
 // replaces built-ins (Function.prototype.apply, Array.isArray, ...) changes
 // nothing about the calls.
 const reflectApply = Reflect.apply;
+const defineProperty = Object.defineProperty;
+// The own property by which the module knows the guard's question
+// (RESULT_JUDGE_MARK of binding/result_judge.cpp).
+const RESULT_JUDGE_MARK = 'sorvikNativeResultJudge';
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
 const ceil = Math.ceil;
@@ -270,6 +274,10 @@ function guardMatrixFunction(name, native) {
       throw refusal(name, `the array arguments (at least ${arrayTokens} elements read)`, bytes, verdict.heap);
     }
   };
+  // The module asks a receiver only when it carries this own property, so a
+  // function it is merely called on (as a method of a function object) is
+  // never called.
+  defineProperty(judgeRead, RESULT_JUDGE_MARK, { value: true });
   // Any other call: judged by the lengths as they stand, before any element
   // is read (a result that cannot fit is refused without running an element
   // getter); with an array among the arguments the module asks again with

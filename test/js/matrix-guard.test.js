@@ -246,17 +246,26 @@ test('a matrix row of more than 2^25 cells, or more than 2^25 rows, is refused w
   assert.strictEqual(row[limit - 1], limit - 1);
 });
 
-// The module asks a function receiver (the guard, lib/matrix-guard.js) about
-// the lengths of the arrays before it reads them, while it reads a long
-// array (after every batch), and about the lengths it read before it builds
-// the result, unless that is surely small; the question's exception ends the
-// call.
+// The module asks a function receiver marked as the guard's question
+// (lib/matrix-guard.js) about the lengths of the arrays before it reads them,
+// while it reads a long array (after every batch), and about the lengths it
+// read before it builds the result, unless that is surely small; the
+// question's exception ends the call. A function receiver without the mark
+// is never called.
+const marked = (fn) => Object.defineProperty(fn, 'sorvikNativeResultJudge', { value: true });
+
 test('the raw module asks a function receiver about the lengths it read', () => {
   const asked = [];
-  const judge = (...lengths) => {
+  const judge = marked((...lengths) => {
     asked.push(lengths);
-  };
+  });
   const long = new Array(70000).fill('a');
+  // The same function without the mark, as the receiver of a method call.
+  const unmarked = (...lengths) => asked.push(lengths);
+  unmarked.matrix = raw.computeLevenshteinDistanceMatrix;
+  assert.strictEqual(unmarked.matrix(long, ['a', 'b'], true).scoreMatrix[2][70000], 69999);
+  assert.strictEqual(unmarked.matrix('a'.repeat(5000), 'b'.repeat(5000))[5000][5000], 5000);
+  assert.deepStrictEqual(asked, []);
   const result = raw.computeLevenshteinDistanceMatrix.call(judge, long, ['a', 'b'], true);
   assert.strictEqual(result.scoreMatrix[2][70000], 69999);
   // The lengths as they stand, one full batch read (the scratch buffer's
@@ -276,9 +285,9 @@ test('the raw module asks a function receiver about the lengths it read', () => 
   assert.throws(
     () =>
       raw.computeLevenshteinDistanceMatrix.call(
-        () => {
+        marked(() => {
           throw refusal;
-        },
+        }),
         long,
         'ab',
       ),
