@@ -8,6 +8,7 @@
 #include "environment.hpp"
 #include "from_js.hpp"
 #include "js_values.hpp"
+#include "result_judge.hpp"
 #include "to_js.hpp"
 
 namespace sorvik::binding {
@@ -22,21 +23,38 @@ template <std::size_t N>
 struct Arguments {
     napi_value values[N] = {};
     std::size_t count = N;
+    napi_value receiver = nullptr;
     void* data = nullptr;
 
     Arguments(napi_env env, napi_callback_info info) {
-        check(env, napi_get_cb_info(env, info, &count, values, nullptr, &data));
+        check(env, napi_get_cb_info(env, info, &count, values, &receiver, &data));
         for (std::size_t k = count; k < N; ++k) {
             values[k] = undefined_value(env);
         }
     }
 };
 
+// The matrices a call asks for, 1 or 2, or 0 when its third argument is no
+// boolean (the call then fails once the tokens are read). Runs no user code.
+std::size_t planes_asked(napi_env env, std::size_t count, napi_value flag) {
+    if (count < 3) {
+        return 1;
+    }
+    napi_valuetype type = napi_undefined;
+    check(env, napi_typeof(env, flag, &type));
+    if (type != napi_boolean) {
+        return 0;
+    }
+    return bool_value(env, flag) ? 2 : 1;
+}
+
 // Reads ref, then hyp, then (only when at least three arguments were passed)
 // the backtrace flag, which must be a boolean: there is no truthiness
 // conversion, so an explicit undefined fails. Nothing is computed before all
 // arguments are read (a matrix with an array longer than a result may hold
-// is then refused, see check_matrix_shape), and nothing is handed back before the computation
+// is then refused, see check_matrix_shape, and the package's guard, when it
+// is the receiver, is asked about the lengths read: ResultJudge), and
+// nothing is handed back before the computation
 // ends: rows reach JavaScript chunk by chunk while the matrix is filled, but
 // the caller only sees them once the last row is done.
 napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel model) {
@@ -44,8 +62,14 @@ napi_value distance_matrix_call(napi_env env, napi_callback_info info, CostModel
         const Arguments<3> arguments(env, info);
         EnvironmentData& data = *static_cast<EnvironmentData*>(arguments.data);
         const ScratchBuffer scratch(env, data);
-        const TokenIds tokens = read_token_ids(env, arguments.values[0], arguments.values[1], data, scratch);
+        const ResultJudge judge(env, arguments.receiver, planes_asked(env, arguments.count, arguments.values[2]));
+        TokenIdsLease lease(data);
+        const TokenIds& tokens = lease.tokens();
+        std::size_t array_tokens = 0;
+        read_token_ids(env, arguments.values[0], arguments.values[1], data, scratch, judge, lease.tokens(),
+                       array_tokens);
         const bool backtrace = arguments.count >= 3 && bool_value(env, arguments.values[2]);
+        judge.result(tokens.ref.size(), tokens.hyp.size(), backtrace ? 2 : 1, array_tokens);
         check_matrix_shape(tokens.ref.size(), tokens.hyp.size());
         DistanceRowFiller filler(tokens, model, backtrace);
         const JsMatrices matrices = distance_matrices_to_js(env, data, scratch, filler);

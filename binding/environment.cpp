@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "embedded_scripts.hpp"
@@ -83,7 +84,8 @@ napi_value run_own_script(napi_env env, std::string_view source) {
 // Runs the helper script that `which` comes from and returns what its
 // factory returns. Every script is a function expression taking the shared
 // constants (embedded_scripts.hpp) as an object; the row builder takes the
-// row makers of row_literals.js besides.
+// row makers of row_literals.js and the matrix makers of matrix_literals.js
+// besides.
 napi_value compile(napi_env env, Helper which) {
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
@@ -94,8 +96,9 @@ napi_value compile(napi_env env, Helper which) {
             return made(TOKEN_READER_JS);
         case Helper::ROW_BUILDER: {
             const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
-                                            call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr)};
-            return call_function(env, run_own_script(env, ROW_BUILDER_JS), 2, arguments);
+                                            call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr),
+                                            call_function(env, run_own_script(env, MATRIX_LITERALS_JS), 0, nullptr)};
+            return call_function(env, run_own_script(env, ROW_BUILDER_JS), 3, arguments);
         }
         case Helper::BEAM_INPUT_READER:
             return made(BEAM_INPUT_READER_JS);
@@ -232,6 +235,18 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
 ScratchBuffer::~ScratchBuffer() {
     if (data_ != nullptr) {
         data_->scratch_in_use = false;
+    }
+}
+
+TokenIdsLease::TokenIdsLease(EnvironmentData& data) : data_(data), tokens_(std::move(data.spare_tokens)) {
+    data.spare_tokens = TokenIds();
+    tokens_.ref.clear();
+    tokens_.hyp.clear();
+}
+
+TokenIdsLease::~TokenIdsLease() {
+    if (tokens_.ref.capacity() <= REUSED_TOKENS && tokens_.hyp.capacity() <= REUSED_TOKENS) {
+        data_.spare_tokens = std::move(tokens_);
     }
 }
 

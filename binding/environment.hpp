@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../matrix/token_ids.hpp"
+
 namespace sorvik::binding {
 
 // The helpers of binding/js/, each a factory run once and the function it
@@ -48,6 +50,9 @@ struct EnvironmentData {
     // call can call the module again; that nested call gets a buffer of its
     // own instead of overwriting cells the outer call has not read yet.
     bool scratch_in_use = false;
+    // The token vectors of the last matrix call, emptied, kept for their
+    // room (see TokenIdsLease).
+    TokenIds spare_tokens;
     // The environment's instance-data slot plus each function not yet
     // collected; the record is freed when the last of them lets go.
     int owners = 1;
@@ -94,6 +99,25 @@ private:
     napi_value array_ = nullptr;
     std::int32_t* cells_ = nullptr;
     std::size_t length_ = 0;
+};
+
+// The token vectors of one matrix call: the registration's spare ones,
+// emptied (a nested call finds none and allocates its own), handed back for
+// the next call when the lease ends unless they grew past REUSED_TOKENS.
+class TokenIdsLease {
+public:
+    static constexpr std::size_t REUSED_TOKENS = 64 * 1024;
+
+    explicit TokenIdsLease(EnvironmentData& data);
+    ~TokenIdsLease();
+    TokenIdsLease(const TokenIdsLease&) = delete;
+    TokenIdsLease& operator=(const TokenIdsLease&) = delete;
+
+    TokenIds& tokens() noexcept { return tokens_; }
+
+private:
+    EnvironmentData& data_;
+    TokenIds tokens_;
 };
 
 }  // namespace sorvik::binding

@@ -93,8 +93,8 @@ char16_t* read_utf16(napi_env env, napi_value value, std::size_t length, char16_
 
 // Runs the token reader over the array arguments (nullptr for one that is a
 // string), batch by batch through `scratch`, and appends their ids.
-void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, napi_value ref,
-                    napi_value hyp, TokenIds& result) {
+void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, const ResultJudge& judge,
+                    napi_value ref, napi_value hyp, TokenIds& result) {
     const napi_value reader = helper(env, data, Helper::TOKEN_READER);
     const napi_value undefined = undefined_value(env);
     std::int32_t* const cells = scratch.cells();
@@ -109,6 +109,8 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
     std::vector<std::unique_ptr<char16_t[]>> large;
     bool small_used = false;
     Utf16TokenInterner interner;
+    // Tokens of a string argument, read before the arrays.
+    const std::size_t string_tokens = result.ref.size() + result.hyp.size();
     for (;;) {
         HandleScope scope(env);
         const napi_value arguments[] = {ref == nullptr ? undefined : ref, hyp == nullptr ? undefined : hyp,
@@ -132,6 +134,7 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
             if (cells[TOKEN_STATUS] != TOKEN_FULL) {
                 return;
             }
+            judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
             continue;
         }
         std::size_t total = 0;
@@ -149,20 +152,20 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
         if (cells[TOKEN_STATUS] != TOKEN_FULL) {
             return;
         }
+        judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
         // TOKEN_NEXT_SIDE and TOKEN_NEXT_INDEX are where the next call starts.
     }
 }
 
 }  // namespace
 
-TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data,
-                        const ScratchBuffer& scratch) {
+void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data, const ScratchBuffer& scratch,
+                    const ResultJudge& judge, TokenIds& result, std::size_t& array_tokens) {
     const ArgumentKind ref_kind = kind_of(env, ref);
     if (ref_kind == ArgumentKind::INVALID) {
         fail_as_array(env, ref);
     }
     const ArgumentKind hyp_kind = kind_of(env, hyp);
-    TokenIds result;
     // Strings run no user code, so reading them before the arrays is the same
     // as reading them in argument order.
     if (ref_kind == ArgumentKind::STRING) {
@@ -172,15 +175,23 @@ TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, Environmen
         append_string_ids(env, hyp, result.hyp);
     }
     if (ref_kind == ArgumentKind::ARRAY || hyp_kind == ArgumentKind::ARRAY) {
-        read_array_ids(env, data, scratch, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
+        // The length of a true array is its own data property: reading it
+        // runs no user code.
+        if (hyp_kind != ArgumentKind::INVALID) {
+            const std::size_t ref_length = ref_kind == ArgumentKind::ARRAY ? array_length(env, ref) : 0;
+            const std::size_t hyp_length = hyp_kind == ArgumentKind::ARRAY ? array_length(env, hyp) : 0;
+            judge.before_reading(ref_kind == ArgumentKind::ARRAY ? ref_length : result.ref.size(),
+                                 hyp_kind == ArgumentKind::ARRAY ? hyp_length : result.hyp.size(),
+                                 ref_length + hyp_length);
+        }
+        read_array_ids(env, data, scratch, judge, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
                        hyp_kind == ArgumentKind::ARRAY ? hyp : nullptr, result);
     }
+    array_tokens = (ref_kind == ArgumentKind::ARRAY ? result.ref.size() : 0) +
+                   (hyp_kind == ArgumentKind::ARRAY ? result.hyp.size() : 0);
     if (hyp_kind == ArgumentKind::INVALID) {
         fail_as_array(env, hyp);
     }
-    result.ref_delimiter = delimiter_flags(result.ref);
-    result.hyp_delimiter = delimiter_flags(result.hyp);
-    return result;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "../beam/alignment_input.hpp"
 #include "../matrix/token_ids.hpp"
 #include "environment.hpp"
+#include "result_judge.hpp"
 
 namespace sorvik::binding {
 
@@ -20,8 +21,12 @@ namespace sorvik::binding {
 // host's "array expected" (a plain Error) for a value that is neither, and
 // "string expected" (a TypeError) for an element that is no string; an element
 // getter's own exception passes through unchanged; ref fails before hyp.
-TokenIds read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data,
-                        const ScratchBuffer& scratch);
+// `judge` is asked before the arrays are read (when both arguments are
+// strings or arrays) and after every full batch of array tokens read, and
+// `array_tokens` is set to the number of tokens read from arrays.
+// The ids go into `result`, which must be empty.
+void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data, const ScratchBuffer& scratch,
+                    const ResultJudge& judge, TokenIds& result, std::size_t& array_tokens);
 
 // The beam-search input: reads `ref`, `hyp`, `refMaxIndex`, `hypMaxIndex`,
 // `refCharTypes`, `hypCharTypes`, `refIndexMap`, `hypIndexMap`,

@@ -2,6 +2,7 @@
 #include "to_js.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -44,17 +45,20 @@ public:
             cells[ROW_COLS] = static_cast<Cell>(cols);
             cells[ROW_OFFSET] = static_cast<Cell>(ROW_HEADER_CELLS + offset);
             cells[ROW_EXTENT] = static_cast<Cell>(extent_);
-            std::vector<napi_value> arguments = {out, cells_array,
-                                                 checked_ ? undefined_value(env_) : array_prototype_};
+            const napi_value fixed[] = {out, cells_array, checked_ ? undefined_value(env_) : array_prototype_};
+            std::vector<napi_value> arguments;
             // Rows wider than the builder's literals are made here, each at
             // its full length, and handed to it to fill and store.
             if (cols > static_cast<std::size_t>(ROW_WIDEST_LITERAL)) {
+                arguments.assign(std::begin(fixed), std::end(fixed));
                 arguments.resize(arguments.size() + count);
                 for (std::size_t r = 0; r < count; ++r) {
                     check(env_, napi_create_array_with_length(env_, cols, &arguments[3 + r]));
                 }
             }
-            const bool stored = bool_value(env_, call_function(env_, build_, arguments.size(), arguments.data()));
+            const bool stored = bool_value(
+                env_, arguments.empty() ? call_function(env_, build_, 3, fixed)
+                                        : call_function(env_, build_, arguments.size(), arguments.data()));
             checked_ = true;
             if (stored) {
                 return;
@@ -103,6 +107,40 @@ private:
     bool checked_ = false;
 };
 
+// A result in one chunk whose rows the builder's matrix makers cover: each
+// matrix made whole by one call of the builder, with no prototype looked at
+// (every array of it is an array literal).
+bool fits_matrix_literal(std::size_t rows, std::size_t cols) noexcept {
+    return rows <= static_cast<std::size_t>(ROW_MATRIX_LITERAL_ROWS) && cols >= 1 &&
+           cols <= static_cast<std::size_t>(ROW_WIDEST_LITERAL);
+}
+
+JsMatrices literal_matrices(napi_env env, EnvironmentData& data, const ScratchBuffer& buffer,
+                            DistanceRowFiller& filler) {
+    const std::size_t rows = filler.rows();
+    const std::size_t cols = filler.cols();
+    std::int32_t* const header = buffer.cells();
+    std::int32_t* const cells = header + ROW_HEADER_CELLS;
+    std::int32_t* const code_cells = cells + rows * cols;
+    for (std::size_t r = 0; r < rows; ++r) {
+        filler.next_row(cells + r * cols, code_cells + r * cols, true);
+    }
+    header[ROW_FIRST] = 0;
+    header[ROW_COUNT] = static_cast<std::int32_t>(rows);
+    header[ROW_COLS] = static_cast<std::int32_t>(cols);
+    header[ROW_EXTENT] = static_cast<std::int32_t>(std::max(rows, cols));
+    const napi_value build = helper(env, data, Helper::ROW_BUILDER);
+    const napi_value arguments[] = {undefined_value(env), buffer.array()};
+    JsMatrices result;
+    header[ROW_OFFSET] = ROW_HEADER_CELLS;
+    result.score = call_function(env, build, 2, arguments);
+    if (filler.backtrace()) {
+        header[ROW_OFFSET] = static_cast<std::int32_t>(ROW_HEADER_CELLS + rows * cols);
+        result.backtrace = call_function(env, build, 2, arguments);
+    }
+    return result;
+}
+
 }  // namespace
 
 void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens) {
@@ -131,6 +169,9 @@ JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const Sc
         larger.emplace(env, ROW_HEADER_CELLS + chunk_rows * planes * cols);
     }
     const ScratchBuffer& buffer = larger ? *larger : scratch;
+    if (chunk_rows == rows && fits_matrix_literal(rows, cols)) {
+        return literal_matrices(env, data, buffer, filler);
+    }
 
     JsMatrices result;
     check(env, napi_create_array_with_length(env, rows, &result.score));
@@ -144,7 +185,8 @@ JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const Sc
         const std::size_t count = std::min(chunk_rows, rows - first);
         std::int32_t* const code_cells = cells + count * cols;
         for (std::size_t r = 0; r < count; ++r) {
-            filler.next_row(cells + r * cols, code_cells + r * cols);
+            // The last row of a chunk is overwritten by the next chunk.
+            filler.next_row(cells + r * cols, code_cells + r * cols, r + 1 < count);
         }
         HandleScope scope(env);
         sink.store(result.score, first, count, cols, buffer.array(), header, 0);

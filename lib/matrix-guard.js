@@ -1,9 +1,8 @@
 'use strict';
 
 // Refuses, before any native work, a matrix call whose result the JavaScript
-// heap could not give at the moment of the call; costs one pass over each
-// argument (arrays copied once) and, for results over 256 KB, a few reads of
-// the heap's figures.
+// heap could not give at the moment of the call; costs a few checks of the
+// arguments and, for results over 256 KB, a few reads of the heap's figures.
 //
 // Running out of JavaScript heap is fatal to the whole process, not a
 // catchable error, so this is the only defence of a caller who asks for too
@@ -13,14 +12,14 @@
 // the program and earlier results count; garbage not yet collected counts
 // too, until a full collection that the guard makes before it refuses).
 // A call is judged by the lengths as they stand, before any element is read;
-// then array arguments are read exactly once, in the order and with the
-// reads the native conversion makes, into plain arrays that are judged again
-// and passed on in their place, so an element getter that grows or shrinks
-// an array cannot make the guard judge one length and the module convert
-// another. Calls the rule does not judge (an argument that is neither a
-// string nor a true array, a non-string element, a third argument that is
-// no boolean) go to the native function, whose own checks throw exactly as
-// before.
+// when an argument is an array, the module asks again once it has read the
+// arguments and before it builds anything, with the lengths it read (and
+// while it reads long arrays, with the tokens read so far), so an element
+// getter that grows or shrinks an array cannot make the guard judge one
+// length and the module convert another. Calls the rule does not judge (an
+// argument that is neither a string nor a true array, a non-string element,
+// a third argument that is no boolean) go to the native function, whose own
+// checks throw exactly as before.
 
 const v8 = require('node:v8');
 const vm = require('node:vm');
@@ -30,12 +29,12 @@ const { types } = require('node:util');
 // replaces built-ins (Function.prototype.apply, Array.isArray, ...) changes
 // nothing about the calls.
 const reflectApply = Reflect.apply;
+const defineProperty = Object.defineProperty;
+// The own property by which the module knows the guard's question
+// (RESULT_JUDGE_MARK of binding/result_judge.cpp).
+const RESULT_JUDGE_MARK = 'sorvikNativeResultJudge';
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
-const setPrototypeOf = Object.setPrototypeOf;
-const getPrototypeOf = Object.getPrototypeOf;
-const ArrayPrototype = Array.prototype;
-const ObjectPrototype = Object.prototype;
 const ceil = Math.ceil;
 const floor = Math.floor;
 const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
@@ -64,9 +63,9 @@ const PAGE_AREA_BYTES = 256768;
 const MAX_REGULAR_OBJECT_BYTES = 128 * 1024;
 const LARGE_OBJECT_HEADER_BYTES = 8192;
 const OS_PAGE_BYTES = 4096;
-// Heap bytes held per token of an array argument while the call runs: its
-// slot in the copy made here and its entry in the conversion's table of
-// distinct tokens.
+// Heap bytes held per token of an array argument while the call runs: at
+// most its entry in the conversion's table of distinct tokens (calibrated
+// when a copy of each array was made here as well).
 const ARRAY_TOKEN_BYTES = 48;
 // Calibrated by bench/heap-guard-calibration.js across heap limits from
 // 128 MB to the default, with and without backtrace, for square matrices,
@@ -89,9 +88,6 @@ const UNJUDGED_RESULT_BYTES = 256 * 1024;
 // The longest strings whose result is always under UNJUDGED_RESULT_BYTES,
 // backtrace included (64 x 64 code points take about 77 KB).
 const SMALL_TEXT = 64;
-// The longest copy of an array argument made before the heap is judged: its
-// bytes stay under the figure above.
-const UNJUDGED_COPY_LENGTH = 2048;
 
 // The longest array of a result: a row has at most this many cells and a
 // matrix at most this many rows. V8 keeps an array whose length is set past
@@ -240,52 +236,6 @@ function refusal(name, what, bytes, heap) {
   );
 }
 
-// Copies a true array element by element with the reads the native
-// conversion makes (its length before every element, each element once),
-// stopping after the first element that is no string, which the native
-// conversion then refuses with its own error. No accessor of Array.prototype
-// or Object.prototype may run on the copy's stores: each store goes to an
-// ordinary array whose chain is those two built-in prototypes, after a
-// check that neither holds the index (`in` on them runs no user code), which
-// is what makes the store define an own data property. An element getter can
-// change the prototypes at any read, so the check comes after every read;
-// once it fails, the copy is given no prototype for the rest of its stores
-// and the ordinary one back when done. (A copy without a prototype from the
-// start is sound too, but the prototype changes cost more than the whole
-// small call.) Before the copy grows past a length already judged, the heap
-// is judged again for the copy alone, which a result always needs at least
-// once over.
-function copyTokens(name, side, value) {
-  const copy = [];
-  let detached = false;
-  // Up to this length the copy is never judged (see UNJUDGED_COPY_LENGTH).
-  let judgedLength = UNJUDGED_COPY_LENGTH;
-  let complete = true;
-  for (let k = 0; k < value.length; k++) {
-    if (k >= judgedLength) {
-      judgedLength = 2 * k;
-      const bytes = resultBytes(judgedLength, 0, 1, judgedLength);
-      const verdict = bytes > UNJUDGED_RESULT_BYTES ? judge(bytes, true) : { fits: true };
-      if (!verdict.fits) {
-        if (detached) setPrototypeOf(copy, ArrayPrototype);
-        throw refusal(name, `the ${side} array (at least ${k} elements read)`, bytes, verdict.heap);
-      }
-    }
-    const token = value[k];
-    if (!detached && (getPrototypeOf(ArrayPrototype) !== ObjectPrototype || k in ArrayPrototype)) {
-      setPrototypeOf(copy, null);
-      detached = true;
-    }
-    copy[k] = token;
-    if (typeof token !== 'string') {
-      complete = false;
-      break;
-    }
-  }
-  if (detached) setPrototypeOf(copy, ArrayPrototype);
-  return { copy, complete };
-}
-
 // The token count of a matrix argument as it stands before any element is
 // read, or -1 when the value is neither a string nor a true array (left to
 // the native checks). For an array only `length` is read, an own data
@@ -307,62 +257,67 @@ function guardMatrixFunction(name, native) {
       throw refusal(name, `the result for ref length ${refLength} and hyp length ${hypLength}`, bytes, verdict.heap);
     }
   };
-  // Two strings of at most SMALL_TEXT UTF-16 units (so at most as many code
-  // points) make a result too small to judge: such a call, the common
-  // sentence-sized one, goes straight to the module with its own arguments.
-  const guarded = function (...args) {
-    const count = args.length;
-    if (count === 2 || count === 3) {
-      const [first, second] = args;
-      if (
-        typeof first === 'string' &&
-        typeof second === 'string' &&
-        first.length <= SMALL_TEXT &&
-        second.length <= SMALL_TEXT
-      ) {
-        return count === 2 ? native(first, second) : native(first, second, args[2]);
-      }
+  // What the module asks once it has read the arguments, before it builds
+  // anything (binding/result_judge.hpp): about the result for the lengths
+  // read (matrices 1 or 2), or, while it reads long arrays (matrices 0),
+  // about the `arrayTokens` read so far, which a result always needs at
+  // least once over.
+  const judgeRead = (refLength, hypLength, matrices, arrayTokens) => {
+    if (matrices !== 0) {
+      judged(refLength, hypLength, matrices, arrayTokens);
+      return;
     }
-    const ref = args[0];
-    const hyp = args[1];
+    const bytes = resultBytes(arrayTokens, 0, 1, arrayTokens);
+    if (bytes <= UNJUDGED_RESULT_BYTES) return;
+    const verdict = judge(bytes, true);
+    if (!verdict.fits) {
+      throw refusal(name, `the array arguments (at least ${arrayTokens} elements read)`, bytes, verdict.heap);
+    }
+  };
+  // The module asks a receiver only when it carries this own property, so a
+  // function it is merely called on (as a method of a function object) is
+  // never called.
+  defineProperty(judgeRead, RESULT_JUDGE_MARK, { value: true });
+  // Any other call: judged by the lengths as they stand, before any element
+  // is read (a result that cannot fit is refused without running an element
+  // getter); with an array among the arguments the module asks again with
+  // the lengths it read. The module gets no receiver of the caller's (a
+  // function there would be taken for the question).
+  // `args` are the call's own arguments, passed on as they are; `ref`, `hyp`
+  // and `flag` the first three (undefined where not passed).
+  const judgedCall = (ref, hyp, flag, args) => {
+    const count = args.length;
     // A third argument that is no boolean fails natively before any matrix
     // is built, so such a call is left to that check.
-    const flagValid = count < 3 || typeof args[2] === 'boolean';
-    const matrices = count >= 3 && args[2] === true ? 2 : 1;
-    // First by the lengths as they stand, before any element is read (a
-    // result that cannot fit is refused without running an element getter),
-    // then, once the arrays have been read, by the lengths read.
+    const flagValid = count < 3 || typeof flag === 'boolean';
+    const matrices = count >= 3 && flag === true ? 2 : 1;
     const refBefore = lengthBefore(ref);
     const hypBefore = refBefore < 0 ? -1 : lengthBefore(hyp);
     if (refBefore >= 0 && hypBefore >= 0 && flagValid) {
       const arrayTokens = (typeof ref === 'string' ? 0 : refBefore) + (typeof hyp === 'string' ? 0 : hypBefore);
       judged(refBefore, hypBefore, matrices, arrayTokens);
     }
-    // The copies take the places of the arrays in `args`, the call's own
-    // dense array, where a store runs no accessor.
-    let refLength = refBefore;
-    if (typeof ref !== 'string') {
-      if (refBefore < 0) return reflectApply(native, this, args);
-      const { copy, complete } = copyTokens(name, 'ref', ref);
-      args[0] = copy;
-      refLength = copy.length;
-      // The module refuses the non-string element before it reads hyp.
-      if (!complete) return reflectApply(native, this, args);
+    if (typeof ref === 'string' && typeof hyp === 'string') return reflectApply(native, undefined, args);
+    return reflectApply(native, judgeRead, args);
+  };
+  // The common sentence-sized calls, kept small. Two strings of at most
+  // SMALL_TEXT UTF-16 units (so at most as many code points) make a result
+  // too small to judge, and strings run no code when read: such a call goes
+  // straight to the module. Two arrays: the module asks about their lengths
+  // before it reads them (a proxy, which it refuses unread, included) and
+  // about the lengths it read, so nothing is read here.
+  const guarded = function (ref, hyp, flag) {
+    const count = arguments.length;
+    if (count === 2 || count === 3) {
+      if (typeof ref === 'string' && typeof hyp === 'string') {
+        if (ref.length <= SMALL_TEXT && hyp.length <= SMALL_TEXT) {
+          return count === 2 ? native(ref, hyp) : native(ref, hyp, flag);
+        }
+      } else if (isArray(ref) && isArray(hyp)) {
+        return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
+      }
     }
-    let hypLength = hypBefore;
-    if (typeof hyp !== 'string') {
-      if (!isArray(hyp) || isProxy(hyp)) return reflectApply(native, this, args);
-      const { copy, complete } = copyTokens(name, 'hyp', hyp);
-      args[1] = copy;
-      hypLength = copy.length;
-      if (!complete) return reflectApply(native, this, args);
-    }
-    if (!flagValid) return reflectApply(native, this, args);
-    if (refLength !== refBefore || hypLength !== hypBefore) {
-      const arrayTokens = (typeof ref === 'string' ? 0 : refLength) + (typeof hyp === 'string' ? 0 : hypLength);
-      judged(refLength, hypLength, matrices, arrayTokens);
-    }
-    return reflectApply(native, this, args);
+    return judgedCall(ref, hyp, flag, arguments);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;

@@ -35,20 +35,31 @@ SORVIK_VECTOR_CLONES void insertion_or_diagonal(std::int32_t* __restrict score, 
     }
 }
 
+// Rows shorter than this are made in one pass (short_row); longer ones in
+// the passes below, whose running minimum runs over four quarters of the row
+// at once.
+constexpr std::size_t LONG_ROW_CELLS = 32;
+
+// score[0..m], all three steps in one pass: for a short row, the setup of
+// the passes below costs more than the dependency from cell to cell.
+void short_row(std::int32_t* __restrict score, const std::int32_t* __restrict up, const std::int32_t* __restrict ref,
+               const std::int32_t* __restrict differ_cost, std::int32_t h, std::size_t m, std::int32_t i) {
+    std::int32_t left = i;
+    score[0] = left;
+    for (std::size_t j = 1; j <= m; ++j) {
+        const std::int32_t s = ref[j - 1] == h ? 0 : differ_cost[j - 1];
+        left = std::min(left + 1, std::min(up[j] + 1, up[j - 1] + s));
+        score[j] = left;
+    }
+}
+
 // Running minimum of score[0..m] (the deletion from the left neighbour), then
-// j added back. Long rows run four interleaved minima over quarters of the
-// row, each quarter then lowered by the minima before it.
+// j added back, for a row of at least LONG_ROW_CELLS cells: four interleaved
+// minima over quarters of the row, each quarter then lowered by the minima
+// before it.
 SORVIK_VECTOR_CLONES void add_deletions(std::int32_t* __restrict score, std::size_t m) {
     const std::size_t n = m + 1;
     const std::size_t q = n / 4;
-    if (q < 16) {
-        std::int32_t run = score[0];
-        for (std::size_t j = 1; j < n; ++j) {
-            run = std::min(run, score[j]);
-            score[j] = run + static_cast<std::int32_t>(j);
-        }
-        return;
-    }
     std::int32_t r0 = score[0];
     std::int32_t r1 = score[q];
     std::int32_t r2 = score[2 * q];
@@ -109,15 +120,18 @@ SORVIK_VECTOR_CLONES void backtrace_codes(std::int32_t* __restrict codes, const 
 DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace)
     : tokens_(tokens), backtrace_(backtrace) {
     check_size(rows(), cols());
-    previous_.assign(cols(), 0);
+    const std::size_t m = tokens.ref.size();
+    buffer_.resize(cols() + 2 * m);
+    previous_ = buffer_.data();
+    substitution_cost_ = previous_ + cols();
+    delimiter_cost_ = substitution_cost_ + m;
     const bool sorvik = model == CostModel::SORVIK;
     const std::int32_t differ = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
-    substitution_cost_.reserve(tokens.ref.size());
-    for (std::uint8_t delimiter : tokens.ref_delimiter) {
-        substitution_cost_.push_back(differ + (delimiter != 0 ? delimiter_extra : 0));
+    for (std::size_t j = 0; j < m; ++j) {
+        substitution_cost_[j] = differ + (TokenInterner::is_delimiter_id(tokens.ref[j]) ? delimiter_extra : 0);
     }
-    delimiter_cost_.assign(tokens.ref.size(), differ + delimiter_extra);
+    std::fill(delimiter_cost_, delimiter_cost_ + m, differ + delimiter_extra);
     if (backtrace_) {
         // Every operation set an inner cell can hold (any non-empty set without
         // both MATCH and SUBSTITUTE) is resolved here, before any cell is
@@ -135,7 +149,7 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
     }
 }
 
-void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
+void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool score_kept) {
     const std::size_t m = tokens_.ref.size();
     const std::size_t i = next_++;
     if (i == 0) {
@@ -146,26 +160,39 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes) {
             codes[0] = origin_code_;
             std::fill(codes + 1, codes + m + 1, first_row_code_);
         }
-        std::copy(score, score + m + 1, previous_.begin());
+        keep_row(score, score_kept);
         return;
     }
 
-    const std::int32_t* up_row = previous_.data();
+    const std::int32_t* up_row = up_;
     const std::int32_t h = tokens_.hyp[i - 1];
     const std::int32_t* ref = tokens_.ref.data();
     // The substitution cost against each reference token when the tokens
     // differ: every one is the delimiter cost when h is a delimiter.
     const std::int32_t* differ_cost =
-        tokens_.hyp_delimiter[i - 1] != 0 ? delimiter_cost_.data() : substitution_cost_.data();
+        TokenInterner::is_delimiter_id(h) ? delimiter_cost_ : substitution_cost_;
 
-    score[0] = static_cast<std::int32_t>(i);
-    insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
-    add_deletions(score, m);
+    if (cols() < LONG_ROW_CELLS) {
+        short_row(score, up_row, ref, differ_cost, h, m, static_cast<std::int32_t>(i));
+    } else {
+        score[0] = static_cast<std::int32_t>(i);
+        insertion_or_diagonal(score, up_row, ref, differ_cost, h, m);
+        add_deletions(score, m);
+    }
     if (backtrace_) {
         codes[0] = first_column_code_;
         backtrace_codes(codes, score, up_row, ref, differ_cost, h, m, code_by_mask_);
     }
-    std::copy(score, score + m + 1, previous_.begin());
+    keep_row(score, score_kept);
+}
+
+void DistanceRowFiller::keep_row(const std::int32_t* score, bool score_kept) {
+    if (score_kept) {
+        up_ = score;
+        return;
+    }
+    std::copy(score, score + cols(), previous_);
+    up_ = previous_;
 }
 
 DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model, bool backtrace) {
@@ -173,7 +200,7 @@ DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model
     DistanceMatrices result{ScoreMatrix(filler.rows(), filler.cols()),
                             backtrace ? BacktraceMatrix(filler.rows(), filler.cols()) : BacktraceMatrix()};
     for (std::size_t i = 0; i < filler.rows(); ++i) {
-        filler.next_row(result.score_matrix.row(i), backtrace ? result.backtrace_matrix.row(i) : nullptr);
+        filler.next_row(result.score_matrix.row(i), backtrace ? result.backtrace_matrix.row(i) : nullptr, true);
     }
     return result;
 }

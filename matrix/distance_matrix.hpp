@@ -30,6 +30,8 @@ struct DistanceMatrices {
 class DistanceRowFiller {
 public:
     DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace);
+    DistanceRowFiller(const DistanceRowFiller&) = delete;
+    DistanceRowFiller& operator=(const DistanceRowFiller&) = delete;
 
     std::size_t rows() const noexcept { return tokens_.hyp.size() + 1; }
     std::size_t cols() const noexcept { return tokens_.ref.size() + 1; }
@@ -37,18 +39,27 @@ public:
 
     // Writes the next row (row 0 first) into `score` (cols() cells) and, when
     // the filler was made with backtrace, into `codes` (cols() cells; ignored
-    // otherwise).
-    void next_row(std::int32_t* score, std::int32_t* codes);
+    // otherwise). With `score_kept`, the caller leaves `score` as it is until
+    // the next call, which reads the row there instead of a copy of it.
+    void next_row(std::int32_t* score, std::int32_t* codes, bool score_kept = false);
 
 private:
+    // Makes `score` the row the next call reads.
+    void keep_row(const std::int32_t* score, bool score_kept);
+
     const TokenIds& tokens_;
     bool backtrace_;
     std::size_t next_ = 0;
-    std::vector<std::int32_t> previous_;
-    // Cost of substituting each reference token by a different hypothesis
-    // token that is no delimiter, and by one that is.
-    std::vector<std::int32_t> substitution_cost_;
-    std::vector<std::int32_t> delimiter_cost_;
+    // One allocation holding a copy of the previous row (cols() cells), then
+    // the cost of substituting each reference token by a different
+    // hypothesis token that is no delimiter, then by one that is (m cells
+    // each).
+    std::vector<std::int32_t> buffer_;
+    std::int32_t* previous_ = nullptr;
+    std::int32_t* substitution_cost_ = nullptr;
+    std::int32_t* delimiter_cost_ = nullptr;
+    // The previous row: previous_, or where the caller keeps it.
+    const std::int32_t* up_ = nullptr;
     std::int32_t code_by_mask_[16] = {};
     // Codes of the border cells: [0][0], the rest of row 0, the rest of column 0.
     std::int32_t origin_code_ = 0;

@@ -75,14 +75,6 @@ bool TokenInterner::is_delimiter_id(std::int32_t id) noexcept {
     return id >= 0 && id < 0x80 && one_byte_delimiters()[static_cast<std::size_t>(id)] != 0;
 }
 
-std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids) {
-    std::vector<std::uint8_t> flags(ids.size());
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        flags[k] = TokenInterner::is_delimiter_id(ids[k]) ? 1 : 0;
-    }
-    return flags;
-}
-
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {
     TokenInterner interner;
     TokenIds result;
@@ -94,8 +86,6 @@ TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {
     for (const std::string& token : hyp) {
         result.hyp.push_back(interner.id_of(token));
     }
-    result.ref_delimiter = delimiter_flags(result.ref);
-    result.hyp_delimiter = delimiter_flags(result.hyp);
     return result;
 }
 

@@ -17,9 +17,6 @@ namespace sorvik {
 struct TokenIds {
     std::vector<std::int32_t> ref;
     std::vector<std::int32_t> hyp;
-    // is_delimiter of the token at each position.
-    std::vector<std::uint8_t> ref_delimiter;
-    std::vector<std::uint8_t> hyp_delimiter;
 };
 
 // The range of the ids of interned tokens: above every packed one-, two- and
@@ -50,9 +47,6 @@ public:
 private:
     std::unordered_map<std::string, std::int32_t> interned_;
 };
-
-// The delimiter flag of each id of `ids`.
-std::vector<std::uint8_t> delimiter_flags(const std::vector<std::int32_t>& ids);
 
 // Interns the tokens of `ref` and `hyp`. Linear in the total token bytes.
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp);

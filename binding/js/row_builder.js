@@ -15,7 +15,12 @@
 // code has checked that the chain is the built-in Array.prototype and
 // Object.prototype; `canAssign` then checks the indices, and when that fails
 // native code defines the properties itself.
-(function (shared, rowMakers) {
+//
+// A whole result of at most MATRIX_LITERAL_ROWS rows, each at most
+// WIDEST_LITERAL cells, is made by a matrix maker of matrix_literals.js
+// instead: one array literal of row literals, which needs no check of the
+// prototypes at all.
+(function (shared, rowMakers, matrixMakers) {
   'use strict';
   // The header cells, written by native code: FIRST, the index of the first
   // row to store; COUNT rows of COLS cells each, read from cells[OFFSET] on;
@@ -44,7 +49,15 @@
   // of `cells` describes into `out` and returns true; rows wider than
   // WIDEST_LITERAL are the `rows` given, filled here. When `arrayPrototype`
   // is given and canAssign fails for it, stores nothing and returns false.
+  //
+  // build(undefined, cells): makes and returns the whole matrix the header
+  // describes (COUNT rows from the first, at most MATRIX_LITERAL_ROWS, of
+  // COLS cells, from 1 to WIDEST_LITERAL).
   return function build(out, cells, arrayPrototype, ...rows) {
+    if (out === undefined) {
+      const cols = cells[COLS];
+      return matrixMakers[cells[COUNT]](rowMakers[cols], cells, cells[OFFSET], cols);
+    }
     if (arrayPrototype !== undefined && !canAssign(arrayPrototype, cells[EXTENT])) {
       return false;
     }

@@ -57,4 +57,7 @@ set(SORVIK_SHARED_CONSTANTS
   # (row_literals.js); wider ones are made natively at their full length and
   # filled by the builder.
   ROW_WIDEST_LITERAL=128
+  # Results of up to this many rows (each a row literal) are made as one
+  # array literal of rows (matrix_literals.js).
+  ROW_MATRIX_LITERAL_ROWS=64
 )

@@ -101,7 +101,7 @@ test('what the heap can give follows the heap limit of the running process', () 
   assert.ok(large.free > 3 * small.free, `${small.free} vs ${large.free}`);
 });
 
-test('array arguments are read as the module reads them, and the copy runs no accessor of the prototypes', () => {
+test('array arguments are read as the module reads them, and the guard reads none of them', () => {
   const reads = [];
   const logged = (name, values) => {
     const array = [...values];
@@ -129,11 +129,14 @@ test('array arguments are read as the module reads them, and the copy runs no ac
     assert.throws(() => fn(logged('r', ['a', 3, 'c']), logged('h', ['b'])), { name: 'TypeError', message: 'A string was expected' });
     assert.deepStrictEqual(reads, ['r0', 'r1']);
   }
-  // The copies the guard passes on are plain arrays with every element its
-  // own, made without running an index accessor of Array.prototype or
-  // Object.prototype (a stand-in for the native function shows them).
+  // The guard itself reads no element and runs no accessor of the
+  // prototypes: it hands the module the caller's own arrays, with its
+  // question about the lengths read as the receiver, and the caller's
+  // receiver never reaches the module (a stand-in for it shows them).
   const { guardMatrixFunction } = require('../../lib/matrix-guard');
-  const passedOn = guardMatrixFunction('probe', (...args) => args);
+  const passedOn = guardMatrixFunction('probe', function (...args) {
+    return { receiver: this, args };
+  });
   let stores = 0;
   for (const proto of [Array.prototype, Object.prototype]) {
     Object.defineProperty(proto, '0', {
@@ -144,25 +147,31 @@ test('array arguments are read as the module reads them, and the copy runs no ac
       },
     });
   }
-  let args;
+  const ref = logged('r', ['a', 'b']);
+  const hyp = ['c'];
+  let passed;
+  let passedStrings;
   try {
-    args = passedOn(['a', 'b'], ['c'], true, 'extra');
+    reads.length = 0;
+    passed = passedOn.call(() => 'caller', ref, hyp, true, 'extra');
+    passedStrings = passedOn.call(() => 'caller', 'a'.repeat(100), 'b');
   } finally {
     delete Array.prototype[0];
     delete Object.prototype[0];
   }
   assert.strictEqual(stores, 0);
-  assert.deepStrictEqual(args, [['a', 'b'], ['c'], true, 'extra']);
-  for (const copy of args.slice(0, 2)) {
-    assert.strictEqual(Object.getPrototypeOf(copy), Array.prototype);
-    assert.ok(Object.keys(copy).every((key) => Object.getOwnPropertyDescriptor(copy, key).writable));
-  }
+  assert.deepStrictEqual(reads, []);
+  assert.strictEqual(passed.args.length, 4);
+  assert.ok(passed.args[0] === ref && passed.args[1] === hyp && passed.args[2] === true && passed.args[3] === 'extra');
+  assert.strictEqual(typeof passed.receiver, 'function');
+  assert.strictEqual(passed.receiver(3, 3, 1, 6), undefined);
+  assert.strictEqual(passedStrings.receiver, undefined);
+  // The question refuses what the heap cannot give, by the lengths read.
+  assert.throws(() => passed.receiver(1e6, 1e6, 1, 2e6), { name: 'RangeError', message: /probe: the result for ref length 1000000 and hyp length 1000000/ });
+  assert.throws(() => passed.receiver(0, 0, 0, 1e9), { name: 'RangeError', message: /probe: the array arguments \(at least 1000000000 elements read\)/ });
 });
 
-
-test('an element getter that installs a prototype accessor or proxy halfway through the copy runs none of it', () => {
-  const { guardMatrixFunction } = require('../../lib/matrix-guard');
-  const passedOn = guardMatrixFunction('probe', (...args) => args);
+test('an element getter that installs a prototype accessor or proxy halfway through the read runs none of it', () => {
   let stores = 0;
   const installs = {
     'a setter on Array.prototype[1]': () =>
@@ -176,23 +185,24 @@ test('an element getter that installs a prototype accessor or proxy halfway thro
         get: (target, key, receiver) => Reflect.get(target, key, receiver),
       })),
   };
+  const expected = raw.computeLevenshteinDistanceMatrix(['a', 'b', 'c'], ['d', 'e', 'f'], true);
   for (const [label, install] of Object.entries(installs)) {
     stores = 0;
     const ref = ['a', 'b', 'c'];
     Object.defineProperty(ref, 0, { get: () => (install(), 'a') });
-    let args;
+    let result;
     try {
-      args = passedOn(ref, ['d', 'e', 'f']);
+      result = sorvik.computeLevenshteinDistanceMatrix(ref, ['d', 'e', 'f'], true);
     } finally {
       Object.setPrototypeOf(Array.prototype, Object.prototype);
       delete Array.prototype[1];
       delete Object.prototype[2];
     }
     assert.strictEqual(stores, 0, label);
-    assert.deepStrictEqual(args, [['a', 'b', 'c'], ['d', 'e', 'f']], label);
-    for (const copy of args) {
-      assert.strictEqual(Object.getPrototypeOf(copy), Array.prototype, label);
-      assert.deepStrictEqual(Object.keys(copy), ['0', '1', '2'], label);
+    assert.deepStrictEqual(result, expected, label);
+    for (const row of [...result.scoreMatrix, ...result.backtraceMatrix]) {
+      assert.strictEqual(Object.getPrototypeOf(row), Array.prototype, label);
+      assert.deepStrictEqual(Object.keys(row), ['0', '1', '2', '3'], label);
     }
   }
 });
@@ -234,4 +244,53 @@ test('a matrix row of more than 2^25 cells, or more than 2^25 rows, is refused w
   const [row] = raw.computeLevenshteinDistanceMatrix(long.slice(1), '');
   assert.strictEqual(row.length, limit);
   assert.strictEqual(row[limit - 1], limit - 1);
+});
+
+// The module asks a function receiver marked as the guard's question
+// (lib/matrix-guard.js) about the lengths of the arrays before it reads them,
+// while it reads a long array (after every batch), and about the lengths it
+// read before it builds the result, unless that is surely small; the
+// question's exception ends the call. A function receiver without the mark
+// is never called.
+const marked = (fn) => Object.defineProperty(fn, 'sorvikNativeResultJudge', { value: true });
+
+test('the raw module asks a function receiver about the lengths it read', () => {
+  const asked = [];
+  const judge = marked((...lengths) => {
+    asked.push(lengths);
+  });
+  const long = new Array(70000).fill('a');
+  // The same function without the mark, as the receiver of a method call.
+  const unmarked = (...lengths) => asked.push(lengths);
+  unmarked.matrix = raw.computeLevenshteinDistanceMatrix;
+  assert.strictEqual(unmarked.matrix(long, ['a', 'b'], true).scoreMatrix[2][70000], 69999);
+  assert.strictEqual(unmarked.matrix('a'.repeat(5000), 'b'.repeat(5000))[5000][5000], 5000);
+  assert.deepStrictEqual(asked, []);
+  const result = raw.computeLevenshteinDistanceMatrix.call(judge, long, ['a', 'b'], true);
+  assert.strictEqual(result.scoreMatrix[2][70000], 69999);
+  // The lengths as they stand, one full batch read (the scratch buffer's
+  // cells less its header), then the lengths read.
+  assert.strictEqual(asked.length, 3);
+  const [, [, , , read]] = asked;
+  assert.ok(read > 60000 && read < 70000, String(read));
+  assert.deepStrictEqual(asked, [[70000, 2, 2, 70002], [0, 0, 0, read], [70000, 2, 2, 70002]]);
+  asked.length = 0;
+  raw.computeSorvikDistanceMatrix.call(judge, ['a', 'b'], 'ab');
+  raw.computeSorvikDistanceMatrix.call(judge, 'a'.repeat(5000), 'b'.repeat(5000));
+  raw.computeSorvikDistanceMatrix('a'.repeat(5000), ['b', 'c']);
+  // Strings are asked about too once the result is large; an ordinary call
+  // asks nothing.
+  assert.deepStrictEqual(asked, [[5000, 5000, 1, 0]]);
+  const refusal = new RangeError('no room');
+  assert.throws(
+    () =>
+      raw.computeLevenshteinDistanceMatrix.call(
+        marked(() => {
+          throw refusal;
+        }),
+        long,
+        'ab',
+      ),
+    (error) => error === refusal,
+  );
 });

@@ -9,10 +9,11 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const vm = require('node:vm');
 
-const { source, target } = require('../../scripts/generate-row-literals');
+const { source, target, matrixSource, matrixTarget } = require('../../scripts/generate-row-literals');
 
-test('binding/js/row_literals.js is what its generator writes', () => {
+test('binding/js/row_literals.js and matrix_literals.js are what their generator writes', () => {
   assert.strictEqual(fs.readFileSync(target, 'utf8'), source());
+  assert.strictEqual(fs.readFileSync(matrixTarget, 'utf8'), matrixSource());
 });
 
 test('row maker w reads w cells from k on into a dense array', () => {
@@ -30,4 +31,20 @@ test('the makers reach the width up to which the row builder uses them', () => {
   const constants = fs.readFileSync(require.resolve('../../binding/js/shared_constants.cmake'), 'utf8');
   const widest = Number(/ROW_WIDEST_LITERAL=(\d+)/.exec(constants)[1]);
   assert.strictEqual(makers.length - 1, widest);
+});
+
+test('matrix maker r makes r rows of w cells, row i from k + i * w on, up to the rows the builder uses them for', () => {
+  const rowMakers = vm.runInThisContext(source())();
+  const matrixMakers = vm.runInThisContext(matrixSource())();
+  const constants = fs.readFileSync(require.resolve('../../binding/js/shared_constants.cmake'), 'utf8');
+  assert.strictEqual(matrixMakers.length - 1, Number(/ROW_MATRIX_LITERAL_ROWS=(\d+)/.exec(constants)[1]));
+  assert.strictEqual(matrixMakers[0], undefined);
+  const cells = Int32Array.from({ length: 5 + matrixMakers.length * 7 }, (_, k) => 3 * k - 40);
+  for (let rows = 1; rows < matrixMakers.length; rows++) {
+    for (const width of [1, 2, 7]) {
+      const matrix = matrixMakers[rows](rowMakers[width], cells, 5, width);
+      const expected = Array.from({ length: rows }, (_, i) => Array.from(cells.subarray(5 + i * width, 5 + (i + 1) * width)));
+      assert.deepStrictEqual(matrix, expected, `${rows} rows of ${width}`);
+    }
+  }
 });

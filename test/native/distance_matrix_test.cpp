@@ -183,11 +183,9 @@ TEST(InternTokens, EqualTokensShareIdsAcrossBothSequences) {
     for (std::size_t x = 0; x < distinct.size(); ++x) {
         for (std::size_t y = x + 1; y < distinct.size(); ++y) EXPECT_NE(distinct[x], distinct[y]);
     }
-    ASSERT_EQ(ids.ref_delimiter.size(), 4u);
-    ASSERT_EQ(ids.hyp_delimiter.size(), 4u);
     for (std::size_t k = 0; k < ids.ref.size(); ++k) {
-        EXPECT_EQ(ids.ref_delimiter[k], k == 1 ? 1 : 0);
-        EXPECT_EQ(ids.hyp_delimiter[k], k == 0 ? 1 : 0);
+        EXPECT_EQ(TokenInterner::is_delimiter_id(ids.ref[k]), k == 1);
+        EXPECT_EQ(TokenInterner::is_delimiter_id(ids.hyp[k]), k == 0);
     }
 }
 

@@ -11,12 +11,13 @@
 namespace sorvik {
 namespace {
 
-// Row lengths around and well past the point where a row's running minimum
-// switches to four interleaved quarters, every remainder of the split.
+// Row lengths around and well past the point where a row is no longer made
+// in one pass and its running minimum runs over four interleaved quarters,
+// every remainder of the split.
 TEST(DistanceRowFiller, MatchesTheCellByCellDefinition) {
     std::mt19937 random(11);
     const std::vector<std::string> alphabet = {"a", "b", "<", ">", "ab", ""};
-    for (const std::size_t m : {0, 1, 5, 62, 63, 64, 65, 66, 67, 200, 301}) {
+    for (const std::size_t m : {0, 1, 5, 30, 31, 32, 33, 40, 62, 63, 64, 65, 66, 67, 200, 301}) {
         for (const bool sorvik : {false, true}) {
             TokenSequence ref(m);
             TokenSequence hyp(random() % 40);
@@ -31,6 +32,23 @@ TEST(DistanceRowFiller, MatchesTheCellByCellDefinition) {
                 compute_distance_matrix(ref, hyp, sorvik ? "sorvik" : "levenshtein", false);
             EXPECT_EQ(score_only.score_matrix.cells(), expected.score_matrix.cells());
             EXPECT_TRUE(score_only.backtrace_matrix.empty());
+            // Rows written one after another into the same place, the filler
+            // keeping its own copy of each (as the binding does at the end
+            // of a chunk), or read where they were written.
+            const TokenIds tokens = intern_tokens(ref, hyp);
+            DistanceRowFiller copying(tokens, sorvik ? CostModel::SORVIK : CostModel::LEVENSHTEIN, true);
+            std::vector<std::int32_t> score(m + 1);
+            std::vector<std::int32_t> codes(m + 1);
+            std::vector<std::int32_t> rows;
+            std::vector<std::int32_t> code_rows;
+            for (std::size_t i = 0; i <= hyp.size(); ++i) {
+                copying.next_row(score.data(), codes.data(), false);
+                rows.insert(rows.end(), score.begin(), score.end());
+                code_rows.insert(code_rows.end(), codes.begin(), codes.end());
+                std::fill(score.begin(), score.end(), -7);
+            }
+            EXPECT_EQ(rows, expected.score_matrix.cells()) << m << " " << sorvik;
+            EXPECT_EQ(code_rows, expected.backtrace_matrix.cells()) << m << " " << sorvik;
         }
     }
 }
