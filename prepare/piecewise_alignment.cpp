@@ -89,11 +89,14 @@ constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowes
 
 // Whether proving narrow walks pays: the bound costs a few operations per
 // cell of the piece's matrix, a search some tens per candidate, three
-// candidates per path of its beam per character consumed.
+// candidates per path of its beam per character consumed, fewer where it
+// commits to one path on matched text. Half a cell per beam path and
+// character is where the bound still paid on sentences and did not cost on
+// the pieces of long documents.
 bool worth_proving(const AlignmentInput& input, std::int32_t beam_size) {
     const double cells = (static_cast<double>(input.ref.size()) + 1) * (static_cast<double>(input.hyp.size()) + 1);
     const double candidates = static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
-    return beam_size >= 2 * NARROW_BEAM_DIVISORS[0] && cells <= candidates;
+    return beam_size >= 2 * NARROW_BEAM_DIVISORS[0] && 2 * cells <= candidates;
 }
 
 // The search of one piece at `beam_size`, or the walk of a narrower beam
