@@ -43,7 +43,7 @@
 // distance, and the walk cost (a segment of both texts weighing twice, as
 // the search counts it) against that of the whole-text preparation at the
 // same beam, where its matrix has at most 2^30 cells.
-// Usage: node bench/align-quality.js [--full] [--beams 100,300,1000,3000]
+// Usage: node bench/align-quality.js [--full] [--beams 100,300,1000,3000] [--pieces JSON]
 //        node bench/align-quality.js --set adversarial|documents
 'use strict';
 
@@ -109,13 +109,30 @@ function impliedWordErrors(segments) {
   return counts;
 }
 
+// --pieces '{"narrowFirst":false}': piece options (lib/align.js), for
+// measurements; the reference, beam 3000, is always searched at its full
+// beam alone.
+const piecesArgument = argv.indexOf('--pieces');
+const PIECES = piecesArgument >= 0 ? JSON.parse(argv[piecesArgument + 1]) : undefined;
+
+/** align, or what it does with the piece options given. */
+function alignWith(ref, hyp, beamSize, pieces) {
+  if (pieces === undefined) return align(ref, hyp, { beamSize });
+  const { alignDelimited } = require('../lib/align');
+  const { prepareDelimited } = require('../lib/alignment-input');
+  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  const prepared = prepareDelimited(ref, hyp);
+  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize, pieces), prepared.hypDelimited), prepared);
+}
+
 function measure(pairs, beamSize) {
-  for (const pair of pairs) align(pair.ref, pair.hyp, { beamSize });
+  const pieces = beamSize === REFERENCE_BEAM ? { ...PIECES, narrowFirst: false } : PIECES;
+  for (const pair of pairs) alignWith(pair.ref, pair.hyp, beamSize, pieces);
   const results = [];
   let elapsed = 0;
   for (const pair of pairs) {
     const start = performance.now();
-    const segments = align(pair.ref, pair.hyp, { beamSize });
+    const segments = alignWith(pair.ref, pair.hyp, beamSize, pieces);
     elapsed += performance.now() - start;
     results.push({
       cost: segments.reduce((sum, segment) => sum + segment.cost, 0),
@@ -163,9 +180,7 @@ function measureSet(name) {
   const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
   const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
-  // --pieces '{"leadIn":5}': other piece options, for measurements
-  const piecesArgument = argv.indexOf('--pieces');
-  const pieces = piecesArgument >= 0 ? JSON.parse(argv[piecesArgument + 1]) : undefined;
+  const pieces = PIECES;
   const pairs = name === 'documents' ? droppedBlockDocuments() : require('../test/inputs/adversarial-texts').adversarialPairs();
   // --skip-whole: without the whole-text preparation (quicker)
   const skipWhole = argv.includes('--skip-whole');

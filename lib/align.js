@@ -41,10 +41,16 @@ function align(ref, hyp, options) {
 /**
  * The rows of the beam search over the delimited texts, [hypothesis index,
  * reference index, cost] as sorvikBeamSearch gives them. `pieces`
- * ({ windowLength, anchorRun, leadIn, context }, for measurements; see
- * prepare/alignment_pieces.hpp) sets where texts start being cut: up to a
- * matrix of windowLength^2 cells (default 4096^2) they are one piece, with
- * exactly the rows of sorvikBeamSearch(prepareAlignmentInput(ref, hyp)).
+ * ({ windowLength, anchorRun, leadIn, context, narrowFirst }, for
+ * measurements; see prepare/alignment_pieces.hpp) sets where texts start
+ * being cut: up to a matrix of windowLength^2 cells (default 4096^2) they are
+ * one piece. Each piece is first searched with beams of a twentieth and a
+ * fifth of beamSize, and a walk of theirs kept when its segments' costs add
+ * up to at most 2% more than the lowest sum any walk has (a bound computed
+ * natively, prepare/optimal_walk_cost.hpp), so never to more than 2% above
+ * the full beam's; otherwise, and with narrowFirst false, a piece of the
+ * whole texts gets exactly the rows of
+ * sorvikBeamSearch(prepareAlignmentInput(ref, hyp), beamSize).
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;

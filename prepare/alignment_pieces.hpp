@@ -32,6 +32,11 @@ struct PieceOptions {
     std::size_t anchor_run = 6;
     std::size_t anchor_lead_in = 20;
     std::size_t anchor_context = 2;
+    // Each searched piece is first searched with narrower beams, and the
+    // walk of one kept when it is proven to cost no more than any walk could
+    // (see piecewise_alignment.cpp); false searches at the beam asked for
+    // alone, exactly as prepareAlignmentInput's preparation is searched.
+    bool narrow_first = true;
 };
 
 // Positions [ref_begin, ref_end) and [hyp_begin, hyp_end) of the delimited

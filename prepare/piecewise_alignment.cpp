@@ -8,6 +8,7 @@
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
 #include "optimal_cells.hpp"
+#include "optimal_walk_cost.hpp"
 #include "path_band_nodes.hpp"
 #include "word_aligned_nodes.hpp"
 
@@ -79,16 +80,52 @@ void untype_delimiters(std::vector<std::int32_t>& types, const std::vector<std::
     }
 }
 
+// Narrower beams tried first, as fractions of the beam asked for: a walk of
+// one of them whose segment sum is within 2% of the lowest any walk has is
+// kept, since no beam can find a walk whose sum is lower than that lowest;
+// otherwise the search runs at the full beam.
+constexpr std::int32_t NARROW_BEAM_DIVISORS[] = {20, 5};
+constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowest
+
+// Whether proving narrow walks pays: the bound costs a few operations per
+// cell of the piece's matrix, a search some tens per candidate, three
+// candidates per path of its beam per character consumed, fewer where it
+// commits to one path on matched text. Half a cell per beam path and
+// character is where the bound still paid on sentences and did not cost on
+// the pieces of long documents.
+bool worth_proving(const AlignmentInput& input, std::int32_t beam_size) {
+    const double cells = (static_cast<double>(input.ref.size()) + 1) * (static_cast<double>(input.hyp.size()) + 1);
+    const double candidates = static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
+    return beam_size >= 2 * NARROW_BEAM_DIVISORS[0] && 2 * cells <= candidates;
+}
+
+// The search of one piece at `beam_size`, or the walk of a narrower beam
+// proven close enough to the lowest segment sum (see optimal_walk_cost.hpp).
+std::vector<SegmentEnd> search_proven(const AlignmentInput& input, std::int32_t beam_size, bool narrow_first) {
+    if (narrow_first && worth_proving(input, beam_size)) {
+        // The first narrow walk found bounds the search for cheaper walks.
+        std::int64_t lowest = -1;
+        for (const std::int32_t divisor : NARROW_BEAM_DIVISORS) {
+            std::vector<SegmentEnd> ends = beam_search(input, beam_size / divisor);
+            const std::int64_t sum = segment_sum_of(input, ends);
+            if (sum < 0) continue;
+            if (lowest < 0) lowest = lowest_segment_sum(input, sum);
+            if (SLACK_PARTS * sum <= (SLACK_PARTS + 1) * lowest) return ends;
+        }
+    }
+    return beam_search(input, beam_size);
+}
+
 std::vector<SegmentEnd> search_piece(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
                                      std::int32_t beam_size, const PieceOptions& options, bool alone) {
     AlignmentInput input = piece_input(ref, hyp, piece, options);
-    std::vector<SegmentEnd> ends = beam_search(input, beam_size);
+    std::vector<SegmentEnd> ends = search_proven(input, beam_size, options.narrow_first);
     // Texts of one piece are searched exactly as prepareAlignmentInput
     // prepares them; the caller retries those itself.
     if (!ends.empty() || alone || beam_size == 0) return ends;
     untype_delimiters(input.ref_char_types, input.ref_index_map);
     untype_delimiters(input.hyp_char_types, input.hyp_index_map);
-    return beam_search(input, beam_size);
+    return search_proven(input, beam_size, options.narrow_first);
 }
 
 void check_side(const DelimitedText& side, const char* name) {

@@ -182,15 +182,21 @@ const PIECE_OPTIONS = [
   ['context', 1],
 ];
 
+// The whole-number options, then narrowFirst as 1 or 0 (1 when not given).
 function pieceOptions(pieces) {
-  if (pieces === undefined) return PIECE_OPTIONS.map(() => 0);
+  if (pieces === undefined) return PIECE_OPTIONS.map(() => 0).concat(1);
   if (pieces === null || (typeof pieces !== 'object' && typeof pieces !== 'function')) {
     throw new TypeError('pieces must be an object');
   }
-  return PIECE_OPTIONS.map(([name, least]) => {
+  const numbers = PIECE_OPTIONS.map(([name, least]) => {
     const value = pieces[name];
     return value === undefined ? 0 : wholeNumber(value, `pieces.${name}`, least);
   });
+  const narrowFirst = pieces.narrowFirst;
+  if (narrowFirst !== undefined && typeof narrowFirst !== 'boolean') {
+    throw new TypeError('pieces.narrowFirst must be a boolean');
+  }
+  return numbers.concat(narrowFirst === false ? 0 : 1);
 }
 
 function delimitedSide(input, text, types, map) {

@@ -1,7 +1,7 @@
 // Entry point alignDelimited(input, beamSize, pieces): the beam search over
 // two delimited texts of any length, prepared in pieces in native code; the
 // rows come back as one Float64Array of (hypothesis index, reference index,
-// cost) triples. `pieces`, optional: { windowLength, anchorRun, leadIn, context }, for measurements (see
+// cost) triples. `pieces`, optional: { windowLength, anchorRun, leadIn, context, narrowFirst }, for measurements (see
 // prepare/alignment_pieces.hpp).
 
 #include <napi.h>
@@ -61,6 +61,11 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
     const Napi::Value context = object.Get("context");
     if (!context.IsUndefined()) options.anchor_context = static_cast<std::size_t>(whole_number(context, "pieces.context", 1));
     options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
+    const Napi::Value narrow_first = object.Get("narrowFirst");
+    if (!narrow_first.IsUndefined()) {
+        if (!narrow_first.IsBoolean()) throw Napi::TypeError::New(value.Env(), "pieces.narrowFirst must be a boolean");
+        options.narrow_first = narrow_first.As<Napi::Boolean>().Value();
+    }
     return options;
 }
 

@@ -119,7 +119,7 @@ test('align checks its options and takes texts of any length', () => {
   assert.equal(long.filter((segment) => segment.type === 'match').length, 1);
 });
 
-test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput for texts of one piece', () => {
+test('align searched at the full beam alone gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput for texts of one piece', () => {
   const { errorfulPair } = require('../inputs/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareAlignment } = require('../../lib/alignment-input');
@@ -138,11 +138,35 @@ test('align gives exactly the rows of sorvikBeamSearch on prepareAlignmentInput 
         retried += 1;
       }
       assert.ok(want.length > 0, `seed ${seed}, beam ${beamSize}`);
-      assert.deepEqual(alignDelimited(prepared, beamSize), want, `seed ${seed}, beam ${beamSize}`);
+      assert.deepEqual(alignDelimited(prepared, beamSize, { narrowFirst: false }), want, `seed ${seed}, beam ${beamSize}`);
     }
   }
   // the second search was exercised, and only at the narrowest beams
   assert.ok(retried > 0 && retried < 40, `retried ${retried}`);
+});
+
+test('align with narrow beams first: the rows of the full beam in nearly every sentence, never a segment sum 2% dearer', () => {
+  const { alignDelimited } = require('../../lib/align');
+  const { prepareDelimited } = require('../../lib/alignment-input');
+  const { readCorpus } = require('../corpus/read-corpus');
+  const sum = (rows) => rows.reduce((total, row) => total + row[2], 0);
+  const pairs = readCorpus('asr.tsv');
+  let same = 0;
+  for (const pair of pairs) {
+    const prepared = prepareDelimited(pair.ref, pair.hyp);
+    const full = alignDelimited(prepared, 200, { narrowFirst: false });
+    const narrowFirst = alignDelimited(prepared, 200);
+    assert.deepEqual(alignDelimited(prepared, 200, { narrowFirst: true }), narrowFirst);
+    // the walk kept is within 2% of the lowest sum any walk has, which is
+    // at most the full beam's
+    assert.ok(50 * sum(narrowFirst) <= 51 * sum(full), `${pair.ref} / ${pair.hyp}`);
+    if (JSON.stringify(full) === JSON.stringify(narrowFirst)) same += 1;
+  }
+  assert.ok(same >= 0.95 * pairs.length, `${same} of ${pairs.length}`);
+  assert.throws(() => alignDelimited(prepareDelimited('a', 'b'), 200, { narrowFirst: 1 }), {
+    name: 'TypeError',
+    message: 'pieces.narrowFirst must be a boolean',
+  });
 });
 
 test('align of texts cut in pieces gives the rows of the whole texts in nearly every pair, and never a walk 1% dearer', () => {
