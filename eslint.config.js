@@ -59,7 +59,7 @@ module.exports = [
   {
     // The helpers native code compiles and calls: each file is one function
     // expression that sees only what it is given, no module and no Node.js.
-    files: ['binding/js/*.js'],
+    files: ['binding/sorvik_native/js/*.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.builtin } },
   },
 ];

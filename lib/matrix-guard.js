@@ -31,7 +31,7 @@ const { types } = require('node:util');
 const reflectApply = Reflect.apply;
 const defineProperty = Object.defineProperty;
 // The own property by which the module knows the guard's question
-// (RESULT_JUDGE_MARK of binding/result_judge.cpp).
+// (RESULT_JUDGE_MARK of binding/sorvik_native/result_judge.cpp).
 const RESULT_JUDGE_MARK = 'sorvikNativeResultJudge';
 const isArray = Array.isArray;
 const isProxy = types.isProxy;
@@ -93,7 +93,7 @@ const SMALL_TEXT = 64;
 // matrix at most this many rows. V8 keeps an array whose length is set past
 // it as a dictionary of its elements, many times the dense store counted
 // here, so the module refuses such a matrix before computing it
-// (MAX_RESULT_ARRAY_LENGTH of binding/to_js.hpp), with this error.
+// (MAX_RESULT_ARRAY_LENGTH of binding/sorvik_native/to_js.hpp), with this error.
 const MAX_RESULT_ARRAY_LENGTH = 2 ** 25;
 
 function arrayLimitRefusal(refLength, hypLength) {
@@ -258,7 +258,7 @@ function guardMatrixFunction(name, native) {
     }
   };
   // What the module asks once it has read the arguments, before it builds
-  // anything (binding/result_judge.hpp): about the result for the lengths
+  // anything (binding/sorvik_native/result_judge.hpp): about the result for the lengths
   // read (matrices 1 or 2), or, while it reads long arrays (matrices 0),
   // about the `arrayTokens` read so far, which a result always needs at
   // least once over.

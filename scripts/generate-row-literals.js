@@ -1,7 +1,7 @@
 #!/usr/bin/env node
-// Writes binding/js/row_literals.js: for each row width up to MAX_WIDTH, a
+// Writes binding/sorvik_native/js/row_literals.js: for each row width up to MAX_WIDTH, a
 // function that makes a row of that width as one array literal read from a
-// typed array; and binding/js/matrix_literals.js: for each row count up to
+// typed array; and binding/sorvik_native/js/matrix_literals.js: for each row count up to
 // MAX_ROWS, a function that makes a whole matrix of that many rows as one
 // array literal of rows. An array literal defines its elements as own data
 // properties without looking at any prototype, and is the fastest way to
@@ -15,8 +15,8 @@ const path = require('node:path');
 
 const MAX_WIDTH = 128;
 const MAX_ROWS = 64;
-const target = path.join(__dirname, '..', 'binding', 'js', 'row_literals.js');
-const matrixTarget = path.join(__dirname, '..', 'binding', 'js', 'matrix_literals.js');
+const target = path.join(__dirname, '..', 'binding', 'sorvik_native', 'js', 'row_literals.js');
+const matrixTarget = path.join(__dirname, '..', 'binding', 'sorvik_native', 'js', 'matrix_literals.js');
 
 function source() {
   const lines = [

@@ -150,7 +150,7 @@ test('the packed tarball installs into an empty project and works there', async 
     for (const needed of [
       'package.json', 'README.md', 'LICENSE', 'CMakeLists.txt', 'index.js', 'index.mjs',
       'index.d.ts', 'index.d.mts', 'lib/load-binding.js', 'scripts/install.js',
-      'binding/module.cpp', 'matrix/distance_matrix.cpp', prebuilt,
+      'binding/sorvik_native/module.cpp', 'matrix/distance_matrix.cpp', prebuilt,
       'bin/sorvik-align.js', 'lib/align.js', 'types/align.d.ts', 'score/error_rate_alignment.cpp', 'types/error-rates.d.ts',
     ]) {
       assert.ok(files.includes(needed), `${needed} missing from the tarball`);

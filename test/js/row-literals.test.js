@@ -11,7 +11,7 @@ const vm = require('node:vm');
 
 const { source, target, matrixSource, matrixTarget } = require('../../scripts/generate-row-literals');
 
-test('binding/js/row_literals.js and matrix_literals.js are what their generator writes', () => {
+test('binding/sorvik_native/js/row_literals.js and matrix_literals.js are what their generator writes', () => {
   assert.strictEqual(fs.readFileSync(target, 'utf8'), source());
   assert.strictEqual(fs.readFileSync(matrixTarget, 'utf8'), matrixSource());
 });
@@ -28,7 +28,7 @@ test('row maker w reads w cells from k on into a dense array', () => {
 
 test('the makers reach the width up to which the row builder uses them', () => {
   const makers = vm.runInThisContext(source())();
-  const constants = fs.readFileSync(require.resolve('../../binding/js/shared_constants.cmake'), 'utf8');
+  const constants = fs.readFileSync(require.resolve('../../binding/sorvik_native/js/shared_constants.cmake'), 'utf8');
   const widest = Number(/ROW_WIDEST_LITERAL=(\d+)/.exec(constants)[1]);
   assert.strictEqual(makers.length - 1, widest);
 });
@@ -36,7 +36,7 @@ test('the makers reach the width up to which the row builder uses them', () => {
 test('matrix maker r makes r rows of w cells, row i from k + i * w on, up to the rows the builder uses them for', () => {
   const rowMakers = vm.runInThisContext(source())();
   const matrixMakers = vm.runInThisContext(matrixSource())();
-  const constants = fs.readFileSync(require.resolve('../../binding/js/shared_constants.cmake'), 'utf8');
+  const constants = fs.readFileSync(require.resolve('../../binding/sorvik_native/js/shared_constants.cmake'), 'utf8');
   assert.strictEqual(matrixMakers.length - 1, Number(/ROW_MATRIX_LITERAL_ROWS=(\d+)/.exec(constants)[1]));
   assert.strictEqual(matrixMakers[0], undefined);
   const cells = Int32Array.from({ length: 5 + matrixMakers.length * 7 }, (_, k) => 3 * k - 40);

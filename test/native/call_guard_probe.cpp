@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/call_guard.hpp"
+#include "binding/edge/call_guard.hpp"
 #include "matrix/split_code_points.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // The failure edge (call_guard.hpp): error classification and the throw into
 // JavaScript. node-addon-api is included only to recognise its Napi::Error,
 // which the tools binary's entry points may throw.
-#include "call_guard.hpp"
+#include "binding/edge/call_guard.hpp"
 
 #include <napi.h>
 

@@ -1,5 +1,5 @@
 // Result conversions (to_js.hpp).
-#include "to_js.hpp"
+#include "binding/sorvik_native/to_js.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "embedded_scripts.hpp"
-#include "js_values.hpp"
+#include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding {
 

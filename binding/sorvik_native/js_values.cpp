@@ -1,5 +1,5 @@
 // Checked Node-API calls (js_values.hpp).
-#include "js_values.hpp"
+#include "binding/sorvik_native/js_values.hpp"
 
 #include <cstdlib>
 #include <limits>

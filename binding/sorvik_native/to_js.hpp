@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "../beam/segment_end.hpp"
-#include "../matrix/distance_matrix.hpp"
-#include "environment.hpp"
+#include "beam/segment_end.hpp"
+#include "matrix/distance_matrix.hpp"
+#include "binding/sorvik_native/environment.hpp"
 
 namespace sorvik::binding {
 

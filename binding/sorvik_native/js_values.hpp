@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "call_guard.hpp"
+#include "binding/edge/call_guard.hpp"
 
 namespace sorvik::binding {
 

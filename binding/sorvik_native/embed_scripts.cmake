@@ -1,11 +1,11 @@
-# Writes the header that embeds the helpers of binding/js/ into the module:
+# Writes the header that embeds the helpers of binding/sorvik_native/js/ into the module:
 # each script as a string constant named after its file (token_reader.js
 # gives TOKEN_READER_JS), the shared constants as C++ constants and as the
 # object literal SHARED_CONSTANTS_JS handed to every helper's factory.
 # Run at build time: cmake -DOUTPUT=<header> -DSCRIPTS=<a.js;b.js> -DCONSTANTS=<file> -P embed_scripts.cmake
 include(${CONSTANTS})
 
-set(text "// Generated at build time from binding/js/ by embed_scripts.cmake; do not edit.\n")
+set(text "// Generated at build time from binding/sorvik_native/js/ by embed_scripts.cmake; do not edit.\n")
 string(APPEND text "#pragma once\n\n#include <cstdint>\n#include <string_view>\n\nnamespace sorvik::binding {\n\n")
 set(object "({")
 foreach(entry IN LISTS SORVIK_SHARED_CONSTANTS)

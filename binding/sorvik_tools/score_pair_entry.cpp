@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "binding/call_guard.hpp"
-#include "binding/tools/entry_points.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_tools/entry_points.hpp"
 #include "score/error_rate_alignment.hpp"
 #include "score/error_rate_tokens.hpp"
 

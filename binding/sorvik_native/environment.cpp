@@ -1,5 +1,5 @@
 // Registration records, their helpers and scratch buffer (environment.hpp).
-#include "environment.hpp"
+#include "binding/sorvik_native/environment.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "embedded_scripts.hpp"
-#include "js_values.hpp"
+#include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding {
 

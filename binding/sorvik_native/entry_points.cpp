@@ -1,15 +1,15 @@
 // The three exported functions: read the arguments, run the computation,
 // build the result; linear in the arguments and the result, plus the
 // computation's own cost.
-#include "entry_points.hpp"
+#include "binding/sorvik_native/entry_points.hpp"
 
-#include "../beam/beam_search.hpp"
-#include "call_guard.hpp"
-#include "environment.hpp"
-#include "from_js.hpp"
-#include "js_values.hpp"
-#include "result_judge.hpp"
-#include "to_js.hpp"
+#include "beam/beam_search.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_native/environment.hpp"
+#include "binding/sorvik_native/from_js.hpp"
+#include "binding/sorvik_native/js_values.hpp"
+#include "binding/sorvik_native/result_judge.hpp"
+#include "binding/sorvik_native/to_js.hpp"
 
 namespace sorvik::binding {
 

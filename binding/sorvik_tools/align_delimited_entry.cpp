@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "binding/call_guard.hpp"
-#include "binding/tools/entry_points.hpp"
-#include "binding/tools/typed_values.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_tools/entry_points.hpp"
+#include "binding/sorvik_tools/typed_values.hpp"
 #include "beam/utf8_to_code_points.hpp"
 #include "prepare/piecewise_alignment.hpp"
 

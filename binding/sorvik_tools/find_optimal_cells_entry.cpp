@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "binding/call_guard.hpp"
-#include "binding/tools/entry_points.hpp"
-#include "binding/tools/typed_values.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_tools/entry_points.hpp"
+#include "binding/sorvik_tools/typed_values.hpp"
 #include "prepare/optimal_cells.hpp"
 
 namespace sorvik::binding::tools {

@@ -4,9 +4,9 @@
 // functions use are compiled at their first call.
 #include <node_api.h>
 
-#include "call_guard.hpp"
-#include "entry_points.hpp"
-#include "environment.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_native/entry_points.hpp"
+#include "binding/sorvik_native/environment.hpp"
 
 namespace sorvik::binding {
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "binding/call_guard.hpp"
-#include "binding/tools/entry_points.hpp"
-#include "binding/tools/token_codes.hpp"
+#include "binding/edge/call_guard.hpp"
+#include "binding/sorvik_tools/entry_points.hpp"
+#include "binding/sorvik_tools/token_codes.hpp"
 #include "score/joined_text_distances.hpp"
 #include "score/levenshtein_distance.hpp"
 #include "score/narrow_pair_lanes.hpp"

@@ -1,15 +1,15 @@
 // Argument conversions (from_js.hpp).
-#include "from_js.hpp"
+#include "binding/sorvik_native/from_js.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "../beam/utf8_to_code_points.hpp"
-#include "../matrix/utf16_token_ids.hpp"
+#include "beam/utf8_to_code_points.hpp"
+#include "matrix/utf16_token_ids.hpp"
 #include "embedded_scripts.hpp"
-#include "js_values.hpp"
+#include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding {
 

@@ -1,15 +1,15 @@
 // Conversions of the arguments of the exported functions into native data:
 // the tokens of the matrix functions and the beam-search input. Each is
 // linear in what it reads; array contents are read by the registration's
-// helpers (binding/js/) in a few calls, not by one host call per element.
+// helpers (binding/sorvik_native/js/) in a few calls, not by one host call per element.
 #pragma once
 
 #include <node_api.h>
 
-#include "../beam/alignment_input.hpp"
-#include "../matrix/token_ids.hpp"
-#include "environment.hpp"
-#include "result_judge.hpp"
+#include "beam/alignment_input.hpp"
+#include "matrix/token_ids.hpp"
+#include "binding/sorvik_native/environment.hpp"
+#include "binding/sorvik_native/result_judge.hpp"
 
 namespace sorvik::binding {
 

@@ -1,10 +1,10 @@
 // Reads distance arguments into integer tokens; see token_codes.hpp.
 
-#include "binding/tools/token_codes.hpp"
+#include "binding/sorvik_tools/token_codes.hpp"
 
 #include <algorithm>
 
-#include "binding/call_guard.hpp"
+#include "binding/edge/call_guard.hpp"
 
 namespace sorvik::binding::tools {
 

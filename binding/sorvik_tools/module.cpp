@@ -5,7 +5,7 @@
 
 #include <napi.h>
 
-#include "binding/tools/entry_points.hpp"
+#include "binding/sorvik_tools/entry_points.hpp"
 
 namespace sorvik::binding::tools {
 

@@ -1,7 +1,7 @@
 // The guard's question (result_judge.hpp).
-#include "result_judge.hpp"
+#include "binding/sorvik_native/result_judge.hpp"
 
-#include "js_values.hpp"
+#include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding {
 

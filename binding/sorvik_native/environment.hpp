@@ -18,11 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../matrix/token_ids.hpp"
+#include "matrix/token_ids.hpp"
 
 namespace sorvik::binding {
 
-// The helpers of binding/js/, each a factory run once and the function it
+// The helpers of binding/sorvik_native/js/, each a factory run once and the function it
 // returns kept.
 enum class Helper { TOKEN_READER, ROW_BUILDER, BEAM_INPUT_READER, COUNT };
 

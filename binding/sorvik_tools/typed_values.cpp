@@ -1,6 +1,6 @@
 // Conversions of the tools binary; see typed_values.hpp.
 
-#include "binding/tools/typed_values.hpp"
+#include "binding/sorvik_tools/typed_values.hpp"
 
 #include <cstring>
 
