@@ -254,14 +254,15 @@ async function wordRows() {
   }
 }
 
-// corpusErrorRates on 10,000 utterance pairs through a pool, in chunks of
-// 100 pairs, with 1 thread and with 15: the wall time of all the calls and
-// the largest event-loop delay on the calling thread meanwhile.
-async function poolRun(pool, chunks) {
+// corpusErrorRates on 10,000 utterance pairs through a pool with 1 thread
+// and with 15, as one call (which the pool cuts into pieces for its
+// workers) and as 100 calls of 100 pairs: the wall time of all the calls
+// and the largest event-loop delay on the calling thread meanwhile.
+async function poolRun(pool, calls) {
   const delay = monitorEventLoopDelay({ resolution: 1 });
   delay.enable();
   const start = process.hrtime.bigint();
-  const results = await Promise.all(chunks.map(([refs, hyps]) => pool.corpusErrorRates(refs, hyps)));
+  const results = await Promise.all(calls.map(([refs, hyps]) => pool.corpusErrorRates(refs, hyps)));
   const ns = Number(process.hrtime.bigint() - start);
   delay.disable();
   return { ns, maxDelayMs: delay.max / 1e6, pairs: results.reduce((total, r) => total + r.pairs.length, 0) };
@@ -279,28 +280,37 @@ async function poolRows() {
     }
     chunks.push([refs, hyps]);
   }
+  const whole = [[chunks.flatMap(([refs]) => refs), chunks.flatMap(([, hyps]) => hyps)]];
+  const shapes = [
+    ['one call', whole],
+    ['100 calls of 100 pairs', chunks],
+  ];
   const single = createPool({ threads: 1 });
   const many = createPool({ threads: 15 });
-  const expected = chunks.reduce((total, [refs, hyps]) => total + corpusErrorRates(refs, hyps).pairs.length, 0);
-  // Warm-up: every worker started and compiled.
-  for (const pool of [single, many]) assert.equal((await poolRun(pool, chunks)).pairs, expected);
-  const times = { one: [], fifteen: [] };
-  const ratios = [];
-  const delays = { one: [], fifteen: [] };
-  for (let round = 0; round < Math.max(3, Math.ceil(ROUNDS / 2)); round++) {
-    const a = await poolRun(single, chunks);
-    const b = await poolRun(many, chunks);
-    times.one.push(a.ns);
-    times.fifteen.push(b.ns);
-    delays.one.push(a.maxDelayMs);
-    delays.fifteen.push(b.maxDelayMs);
-    ratios.push(b.ns / a.ns);
+  const expected = corpusErrorRates(...whole[0]);
+  assert.deepStrictEqual(await many.corpusErrorRates(...whole[0]), expected);
+  for (const [label, calls] of shapes) {
+    // Warm-up: every worker started and compiled.
+    for (const pool of [single, many]) assert.equal((await poolRun(pool, calls)).pairs, expected.pairs.length);
+    const times = { one: [], fifteen: [] };
+    const ratios = [];
+    const delays = { one: [], fifteen: [] };
+    for (let round = 0; round < Math.max(3, ROUNDS); round++) {
+      const a = await poolRun(single, calls);
+      const b = await poolRun(many, calls);
+      times.one.push(a.ns);
+      times.fifteen.push(b.ns);
+      delays.one.push(a.maxDelayMs);
+      delays.fifteen.push(b.maxDelayMs);
+      ratios.push(b.ns / a.ns);
+    }
+    addRow(`createPool, corpusErrorRates on 10,000 pairs, ${label}`, '15 threads against 1', times.fifteen, times.one, ratios, 'at most 0.125 (8 times faster)');
+    console.log(
+      `pool, ${label}: largest event-loop delay over ${ratios.length} rounds: 15 threads ${Math.max(...delays.fifteen).toFixed(1)} ms ` +
+        `(median ${median(delays.fifteen).toFixed(1)}), 1 thread ${Math.max(...delays.one).toFixed(1)} ms (median ${median(delays.one).toFixed(1)})`,
+    );
   }
   await Promise.all([single.close(), many.close()]);
-  addRow('createPool, corpusErrorRates on 10,000 pairs', '15 threads against 1', times.fifteen, times.one, ratios, 'at most 0.125 (8 times faster)');
-  console.log(
-    `pool: largest event-loop delay, median over rounds: 15 threads ${median(delays.fifteen).toFixed(1)} ms, 1 thread ${median(delays.one).toFixed(1)} ms`,
-  );
 }
 
 // The beam search at beam 10 on bench/beam.js's documents, each size in a

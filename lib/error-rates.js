@@ -70,11 +70,23 @@ function informationMeasures(words) {
 
 /** The counts of several results of one level added up, with their rate. */
 function sumLevel(levels) {
-  const total = { substitutions: 0, deletions: 0, insertions: 0, referenceLength: 0, hits: 0, hypothesisLength: 0 };
+  let substitutions = 0;
+  let deletions = 0;
+  let insertions = 0;
+  let referenceLength = 0;
+  let hits = 0;
+  let hypothesisLength = 0;
+  // the fields named one by one: a loop over their names costs a corpus a
+  // tenth of its time
   for (const level of levels) {
-    for (const key of Object.keys(total)) total[key] += level[key];
+    substitutions += level.substitutions;
+    deletions += level.deletions;
+    insertions += level.insertions;
+    referenceLength += level.referenceLength;
+    hits += level.hits;
+    hypothesisLength += level.hypothesisLength;
   }
-  return withRate(total);
+  return withRate({ substitutions, deletions, insertions, referenceLength, hits, hypothesisLength });
 }
 
 function readOptions(fn, options) {
@@ -218,6 +230,14 @@ function errorRates(ref, hyp, options) {
  * @param {object} [options] as for errorRates
  */
 function corpusErrorRates(refs, hyps, options) {
+  return scoreCorpus(refs, hyps, options, 0);
+}
+
+/**
+ * corpusErrorRates of pairs that stand at index `first` of a larger corpus
+ * and are named so in errors: a pool's workers score a corpus in pieces.
+ */
+function scoreCorpus(refs, hyps, options, first) {
   const fn = 'corpusErrorRates';
   if (!Array.isArray(refs)) throw typeError(fn, 'refs', 'an array', refs);
   if (!Array.isArray(hyps)) throw typeError(fn, 'hyps', 'an array', hyps);
@@ -234,7 +254,8 @@ function corpusErrorRates(refs, hyps, options) {
   const wers = new OwnArray();
   const cers = new OwnArray();
   for (let k = 0; k < count; k += 1) {
-    const pair = scorePair(checkText(fn, `refs[${k}]`, refs[k]), checkText(fn, `hyps[${k}]`, hyps[k]), settings);
+    const at = first + k;
+    const pair = scorePair(checkText(fn, `refs[${at}]`, refs[k]), checkText(fn, `hyps[${at}]`, hyps[k]), settings);
     pairs.set(k, pair);
     wers.set(k, pair.wer);
     cers.set(k, pair.cer);
@@ -245,4 +266,4 @@ function corpusErrorRates(refs, hyps, options) {
   return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs: pairs.done() };
 }
 
-module.exports = { errorRates, corpusErrorRates, withRate, sumLevel, informationMeasures };
+module.exports = { errorRates, corpusErrorRates, scoreCorpus, withRate, sumLevel, informationMeasures };

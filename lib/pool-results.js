@@ -9,6 +9,8 @@
 // pack(result) gives { numbers, rest } or null (the result is then cloned
 // as usual), unpack({ numbers, rest }) the result. O(size of the result).
 
+const { OwnArray } = require('./own-array');
+
 // The fields of one level of errorRates (words or characters), in the order
 // errorRates creates them.
 const LEVEL_FIELDS = ['rate', 'substitutions', 'deletions', 'insertions', 'referenceLength', 'hits', 'hypothesisLength'];
@@ -50,6 +52,19 @@ function readResult(numbers, at, normalization) {
   };
 }
 
+// The pairs of a packed corpusErrorRates result, stored in `into` (an
+// OwnArray) from index `at` on, each with the shared `normalization`.
+function readPairs(numbers, normalization, into, at) {
+  const count = numbers.length / RESULT_NUMBERS - 1;
+  for (let p = 0; p < count; p++) into.set(at + p, readResult(numbers, RESULT_NUMBERS * (p + 1), normalization));
+  return count;
+}
+
+// The word and character totals of a packed corpusErrorRates result.
+function readTotals(numbers) {
+  return { wer: readLevel(numbers, 0), cer: readLevel(numbers, LEVEL_FIELDS.length) };
+}
+
 // corpusErrorRates: the totals, then each pair; only when no pair has an
 // alignment (those are cloned as usual).
 const corpusErrorRates = {
@@ -62,15 +77,14 @@ const corpusErrorRates = {
     return { numbers, rest: result.normalization };
   },
   unpack({ numbers, rest: normalization }) {
-    const count = numbers.length / RESULT_NUMBERS - 1;
-    const pairs = new Array(count);
-    for (let p = 0; p < count; p++) pairs[p] = readResult(numbers, RESULT_NUMBERS * (p + 1), normalization);
+    const pairs = new OwnArray();
+    readPairs(numbers, normalization, pairs, 0);
     const result = readResult(numbers, 0, normalization);
-    result.pairs = pairs;
+    result.pairs = pairs.done();
     return result;
   },
 };
 
 const PACKED_RESULTS = { __proto__: null, corpusErrorRates };
 
-module.exports = { PACKED_RESULTS };
+module.exports = { PACKED_RESULTS, readPairs, readTotals };

@@ -12,6 +12,7 @@ const { parentPort, workerData } = require('node:worker_threads');
 const { PACKED_RESULTS } = require('./pool-results');
 
 const exported = require(workerData.modulePath);
+const { scoreCorpus } = require('./error-rates');
 // Results of the package's own functions listed in pool-results.js travel
 // as transferred numbers; another module's are cloned.
 const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
@@ -25,8 +26,13 @@ function errorFields(error) {
   };
 }
 
-function outcome(name, args) {
+// `first`: the call is a piece of a corpus whose first pair has that index
+// in the whole (the package's corpusErrorRates, cut up by the pool).
+function outcome(name, args, first) {
   try {
+    if (first !== undefined && workerData.packResults && name === 'corpusErrorRates') {
+      return { value: scoreCorpus(args[0], args[1], args[2], first) };
+    }
     const fn = Object.prototype.hasOwnProperty.call(exported, name) ? exported[name] : undefined;
     if (typeof fn !== 'function') throw new TypeError(`the package has no function ${JSON.stringify(name)}`);
     return { value: fn(...args) };
@@ -39,7 +45,7 @@ parentPort.on('message', (request) => {
   if (Array.isArray(request.batch)) {
     parentPort.postMessage({ id: request.id, outcomes: request.batch.map(([name, args]) => outcome(name, args)) });
   } else {
-    const answer = outcome(request.name, request.args);
+    const answer = outcome(request.name, request.args, request.first);
     const packer = answer.error === undefined ? packers[request.name] : undefined;
     const packed = packer === undefined ? null : packer.pack(answer.value);
     if (packed === null) {

@@ -5,13 +5,15 @@
 // its arguments and of its result, on top of the work itself; workers start
 // on first need (each loads the module once) and are kept until close().
 // Results that pool-results.js knows (corpusErrorRates) come back as numbers
-// in a transferred buffer and are rebuilt here, far cheaper than a clone.
+// in a transferred buffer and are rebuilt here, far cheaper than a clone,
+// and a large corpus is scored by several workers at once (pool-corpus.js).
 
 const os = require('node:os');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
+const { splitCorpus, joinCorpus } = require('./pool-corpus');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
 const PACKAGE_ENTRY = path.join(__dirname, '..', 'index.js');
@@ -41,6 +43,8 @@ class Pool {
   constructor(threads, modulePath = PACKAGE_ENTRY) {
     this.threads = threads;
     this.modulePath = modulePath;
+    // the package's own functions, whose results travel packed
+    this.packs = modulePath === PACKAGE_ENTRY;
     this.slots = [];
     this.queue = [];
     this.nextId = 0;
@@ -50,8 +54,13 @@ class Pool {
   /** Calls the package's function `name` with `args` on a worker. */
   call(name, args) {
     if (this.closing) return Promise.reject(new Error(`pool.${name}: the pool is closed`));
+    return this.enqueue({ name, args });
+  }
+
+  // A Promise of the task's answer; the task waits in order for a worker.
+  enqueue(task) {
     return new Promise((resolve, reject) => {
-      this.queue.push({ id: this.nextId++, name, args, resolve, reject });
+      this.queue.push({ ...task, id: this.nextId++, resolve, reject });
       this.dispatch();
     });
   }
@@ -63,10 +72,7 @@ class Pool {
    */
   callMany(calls) {
     if (this.closing) return Promise.reject(new Error('pool.callMany: the pool is closed'));
-    return new Promise((resolve, reject) => {
-      this.queue.push({ id: this.nextId++, name: 'callMany', batch: calls, resolve, reject });
-      this.dispatch();
-    });
+    return this.enqueue({ name: 'callMany', batch: calls });
   }
 
   align(...args) {
@@ -77,8 +83,23 @@ class Pool {
     return this.call('errorRates', args);
   }
 
+  /**
+   * A corpus of a few hundred pairs or more is cut into pieces that several
+   * workers score at once; the answer is the one of a single call.
+   */
   corpusErrorRates(...args) {
-    return this.call('corpusErrorRates', args);
+    const name = 'corpusErrorRates';
+    if (this.closing || !this.packs) return this.call(name, args);
+    let pieces;
+    try {
+      pieces = splitCorpus(args, this.threads);
+    } catch (error) {
+      // options that cannot be copied to a worker
+      return Promise.reject(error);
+    }
+    if (pieces === null) return this.call(name, args);
+    if (pieces.length === 1) return this.call(name, pieces[0].args);
+    return joinCorpus(pieces.map(({ args: pieceArgs, first }) => this.enqueue({ name, args: pieceArgs, first, raw: true })));
   }
 
   compareSystems(...args) {
@@ -114,7 +135,10 @@ class Pool {
       if (!slot) return;
       const task = this.queue.shift();
       try {
-        const request = task.batch ? { id: task.id, batch: task.batch } : { id: task.id, name: task.name, args: task.args };
+        let request;
+        if (task.batch) request = { id: task.id, batch: task.batch };
+        else if (task.first !== undefined) request = { id: task.id, name: task.name, args: task.args, first: task.first };
+        else request = { id: task.id, name: task.name, args: task.args };
         slot.worker.postMessage(request);
       } catch (error) {
         // arguments that cannot be cloned (a function, for one) never leave this thread
@@ -128,24 +152,28 @@ class Pool {
   }
 
   startWorker() {
-    const packResults = this.modulePath === PACKAGE_ENTRY;
-    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath, packResults } });
+    const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath, packResults: this.packs } });
     const slot = { worker, task: null };
     worker.on('message', (reply) => {
       const { task } = slot;
       if (!task || reply.id !== task.id) return;
       slot.task = null;
       worker.unref();
+      // the next task goes out before this answer is rebuilt, so that the
+      // worker does not wait for this thread meanwhile
+      this.dispatch();
       if (reply.outcomes) {
         task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));
       } else if (reply.error) {
         task.reject(rebuildError(reply.error));
+      } else if (task.raw) {
+        // a piece of a call, rebuilt where the pieces are joined
+        task.resolve(reply);
       } else if (reply.packed) {
         task.resolve(PACKED_RESULTS[task.name].unpack(reply.packed));
       } else {
         task.resolve(reply.value);
       }
-      this.dispatch();
     });
     const lose = (reason) => {
       const index = this.slots.indexOf(slot);

@@ -1,0 +1,115 @@
+'use strict';
+
+// A pool's corpusErrorRates on a corpus large enough to share: the pairs
+// are cut into a few pieces per thread, which the workers score at once,
+// and the pieces' answers are joined into the result the synchronous call
+// gives: every pair in order, totals from the summed counts (whole numbers,
+// so the sums and the rates are exactly those of one call), one
+// normalization record shared by all. Errors name the pair by its index in
+// the whole corpus and the first failing piece's error wins, which is the
+// error of the synchronous call. Each piece's pairs are rebuilt as soon as
+// the pieces before it are in, while the other workers go on.
+
+const { OwnArray } = require('./own-array');
+const { sumLevel, informationMeasures } = require('./error-rates');
+const { readPairs, readTotals } = require('./pool-results');
+
+// Pieces of fewer pairs cost more in messages than they save.
+const MIN_PIECE_PAIRS = 64;
+// More than one piece per thread, so that a worker slowed by other work on
+// the machine holds the call up less.
+const PIECES_PER_THREAD = 2;
+
+function copyRange(values, start, end) {
+  const copy = new OwnArray();
+  for (let k = start; k < end; k += 1) copy.set(k - start, values[k]);
+  return copy.done();
+}
+
+/**
+ * The pieces of a corpusErrorRates call ({ args, first }: the arguments of
+ * each and the index of its first pair), in order; null when the call is to
+ * go as it is (too few pairs, arrays the function rejects, more arguments
+ * than it takes). Options are copied once here, so that their getters run
+ * once as for one call; a copy that fails throws its DataCloneError. A call
+ * for alignments is one piece (those results are cloned as they are).
+ */
+function splitCorpus(args, threads) {
+  const [refs, hyps, options] = args;
+  if (args.length > 3 || !Array.isArray(refs) || !Array.isArray(hyps) || refs.length !== hyps.length) return null;
+  const count = refs.length;
+  const pieces = Math.min(threads * PIECES_PER_THREAD, Math.floor(count / MIN_PIECE_PAIRS));
+  if (pieces < 2) return null;
+  let copied;
+  if (options !== undefined) {
+    // older Node.js: no copy at hand, so the call goes whole
+    if (typeof structuredClone !== 'function') return null;
+    copied = structuredClone(options);
+    if (copied !== null && typeof copied === 'object' && copied.alignment === true) {
+      return [{ args: [refs, hyps, copied], first: 0 }];
+    }
+  }
+  const split = [];
+  for (let p = 0; p < pieces; p += 1) {
+    const start = Math.floor((count * p) / pieces);
+    const end = Math.floor((count * (p + 1)) / pieces);
+    const pieceArgs = [copyRange(refs, start, end), copyRange(hyps, start, end)];
+    if (options !== undefined) pieceArgs.push(copied);
+    split.push({ args: pieceArgs, first: start });
+  }
+  return split;
+}
+
+/**
+ * The corpusErrorRates result of the pieces' answers: `answers` are
+ * Promises, in the pieces' order, of the workers' replies ({ packed } or,
+ * should a piece not pack, { value }).
+ */
+function joinCorpus(answers) {
+  const pairs = new OwnArray();
+  const wers = new OwnArray();
+  const cers = new OwnArray();
+  const arrived = { __proto__: null };
+  let next = 0;
+  let size = 0;
+  let normalization;
+  let failure = null;
+  const take = (index, reply) => {
+    arrived[index] = reply;
+    while (failure === null && arrived[next] !== undefined) {
+      const { packed, value } = arrived[next];
+      arrived[next] = null;
+      if (packed) {
+        if (next === 0) normalization = packed.rest;
+        size += readPairs(packed.numbers, normalization, pairs, size);
+        const totals = readTotals(packed.numbers);
+        wers.set(next, totals.wer);
+        cers.set(next, totals.cer);
+      } else {
+        if (next === 0) normalization = value.normalization;
+        for (const pair of value.pairs) pairs.set(size++, pair);
+        wers.set(next, value.wer);
+        cers.set(next, value.cer);
+      }
+      next += 1;
+    }
+  };
+  const fail = (index, error) => {
+    if (failure === null || index < failure.index) failure = { index, error };
+  };
+  const settled = answers.map((answer, index) =>
+    answer.then(
+      (reply) => take(index, reply),
+      (error) => fail(index, error),
+    ),
+  );
+  return Promise.all(settled).then(() => {
+    if (failure !== null) throw failure.error;
+    const wer = sumLevel(wers.done());
+    const cer = sumLevel(cers.done());
+    const { mer, wil, wip } = informationMeasures(wer);
+    return { wer, cer, mer, wil, wip, normalization, pairs: pairs.done() };
+  });
+}
+
+module.exports = { splitCorpus, joinCorpus, MIN_PIECE_PAIRS };
