@@ -49,15 +49,15 @@ function splitCorpus(args, threads) {
       return [{ args: [refs, hyps, copied], first: 0 }];
     }
   }
-  const split = [];
+  const split = new OwnArray();
   for (let p = 0; p < pieces; p += 1) {
     const start = Math.floor((count * p) / pieces);
     const end = Math.floor((count * (p + 1)) / pieces);
-    const pieceArgs = [copyRange(refs, start, end), copyRange(hyps, start, end)];
-    if (options !== undefined) pieceArgs.push(copied);
-    split.push({ args: pieceArgs, first: start });
+    const pieceRefs = copyRange(refs, start, end);
+    const pieceHyps = copyRange(hyps, start, end);
+    split.set(p, { args: options === undefined ? [pieceRefs, pieceHyps] : [pieceRefs, pieceHyps, copied], first: start });
   }
-  return split;
+  return split.done();
 }
 
 /**

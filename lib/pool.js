@@ -14,6 +14,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
 const { splitCorpus, joinCorpus } = require('./pool-corpus');
+const { OwnArray } = require('./own-array');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
 const PACKAGE_ENTRY = path.join(__dirname, '..', 'index.js');
@@ -34,6 +35,30 @@ function rebuildError({ name, message, code }) {
   return error;
 }
 
+// The tasks waiting for a worker, in order, in a record without a prototype:
+// index accessors that a program puts on Array.prototype cannot take them.
+class TaskQueue {
+  constructor() {
+    this.items = { __proto__: null };
+    this.head = 0;
+    this.tail = 0;
+  }
+
+  get length() {
+    return this.tail - this.head;
+  }
+
+  push(task) {
+    this.items[this.tail++] = task;
+  }
+
+  shift() {
+    const task = this.items[this.head];
+    delete this.items[this.head++];
+    return task;
+  }
+}
+
 class Pool {
   /**
    * @param {number} threads
@@ -45,8 +70,9 @@ class Pool {
     this.modulePath = modulePath;
     // the package's own functions, whose results travel packed
     this.packs = modulePath === PACKAGE_ENTRY;
-    this.slots = [];
-    this.queue = [];
+    // the workers, an array without a prototype for the same reason
+    this.slots = Object.setPrototypeOf([], null);
+    this.queue = new TaskQueue();
     this.nextId = 0;
     this.closing = null;
   }
@@ -114,14 +140,18 @@ class Pool {
     if (!this.closing) {
       this.closing = new Promise((resolve) => {
         this.whenIdle = resolve;
-      }).then(() => Promise.all(this.slots.map((slot) => slot.worker.terminate())).then(() => undefined));
+      }).then(() => {
+        const exits = new OwnArray();
+        for (let k = 0; k < this.slots.length; k++) exits.set(k, this.slots[k].worker.terminate());
+        return Promise.all(exits.done()).then(() => undefined);
+      });
       this.checkIdle();
     }
     return this.closing;
   }
 
   checkIdle() {
-    if (this.whenIdle && this.queue.length === 0 && this.slots.every((slot) => slot.task === null)) {
+    if (this.whenIdle && this.queue.length === 0 && this.slotWhere(true) === null) {
       const resolve = this.whenIdle;
       this.whenIdle = null;
       resolve();
@@ -130,7 +160,7 @@ class Pool {
 
   dispatch() {
     while (this.queue.length > 0) {
-      let slot = this.slots.find((candidate) => candidate.task === null);
+      let slot = this.slotWhere(false);
       if (!slot && this.slots.length < this.threads) slot = this.startWorker();
       if (!slot) return;
       const task = this.queue.shift();
@@ -149,6 +179,14 @@ class Pool {
       slot.worker.ref();
     }
     this.checkIdle();
+  }
+
+  // The first worker that is busy (or idle), or null.
+  slotWhere(busy) {
+    for (let k = 0; k < this.slots.length; k++) {
+      if ((this.slots[k].task !== null) === busy) return this.slots[k];
+    }
+    return null;
   }
 
   startWorker() {
@@ -176,9 +214,12 @@ class Pool {
       }
     });
     const lose = (reason) => {
-      const index = this.slots.indexOf(slot);
-      if (index < 0) return;
-      this.slots.splice(index, 1);
+      const { slots } = this;
+      let index = 0;
+      while (index < slots.length && slots[index] !== slot) index++;
+      if (index === slots.length) return;
+      for (; index + 1 < slots.length; index++) slots[index] = slots[index + 1];
+      slots.length -= 1;
       const { task } = slot;
       slot.task = null;
       if (task) task.reject(new Error(`pool.${task.name}: the worker thread stopped before answering (${reason})`));
@@ -187,7 +228,7 @@ class Pool {
     worker.on('error', (error) => lose(error && error.message ? error.message : String(error)));
     worker.on('exit', (code) => lose(`exit code ${code}`));
     worker.unref();
-    this.slots.push(slot);
+    this.slots[this.slots.length] = slot;
     return slot;
   }
 }
