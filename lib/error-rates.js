@@ -41,15 +41,27 @@ function withRate(levelCounts) {
   return { rate, ...levelCounts };
 }
 
+/**
+ * values[k], a count, as a small integer where it is one: a Float64Array
+ * gives each element as a boxed double, and objects of counts holding boxes
+ * take twice the memory (and the collector's time) of objects holding small
+ * integers; once any such object holds a box, the others built alike do too.
+ */
+function countAt(values, k) {
+  const value = values[k];
+  const small = value | 0;
+  return small === value ? small : value;
+}
+
 function levelAt(offset) {
-  const hits = counts[offset];
-  const substitutions = counts[offset + 1];
-  const deletions = counts[offset + 2];
-  const insertions = counts[offset + 3];
-  const referenceLength = counts[offset + 4];
+  const hits = countAt(counts, offset);
+  const substitutions = countAt(counts, offset + 1);
+  const deletions = countAt(counts, offset + 2);
+  const insertions = countAt(counts, offset + 3);
+  const referenceLength = countAt(counts, offset + 4);
   const errors = substitutions + deletions + insertions;
   const rate = referenceLength > 0 ? errors / referenceLength : errors === 0 ? 0 : Infinity;
-  return { rate, substitutions, deletions, insertions, referenceLength, hits, hypothesisLength: counts[offset + 5] };
+  return { rate, substitutions, deletions, insertions, referenceLength, hits, hypothesisLength: countAt(counts, offset + 5) };
 }
 
 /**
@@ -266,4 +278,4 @@ function scoreCorpus(refs, hyps, options, first) {
   return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs: pairs.done() };
 }
 
-module.exports = { errorRates, corpusErrorRates, scoreCorpus, withRate, sumLevel, informationMeasures };
+module.exports = { errorRates, corpusErrorRates, scoreCorpus, countAt, withRate, sumLevel, informationMeasures };

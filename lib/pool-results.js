@@ -10,6 +10,7 @@
 // as usual), unpack({ numbers, rest }) the result. O(size of the result).
 
 const { OwnArray } = require('./own-array');
+const { countAt } = require('./error-rates');
 
 // The fields of one level of errorRates (words or characters), in the order
 // errorRates creates them.
@@ -29,12 +30,12 @@ function writeResult(numbers, at, result) {
 function readLevel(numbers, k) {
   return {
     rate: numbers[k],
-    substitutions: numbers[k + 1],
-    deletions: numbers[k + 2],
-    insertions: numbers[k + 3],
-    referenceLength: numbers[k + 4],
-    hits: numbers[k + 5],
-    hypothesisLength: numbers[k + 6],
+    substitutions: countAt(numbers, k + 1),
+    deletions: countAt(numbers, k + 2),
+    insertions: countAt(numbers, k + 3),
+    referenceLength: countAt(numbers, k + 4),
+    hits: countAt(numbers, k + 5),
+    hypothesisLength: countAt(numbers, k + 6),
   };
 }
 
