@@ -11,7 +11,9 @@
 //   arrays of 10, 100 and 1,000 words against interning the words in
 //     JavaScript and calling fastest-levenshtein on one character per word;
 //   createPool running corpusErrorRates on 10,000 sentence pairs with 15
-//     threads against 1 (a speed-up), with the main thread's event-loop delay;
+//     threads against 1 (a speed-up), with the main thread's event-loop delay,
+//     and beside it the ceiling at the machine's load of the moment (workers
+//     that hold their pairs already and send nothing back);
 //   the beam search at beam 10, time per character at 100,000 against 1,000
 //     characters (bench/beam.js's inputs, each size in a process of its own).
 // python-Levenshtein's distance is shown beside the long rows for reference.
@@ -21,6 +23,7 @@
 
 const assert = require('node:assert');
 const { spawn, spawnSync } = require('node:child_process');
+const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
@@ -30,6 +33,7 @@ const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
 const { seededRandom } = require('../test/inputs/seeded-random');
 const { median, timePerPair } = require('./lib/timing');
 const { utterancePair } = require('./lib/utterance-pairs');
+const { startHeldWorkers } = require('./lib/held-corpus-workers');
 
 const argument = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -281,36 +285,47 @@ async function poolRows() {
     chunks.push([refs, hyps]);
   }
   const whole = [[chunks.flatMap(([refs]) => refs), chunks.flatMap(([, hyps]) => hyps)]];
-  const shapes = [
-    ['one call', whole],
-    ['100 calls of 100 pairs', chunks],
-  ];
-  const single = createPool({ threads: 1 });
-  const many = createPool({ threads: 15 });
+  const pools = { one: createPool({ threads: 1 }), fifteen: createPool({ threads: 15 }) };
+  const held = { one: await startHeldWorkers(1, ...whole[0]), fifteen: await startHeldWorkers(15, ...whole[0]) };
   const expected = corpusErrorRates(...whole[0]);
-  assert.deepStrictEqual(await many.corpusErrorRates(...whole[0]), expected);
-  for (const [label, calls] of shapes) {
-    // Warm-up: every worker started and compiled.
-    for (const pool of [single, many]) assert.equal((await poolRun(pool, calls)).pairs, expected.pairs.length);
-    const times = { one: [], fifteen: [] };
-    const ratios = [];
-    const delays = { one: [], fifteen: [] };
-    for (let round = 0; round < Math.max(3, ROUNDS); round++) {
-      const a = await poolRun(single, calls);
-      const b = await poolRun(many, calls);
-      times.one.push(a.ns);
-      times.fifteen.push(b.ns);
-      delays.one.push(a.maxDelayMs);
-      delays.fifteen.push(b.maxDelayMs);
-      ratios.push(b.ns / a.ns);
+  assert.deepStrictEqual(await pools.fifteen.corpusErrorRates(...whole[0]), expected);
+  // Each row times its 1 and its 15 threads in turn, every row in every
+  // round, so that a change of the machine's load touches all alike.
+  const shapes = [
+    { label: 'createPool, corpusErrorRates on 10,000 pairs, one call', run: (size) => poolRun(pools[size], whole) },
+    { label: 'createPool, corpusErrorRates on 10,000 pairs, 100 calls of 100', run: (size) => poolRun(pools[size], chunks) },
+    {
+      label: '(ceiling) workers holding their pairs, no pool',
+      run: async (size) => ({ ns: await held[size].round(), maxDelayMs: 0, pairs: expected.pairs.length }),
+    },
+  ];
+  for (const shape of shapes) Object.assign(shape, { times: { one: [], fifteen: [] }, delays: { one: [], fifteen: [] }, ratios: [] });
+  // Warm-up rounds: every worker started and compiled.
+  for (let round = -3; round < Math.max(3, ROUNDS); round++) {
+    for (const shape of shapes) {
+      const a = await shape.run('one');
+      const b = await shape.run('fifteen');
+      assert.equal(a.pairs, expected.pairs.length);
+      assert.equal(b.pairs, expected.pairs.length);
+      if (round < 0) continue;
+      shape.times.one.push(a.ns);
+      shape.times.fifteen.push(b.ns);
+      shape.delays.one.push(a.maxDelayMs);
+      shape.delays.fifteen.push(b.maxDelayMs);
+      shape.ratios.push(b.ns / a.ns);
     }
-    addRow(`createPool, corpusErrorRates on 10,000 pairs, ${label}`, '15 threads against 1', times.fifteen, times.one, ratios, 'at most 0.125 (8 times faster)');
+  }
+  await Promise.all([pools.one.close(), pools.fifteen.close(), held.one.close(), held.fifteen.close()]);
+  const load = os.loadavg()[0].toFixed(1);
+  for (const { label, times, ratios, delays } of shapes) {
+    const ceiling = label.startsWith('(ceiling)');
+    addRow(label, '15 threads against 1', times.fifteen, times.one, ratios, ceiling ? `the machine at load ${load}` : 'at most 0.125 (8 times faster)');
+    if (ceiling) continue;
     console.log(
-      `pool, ${label}: largest event-loop delay over ${ratios.length} rounds: 15 threads ${Math.max(...delays.fifteen).toFixed(1)} ms ` +
+      `${label}: largest event-loop delay over ${ratios.length} rounds: 15 threads ${Math.max(...delays.fifteen).toFixed(1)} ms ` +
         `(median ${median(delays.fifteen).toFixed(1)}), 1 thread ${Math.max(...delays.one).toFixed(1)} ms (median ${median(delays.one).toFixed(1)})`,
     );
   }
-  await Promise.all([single.close(), many.close()]);
 }
 
 // The beam search at beam 10 on bench/beam.js's documents, each size in a

@@ -22,6 +22,17 @@ class OwnArray {
     this.detached = false;
   }
 
+  /**
+   * An OwnArray that has no prototype from its first store on: for many
+   * stores, cheaper than checking the prototypes before each.
+   */
+  static detached() {
+    const own = new OwnArray();
+    setPrototypeOf(own.array, null);
+    own.detached = true;
+    return own;
+  }
+
   /** Stores `value` at index `k` as an own data property. */
   set(k, value) {
     if (!this.detached && (getPrototypeOf(ArrayPrototype) !== ObjectPrototype || k in ArrayPrototype)) {

@@ -21,7 +21,7 @@ const MIN_PIECE_PAIRS = 64;
 const PIECES_PER_THREAD = 2;
 
 function copyRange(values, start, end) {
-  const copy = new OwnArray();
+  const copy = OwnArray.detached();
   for (let k = start; k < end; k += 1) copy.set(k - start, values[k]);
   return copy.done();
 }
@@ -66,7 +66,7 @@ function splitCorpus(args, threads) {
  * should a piece not pack, { value }).
  */
 function joinCorpus(answers) {
-  const pairs = new OwnArray();
+  const pairs = OwnArray.detached();
   const wers = new OwnArray();
   const cers = new OwnArray();
   const arrived = { __proto__: null };
