@@ -19,12 +19,26 @@ const MEASURES = ['mer', 'wil', 'wip'];
 // Numbers per result of errorRates: both levels, then the measures.
 const RESULT_NUMBERS = 2 * LEVEL_FIELDS.length + MEASURES.length;
 
+// The fields are named one by one, in LEVEL_FIELDS' order: a loop over
+// their names makes every access a lookup by name, and packed a corpus ten
+// times slower.
+function writeLevel(numbers, k, level) {
+  numbers[k] = level.rate;
+  numbers[k + 1] = level.substitutions;
+  numbers[k + 2] = level.deletions;
+  numbers[k + 3] = level.insertions;
+  numbers[k + 4] = level.referenceLength;
+  numbers[k + 5] = level.hits;
+  numbers[k + 6] = level.hypothesisLength;
+}
+
 function writeResult(numbers, at, result) {
-  let k = at;
-  for (const level of [result.wer, result.cer]) {
-    for (const field of LEVEL_FIELDS) numbers[k++] = level[field];
-  }
-  for (const measure of MEASURES) numbers[k++] = result[measure];
+  writeLevel(numbers, at, result.wer);
+  writeLevel(numbers, at + LEVEL_FIELDS.length, result.cer);
+  const m = at + 2 * LEVEL_FIELDS.length;
+  numbers[m] = result.mer;
+  numbers[m + 1] = result.wil;
+  numbers[m + 2] = result.wip;
 }
 
 function readLevel(numbers, k) {
