@@ -152,7 +152,7 @@ test('a worker lost in the middle of a cut-up call rejects it; close waits for t
 });
 
 // In a process of its own: the patches would upset the test runner.
-test('a host with index setters on Array.prototype and no structuredClone gets the same results', () => {
+test('a host with index setters on Array.prototype, no structuredClone and no SharedArrayBuffer gets the same results', () => {
   const script = `
     const assert = require('node:assert');
     const sorvikNative = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
@@ -176,6 +176,7 @@ test('a host with index setters on Array.prototype and no structuredClone gets t
     pool.errorRates('warm', 'up').then(async () => {
       for (const [index, descriptor] of patched) Object.defineProperty(Array.prototype, index, descriptor);
       delete globalThis.structuredClone;
+      delete globalThis.SharedArrayBuffer;
       const got = [await pool.corpusErrorRates(refs, hyps), await pool.corpusErrorRates(refs, hyps, options)];
       for (const [index] of patched) delete Array.prototype[index];
       const own = got.every((result) => result.pairs.every((pair, k) => Object.prototype.hasOwnProperty.call(result.pairs, k)));
