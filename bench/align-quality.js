@@ -37,14 +37,15 @@
 // - time: the mean time of one whole `align` call (preparation, search,
 //   reading the segments), after one warm-up pass.
 // `--set adversarial` measures instead, at the default beam, the pairs of
-// test/inputs/adversarial-texts.js, and `--set documents` long documents with
-// blocks of 40 to 180 words dropped (as OCR of whole pages drops them): per
-// pair the word errors the segments imply against the word-level edit
-// distance, and the walk cost (a segment of both texts weighing twice, as
+// test/inputs/adversarial-texts.js, `--set documents` long documents with
+// blocks of 40 to 180 words dropped (as OCR of whole pages drops them), and
+// `--set recordings` long recordings recognised whole: per pair the word
+// errors the segments imply against the word-level edit distance, the
+// piece-only segments, and the walk cost (a segment of both texts weighing twice, as
 // the search counts it) against that of the whole-text preparation at the
 // same beam, where its matrix has at most 2^30 cells.
 // Usage: node bench/align-quality.js [--full] [--beams 100,300,1000,3000] [--pieces JSON]
-//        node bench/align-quality.js --set adversarial|documents
+//        node bench/align-quality.js --set adversarial|documents|recordings
 'use strict';
 
 const { performance } = require('node:perf_hooks');
@@ -176,17 +177,35 @@ function droppedBlockDocuments() {
   return documents;
 }
 
+/**
+ * Long recordings: licence texts spoken by a speech synthesiser (10 to 14
+ * minutes each, a voice and speed per text, a little noise mixed in) and
+ * recognised whole (test/corpus/asr-recordings.tsv, made by
+ * scripts/make-recordings.sh, in the order of its list).
+ */
+function recordings() {
+  const names = ['Apache-2.0', 'GPL-2, first 2,017 words', 'MPL-1.1, first 1,928 words', 'CC0-1.0 and Artistic'];
+  return readCorpus('asr-recordings.tsv').map((pair, index) => ({ name: `ASR ${names[index] || `line ${pair.line}`}`, ref: pair.ref, hyp: pair.hyp }));
+}
+
+const SETS = {
+  adversarial: () => require('../test/inputs/adversarial-texts').adversarialPairs(),
+  documents: droppedBlockDocuments,
+  recordings,
+};
+
 function measureSet(name) {
   const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
   const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
   const pieces = PIECES;
-  const pairs = name === 'documents' ? droppedBlockDocuments() : require('../test/inputs/adversarial-texts').adversarialPairs();
+  if (!Object.hasOwn(SETS, name)) throw new Error(`--set: expected one of ${Object.keys(SETS).join(', ')}, got ${name}`);
+  const pairs = SETS[name]();
   // --skip-whole: without the whole-text preparation (quicker)
   const skipWhole = argv.includes('--skip-whole');
-  const header = ['pair', 'seg E', 'lev E', 'ratio', 'walk', 'whole walk', 'ms'];
+  const header = ['pair', 'seg E', 'lev E', 'ratio', 'piece-only', 'walk', 'whole walk', 'ms'];
   const rows = [header];
-  let [segTotal, levTotal, worst, dearer] = [0, 0, 0, 0];
+  let [segTotal, levTotal, worst, dearer, pieceOnlyTotal] = [0, 0, 0, 0, 0];
   for (const pair of pairs) {
     const start = performance.now();
     // what align does, with the piece options given
@@ -205,14 +224,16 @@ function measureSet(name) {
       whole = walkCost(joinWordsSplitAroundDeletions(wholeRows, prepared.hypDelimited));
       if (walk > whole) dearer += 1;
     }
+    const pieceOnly = segments.filter(isPieceOnly).length;
     segTotal += errors;
     levTotal += lev;
+    pieceOnlyTotal += pieceOnly;
     worst = Math.max(worst, lev > 0 ? errors / lev : errors > 0 ? Infinity : 1);
-    rows.push([pair.name, String(errors), String(lev), lev > 0 ? (errors / lev).toFixed(3) : '-', String(walk), String(whole), elapsed.toFixed(0)]);
+    rows.push([pair.name, String(errors), String(lev), lev > 0 ? (errors / lev).toFixed(3) : '-', String(pieceOnly), String(walk), String(whole), elapsed.toFixed(0)]);
   }
   const widths = header.map((_, column) => Math.max(...rows.map((row) => row[column].length)));
   for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]) : cell.padStart(widths[column]))).join('  '));
-  console.log(`total: seg E ${segTotal}, lev E ${levTotal} (${(segTotal / levTotal).toFixed(3)}), worst pair ${worst.toFixed(3)}, walks dearer than the whole-text preparation: ${dearer}`);
+  console.log(`total: seg E ${segTotal}, lev E ${levTotal} (${(segTotal / levTotal).toFixed(3)}), worst pair ${worst.toFixed(3)}, piece-only segments ${pieceOnlyTotal}, walks dearer than the whole-text preparation: ${dearer}`);
 }
 
 function main() {

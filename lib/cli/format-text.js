@@ -3,7 +3,9 @@
 // Text output of sorvik-align: the alignment as three lines of columns (the
 // reference, the hypothesis, a marker per segment), wrapped to the output
 // width, and the error rates. Colour is optional: without it the markers S, I
-// and D and the "*" fill of an empty side carry the whole information.
+// and D and the "*" fill of an empty side carry the whole information, and a
+// fourth line of carets, under the blocks that need it, points at what
+// differs inside a substituted pair (which colour underlines).
 // Control characters of the texts are shown as visible stand-ins, never
 // written raw to the terminal.
 
@@ -76,8 +78,13 @@ function segmentColumns(segments) {
   return segments.map((segment, index) => column(segment, segments[index - 1]));
 }
 
-// With colour, the differing middle of a substituted pair is underlined
-// (unless it is the whole text).
+// Whether a substituted pair differs in part only: the middle is picked out
+// only then (a pair differing throughout is the substitution mark alone).
+function differsInPart(diff) {
+  return diff !== null && (diff.ref[0] !== '' || diff.ref[2] !== '');
+}
+
+// With colour, the differing middle of a substituted pair is underlined.
 function cell(text, width, code, color, parts) {
   const shown = text === '' ? '*'.repeat(width) : text;
   const underlined = parts && color && parts[1] !== '' && (parts[0] !== '' || parts[2] !== '');
@@ -87,14 +94,26 @@ function cell(text, width, code, color, parts) {
   return painted + ' '.repeat(width - displayWidth(shown));
 }
 
+// Without colour, carets under the differing middle of a pair that differs
+// in part: from the end of the common beginning, as wide as the wider of the
+// two middles (both start at the same column, the beginning being common to
+// both sides).
+function carets(col) {
+  if (!differsInPart(col.diff)) return ' ';
+  const [prefix, middleRef] = col.diff.ref;
+  return ' '.repeat(displayWidth(prefix)) + '^'.repeat(Math.max(displayWidth(middleRef), displayWidth(col.diff.hyp[1]), 1));
+}
+
 function renderBlock(columns, color) {
   const line = (label, pick, side) =>
     (label + columns.map((col) => cell(pick(col), col.width, COLOURS[col.type], color, col.diff && col.diff[side])).join(' ')).trimEnd();
-  return [
+  const lines = [
     line('REF: ', (col) => col.ref, 'ref'),
     line('HYP: ', (col) => col.hyp, 'hyp'),
     line(' '.repeat(LABEL_WIDTH), (col) => (col.type === 'match' ? ' ' : MARKS[col.type])),
-  ].join('\n');
+  ];
+  if (!color && columns.some((col) => differsInPart(col.diff))) lines.push(line(' '.repeat(LABEL_WIDTH), carets));
+  return lines.join('\n');
 }
 
 /**

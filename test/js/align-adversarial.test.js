@@ -148,6 +148,22 @@ test('long OCR documents with blocks cut out keep to the word alignment', () => 
   }
 });
 
+test('long recordings recognised whole keep to the word alignment', () => {
+  const { readCorpus } = require('../corpus/read-corpus');
+  // 11 to 14 minutes of speech each, word error rates of 44% to 86%
+  let [implied, edits] = [0, 0];
+  for (const pair of readCorpus('asr-recordings.tsv')) {
+    const segments = align(pair.ref, pair.hyp);
+    checkCoverage(segments, pair.ref, pair.hyp, `line ${pair.line}`);
+    const { wer } = errorRates(pair.ref, pair.hyp);
+    const lev = wer.substitutions + wer.deletions + wer.insertions;
+    assert.ok(impliedErrors(segments) <= 1.05 * lev, `line ${pair.line}: ${impliedErrors(segments)} word errors against ${lev}`);
+    implied += impliedErrors(segments);
+    edits += lev;
+  }
+  assert.ok(implied <= 1.02 * edits, `${implied} word errors against ${edits} in total`);
+});
+
 test('texts cut in small pieces: every word in order, whatever the words', () => {
   const { seededRandom } = require('../inputs/seeded-random');
   const random = seededRandom(31);

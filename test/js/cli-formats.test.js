@@ -147,7 +147,10 @@ test('the standard rates are labelled as edit distance; where the alignment show
     const text = run([...args, ref, hyp]);
     const json = JSON.parse(run([...args, '--json', ref, hyp]).stdout);
     assert.deepEqual(json.errorRates, errorRates(ref, hyp));
-    const [refLine, hypLine, markLine, werLine] = text.stdout.split('\n');
+    const lines = text.stdout.split('\n');
+    // a line of carets under what differs inside a substitution, when one differs in part
+    if (/^ +\^[ ^]*$/.test(lines[3])) lines.splice(3, 1);
+    const [refLine, hypLine, markLine, werLine] = lines;
     assert.match(refLine, /^REF: /);
     assert.match(hypLine, /^HYP: /);
     assert.match(werLine, /^WER [0-9.]+% word-level edit distance \(S \d+, D \d+, I \d+, N \d+ words\)$/);

@@ -62,3 +62,33 @@ test('what differs inside a substituted pair is picked out, hidden and look-alik
   const coloured = formatAlignment(align('the cat', 'the cut'), { color: true, width: 80 });
   assert.ok(coloured.includes('\u001b[4;33ma\u001b[0m'), JSON.stringify(coloured));
 });
+
+test('without colour a line of carets points at what differs inside a substituted pair, in display columns', () => {
+  const cases = [
+    // ref, hyp, the lines shown
+    ["the developers' guide", 'the developers\u2019 guide', ["REF: the developers'⟨U+0027⟩ guide", 'HYP: the developers\u2019⟨U+2019⟩ guide', '         S', '                   ^^^^^^^^^']],
+    // a non-breaking space separates words as a space does: nothing differs
+    ['10\u00a0kg', '10 kg', ['REF: 10 kg', 'HYP: 10 kg', '']],
+    ['New York', 'new York', ['REF: New York', 'HYP: new York', '     S', '     ^']],
+    // precomposed against a combining accent: both by their codes
+    ['caf\u00e9 au lait', 'cafe\u0301 au lait', ['REF: café⟨U+00E9⟩         au lait', 'HYP: cafe⟨U+0065⟩⟨U+0301⟩ au lait', '     S', '        ^^^^^^^^^^^^^^^^^']],
+    // a combining mark in the common beginning takes no column
+    ['cafe\u0301s', 'cafe\u0301x', ['REF: cafe\u0301s', 'HYP: cafe\u0301x', '     S', '         ^']],
+    ['a\u200bb c', 'ab c', ['REF: a⟨U+200B⟩b c', 'HYP: ab         c', '     S', '      ^^^^^^^^']],
+    // wide characters take two columns, and the columns after them stay aligned
+    ['東京 is big', '東都 is bog', ['REF: 東京 is big', 'HYP: 東都 is bog', '     S       S', '       ^^     ^']],
+    ['東京タワー', '東京都タワー', ['REF: 東京タワー', 'HYP: 東京都タワー', '     S', '         ^^']],
+    // a pair that differs throughout has its mark alone
+    ['the cat', 'the dog', ['REF: the cat', 'HYP: the dog', '         S']],
+  ];
+  for (const [ref, hyp, lines] of cases) {
+    const segments = align(ref, hyp);
+    assert.deepEqual(formatAlignment(segments, { color: false, width: 80 }).split('\n'), lines, `${ref} / ${hyp}`);
+    // with colour the middle is underlined instead, and no caret line is added
+    const coloured = formatAlignment(segments, { color: true, width: 80 }).replace(/\u001b\[[0-9;]*m/gu, '');
+    assert.deepEqual(coloured.split('\n'), lines.slice(0, 3), `${ref} / ${hyp}`);
+  }
+  // each block of a wrapped alignment has its own caret line, only where needed
+  const wrapped = formatAlignment(align('one two cat three cut', 'one two cut three cut'), { color: false, width: 20 });
+  assert.deepEqual(wrapped.split('\n'), ['REF: one two cat', 'HYP: one two cut', '             S', '              ^', '', 'REF: three cut', 'HYP: three cut', '']);
+});

@@ -39,6 +39,7 @@ test('prints the alignment and error rates of two texts, plainly when not a term
       'REF: the cat sat on the mat',
       'HYP: the bat sat on *** mat',
       '         S          D',
+      '         ^',
       'WER 33.33% word-level edit distance (S 1, D 1, I 0, N 6 words)',
       'CER 22.73% character-level edit distance (S 1, D 4, I 0, N 22 characters)',
       '',
