@@ -5,7 +5,7 @@
 
 #include <napi.h>
 
-namespace sorvik::binding {
+namespace sorvik::binding::edge {
 
 namespace {
 
@@ -76,6 +76,8 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
         // Already pending: it reaches the caller unchanged.
     } catch (const NodeApiFailure& f) {
         throw_new(env, f.what(), is_type_error_status(f.status()) ? ErrorKind::TYPE_ERROR : ErrorKind::ERROR);
+    } catch (const TypeFailure& f) {
+        throw_new(env, f.what(), ErrorKind::TYPE_ERROR);
     } catch (const RangeFailure& f) {
         throw_new(env, f.what(), ErrorKind::RANGE_ERROR);
     } catch (const Napi::Error& e) {
@@ -95,4 +97,4 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
     }
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::edge

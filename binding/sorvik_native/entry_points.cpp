@@ -11,7 +11,10 @@
 #include "binding/sorvik_native/result_judge.hpp"
 #include "binding/sorvik_native/to_js.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::guarded_call;
 
 namespace {
 
@@ -104,4 +107,4 @@ napi_value sorvik_beam_search(napi_env env, napi_callback_info info) {
     });
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

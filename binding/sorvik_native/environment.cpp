@@ -10,7 +10,10 @@
 #include "embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::checked_get;
 
 namespace {
 
@@ -138,8 +141,7 @@ napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
     const auto slot = static_cast<std::size_t>(which);
     napi_ref& ref = data.helpers[slot];
     if (ref != nullptr) {
-        napi_value value = nullptr;
-        check(env, napi_get_reference_value(env, ref, &value));
+        const napi_value value = reference_value(env, ref);
         if (value != nullptr) {
             if (data.helpers_weak[slot]) {
                 check(env, napi_reference_ref(env, ref, nullptr));
@@ -163,27 +165,15 @@ napi_value referenced(napi_env env, napi_ref& ref, napi_value (*make)(napi_env))
     if (ref == nullptr) {
         check(env, napi_create_reference(env, make(env), 1, &ref));
     }
-    napi_value value = nullptr;
-    check(env, napi_get_reference_value(env, ref, &value));
-    return value;
-}
-
-napi_value prototype_of(napi_env env, napi_value value) {
-    napi_value result = nullptr;
-    check(env, napi_get_prototype(env, value, &result));
-    return result;
+    return reference_value(env, ref);
 }
 
 napi_value made_array_prototype(napi_env env) {
-    napi_value array = nullptr;
-    check(env, napi_create_array(env, &array));
-    return prototype_of(env, array);
+    return prototype_of(env, checked_get<napi_value>(env, napi_create_array));
 }
 
 napi_value made_object_prototype(napi_env env) {
-    napi_value object = nullptr;
-    check(env, napi_create_object(env, &object));
-    return prototype_of(env, object);
+    return prototype_of(env, checked_get<napi_value>(env, napi_create_object));
 }
 
 }  // namespace
@@ -210,7 +200,7 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
         return;
     }
     if (data.scratch != nullptr) {
-        check(env, napi_get_reference_value(env, data.scratch, &array_));
+        array_ = reference_value(env, data.scratch);
     }
     if (array_ == nullptr) {
         // Never made, or collected since: the reference is weak, so that a
@@ -250,4 +240,4 @@ TokenIdsLease::~TokenIdsLease() {
     }
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

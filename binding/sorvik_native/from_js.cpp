@@ -11,7 +11,9 @@
 #include "embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
 
 // The token reader's own ids must be those native code gives.
 static_assert(TOKEN_FIRST_INTERNED_ID == static_cast<std::int32_t>(FIRST_INTERNED_ID));
@@ -307,4 +309,4 @@ AlignmentInput read_alignment_input(napi_env env, napi_value input, EnvironmentD
     return in;
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

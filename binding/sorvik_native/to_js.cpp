@@ -9,7 +9,10 @@
 #include "embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::RangeFailure;
 
 namespace {
 
@@ -230,4 +233,4 @@ napi_value segment_ends_to_js(napi_env env, EnvironmentData& data, const std::ve
     return rows;
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -12,35 +12,36 @@
 #include "binding/edge/call_guard.hpp"
 #include "binding/sorvik_tools/entry_points.hpp"
 #include "binding/sorvik_tools/typed_values.hpp"
-#include "beam/utf8_to_code_points.hpp"
 #include "prepare/piecewise_alignment.hpp"
 
 namespace sorvik::binding::tools {
 
-namespace {
+using edge::guarded_call;
+using edge::RangeFailure;
+using edge::TypeFailure;
 
-std::u32string code_points_property(const Napi::Object& object, const char* name) {
-    const Napi::Value value = object.Get(name);
-    if (!value.IsString()) {
-        throw Napi::TypeError::New(object.Env(), std::string(name) + " must be a string");
-    }
-    return utf8_to_code_points(value.As<Napi::String>().Utf8Value());
-}
+namespace {
 
 prepare::DelimitedText delimited_side(const Napi::Object& input, const char* text, const char* types,
                                       const char* map) {
     prepare::DelimitedText side;
-    side.text = code_points_property(input, text);
-    side.char_types = int32_array_property(input, types);
-    side.index_map = int32_array_property(input, map);
+    side.text = code_points(input.Get(text), text);
+    const Int32Elements char_types = int32_elements(input.Env(), input.Get(types), types);
+    side.char_types.assign(char_types.begin(), char_types.end());
+    const Int32Elements index_map = int32_elements(input.Env(), input.Get(map), map);
+    side.index_map.assign(index_map.begin(), index_map.end());
     return side;
 }
 
+// A number of another type is a TypeFailure, a number out of range or with a
+// fraction a RangeFailure, as the package's own argument checks judge them.
 std::int32_t whole_number(const Napi::Value& value, const char* name, std::int32_t least) {
-    const double number = value.IsNumber() ? value.As<Napi::Number>().DoubleValue() : 0.5;
+    const std::string message =
+        std::string(name) + " must be a whole number from " + std::to_string(least) + " to 2147483647";
+    if (!value.IsNumber()) throw TypeFailure(message);
+    const double number = value.As<Napi::Number>().DoubleValue();
     if (!(number >= least && number <= 2147483647.0 && number == static_cast<double>(static_cast<std::int64_t>(number)))) {
-        throw Napi::RangeError::New(value.Env(), std::string(name) + " must be a whole number from " +
-                                                     std::to_string(least) + " to 2147483647");
+        throw RangeFailure(message);
     }
     return static_cast<std::int32_t>(number);
 }
@@ -48,7 +49,7 @@ std::int32_t whole_number(const Napi::Value& value, const char* name, std::int32
 prepare::PieceOptions piece_options(const Napi::Value& value) {
     prepare::PieceOptions options;
     if (value.IsUndefined()) return options;
-    if (!value.IsObject()) throw Napi::TypeError::New(value.Env(), "pieces must be an object");
+    if (!value.IsObject()) throw TypeFailure("pieces must be an object");
     const Napi::Object object = value.As<Napi::Object>();
     const Napi::Value window = object.Get("windowLength");
     if (!window.IsUndefined()) {
@@ -63,7 +64,7 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
     options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
     const Napi::Value narrow_first = object.Get("narrowFirst");
     if (!narrow_first.IsUndefined()) {
-        if (!narrow_first.IsBoolean()) throw Napi::TypeError::New(value.Env(), "pieces.narrowFirst must be a boolean");
+        if (!narrow_first.IsBoolean()) throw TypeFailure("pieces.narrowFirst must be a boolean");
         options.narrow_first = narrow_first.As<Napi::Boolean>().Value();
     }
     return options;
@@ -75,7 +76,7 @@ Napi::Value align_delimited(const Napi::CallbackInfo& info) {
     const Napi::Env env = info.Env();
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
                            if (!info[0].IsObject()) {
-                               throw Napi::TypeError::New(env, "input must be an object");
+                               throw TypeFailure("input must be an object");
                            }
                            const Napi::Object input = info[0].As<Napi::Object>();
                            const prepare::DelimitedText ref = delimited_side(input, "ref", "refCharTypes", "refIndexMap");

@@ -13,11 +13,13 @@
 
 namespace sorvik::binding::tools {
 
+using edge::guarded_call;
+
 Napi::Value find_optimal_cells(const Napi::CallbackInfo& info) {
     const Napi::Env env = info.Env();
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-                           const std::u32string ref = code_points_argument(info, 0, "ref");
-                           const std::u32string hyp = code_points_argument(info, 1, "hyp");
+                           const std::u32string ref = code_points(info[0], "ref");
+                           const std::u32string hyp = code_points(info[1], "hyp");
                            const prepare::OptimalCells cells = prepare::find_optimal_cells(ref, hyp);
                            Napi::Object result = Napi::Object::New(env);
                            result.Set("backtraceNodes", to_int32_array(env, cells.backtrace_nodes));

@@ -20,8 +20,8 @@
 
 namespace {
 
-using sorvik::binding::check;
-using sorvik::binding::guarded_call;
+using sorvik::binding::edge::check;
+using sorvik::binding::edge::guarded_call;
 
 napi_value number(napi_env env, double value) {
     napi_value result = nullptr;
@@ -50,6 +50,8 @@ Napi::Value fail(const Napi::CallbackInfo& info) {
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
                            const std::string kind = info[0].As<Napi::String>().Utf8Value();
                            if (kind == "runtime_error") throw std::runtime_error(info[1].As<Napi::String>().Utf8Value());
+                           if (kind == "type_failure") throw sorvik::binding::edge::TypeFailure(info[1].As<Napi::String>().Utf8Value());
+                           if (kind == "range_failure") throw sorvik::binding::edge::RangeFailure(info[1].As<Napi::String>().Utf8Value());
                            if (kind == "bad_alloc") throw std::bad_alloc();
                            if (kind == "length_error") {
                                std::vector<int> cells;
