@@ -16,8 +16,7 @@ namespace sorvik::binding::edge {
 // edge can make the matching JavaScript error.
 class NodeApiFailure : public std::runtime_error {
 public:
-    NodeApiFailure(napi_status status, const std::string& message)
-        : std::runtime_error(message), status_(status) {}
+    NodeApiFailure(napi_status status, const std::string& message) : std::runtime_error(message), status_(status) {}
     napi_status status() const noexcept { return status_; }
 
 private:

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "embedded_scripts.hpp"
+#include "binding/sorvik_native/embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding::native {
@@ -86,27 +86,24 @@ napi_value run_own_script(napi_env env, std::string_view source) {
 
 // Runs the helper script that `which` comes from and returns what its
 // factory returns. Every script is a function expression taking the shared
-// constants (embedded_scripts.hpp) as an object; the row builder takes the
-// row makers of row_literals.js and the matrix makers of matrix_literals.js
-// besides.
+// constants (binding/sorvik_native/embedded_scripts.hpp, generated at build
+// time) as an object; the row builder takes the row makers of
+// row_literals.js and the matrix makers of matrix_literals.js besides.
 napi_value compile(napi_env env, Helper which) {
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
         return call_function(env, run_own_script(env, source), 1, &shared);
     };
     switch (which) {
-        case Helper::TOKEN_READER:
-            return made(TOKEN_READER_JS);
+        case Helper::TOKEN_READER: return made(TOKEN_READER_JS);
         case Helper::ROW_BUILDER: {
             const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
                                             call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr),
                                             call_function(env, run_own_script(env, MATRIX_LITERALS_JS), 0, nullptr)};
             return call_function(env, run_own_script(env, ROW_BUILDER_JS), 3, arguments);
         }
-        case Helper::BEAM_INPUT_READER:
-            return made(BEAM_INPUT_READER_JS);
-        case Helper::COUNT:
-            break;
+        case Helper::BEAM_INPUT_READER: return made(BEAM_INPUT_READER_JS);
+        case Helper::COUNT: break;
     }
     throw std::logic_error("no such helper");
 }

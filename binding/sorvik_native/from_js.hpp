@@ -7,9 +7,9 @@
 #include <node_api.h>
 
 #include "beam/alignment_input.hpp"
-#include "matrix/token_ids.hpp"
 #include "binding/sorvik_native/environment.hpp"
 #include "binding/sorvik_native/result_judge.hpp"
+#include "matrix/token_ids.hpp"
 
 namespace sorvik::binding::native {
 

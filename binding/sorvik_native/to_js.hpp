@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "beam/segment_end.hpp"
-#include "matrix/distance_matrix.hpp"
 #include "binding/sorvik_native/environment.hpp"
+#include "matrix/distance_matrix.hpp"
 
 namespace sorvik::binding::native {
 

@@ -16,14 +16,12 @@
 
 namespace sorvik::binding::tools {
 
-using edge::guarded_call;
 using edge::RangeFailure;
 using edge::TypeFailure;
 
 namespace {
 
-prepare::DelimitedText delimited_side(const Napi::Object& input, const char* text, const char* types,
-                                      const char* map) {
+prepare::DelimitedText delimited_side(const Napi::Object& input, const char* text, const char* types, const char* map) {
     prepare::DelimitedText side;
     side.text = code_points(input.Get(text), text);
     const Int32Elements char_types = int32_elements(input.Env(), input.Get(types), types);
@@ -40,7 +38,8 @@ std::int32_t whole_number(const Napi::Value& value, const char* name, std::int32
         std::string(name) + " must be a whole number from " + std::to_string(least) + " to 2147483647";
     if (!value.IsNumber()) throw TypeFailure(message);
     const double number = value.As<Napi::Number>().DoubleValue();
-    if (!(number >= least && number <= 2147483647.0 && number == static_cast<double>(static_cast<std::int64_t>(number)))) {
+    if (!(number >= least && number <= 2147483647.0 &&
+          number == static_cast<double>(static_cast<std::int64_t>(number)))) {
         throw RangeFailure(message);
     }
     return static_cast<std::int32_t>(number);
@@ -56,11 +55,15 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
         options.window_length = static_cast<std::size_t>(whole_number(window, "pieces.windowLength", 16));
     }
     const Napi::Value lead_in = object.Get("leadIn");
-    if (!lead_in.IsUndefined()) options.anchor_lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 1));
+    if (!lead_in.IsUndefined()) {
+        options.anchor_lead_in = static_cast<std::size_t>(whole_number(lead_in, "pieces.leadIn", 1));
+    }
     const Napi::Value run = object.Get("anchorRun");
     if (!run.IsUndefined()) options.anchor_run = static_cast<std::size_t>(whole_number(run, "pieces.anchorRun", 1));
     const Napi::Value context = object.Get("context");
-    if (!context.IsUndefined()) options.anchor_context = static_cast<std::size_t>(whole_number(context, "pieces.context", 1));
+    if (!context.IsUndefined()) {
+        options.anchor_context = static_cast<std::size_t>(whole_number(context, "pieces.context", 1));
+    }
     options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
     const Napi::Value narrow_first = object.Get("narrowFirst");
     if (!narrow_first.IsUndefined()) {
@@ -72,26 +75,24 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
 
 }  // namespace
 
-Napi::Value align_delimited(const Napi::CallbackInfo& info) {
-    const Napi::Env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-                           if (!info[0].IsObject()) {
-                               throw TypeFailure("input must be an object");
-                           }
-                           const Napi::Object input = info[0].As<Napi::Object>();
-                           const prepare::DelimitedText ref = delimited_side(input, "ref", "refCharTypes", "refIndexMap");
-                           const prepare::DelimitedText hyp = delimited_side(input, "hyp", "hypCharTypes", "hypIndexMap");
-                           const std::int32_t beam_size = whole_number(info[1], "beamSize", 1);
-                           const prepare::PieceOptions options = piece_options(info[2]);
-                           const std::vector<SegmentEnd> ends = prepare::align_in_pieces(ref, hyp, beam_size, options);
-                           Napi::Float64Array rows = Napi::Float64Array::New(env, ends.size() * 3);
-                           for (std::size_t k = 0; k < ends.size(); ++k) {
-                               rows[3 * k] = ends[k].hyp_idx;
-                               rows[3 * k + 1] = ends[k].ref_idx;
-                               rows[3 * k + 2] = ends[k].cost;
-                           }
-                           return rows;
-                       }));
+napi_value align_delimited(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    if (!info[0].IsObject()) {
+        throw TypeFailure("input must be an object");
+    }
+    const Napi::Object input = info[0].As<Napi::Object>();
+    const prepare::DelimitedText ref = delimited_side(input, "ref", "refCharTypes", "refIndexMap");
+    const prepare::DelimitedText hyp = delimited_side(input, "hyp", "hypCharTypes", "hypIndexMap");
+    const std::int32_t beam_size = whole_number(info[1], "beamSize", 1);
+    const prepare::PieceOptions options = piece_options(info[2]);
+    const std::vector<SegmentEnd> ends = prepare::align_in_pieces(ref, hyp, beam_size, options);
+    Napi::Float64Array rows = Napi::Float64Array::New(env, ends.size() * 3);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        rows[3 * k] = ends[k].hyp_idx;
+        rows[3 * k + 1] = ends[k].ref_idx;
+        rows[3 * k + 2] = ends[k].cost;
+    }
+    return rows;
 }
 
 }  // namespace sorvik::binding::tools

@@ -22,7 +22,6 @@
 namespace sorvik::binding::tools {
 
 using edge::check;
-using edge::guarded_call;
 using edge::RangeFailure;
 using edge::TypeFailure;
 
@@ -106,61 +105,57 @@ std::size_t general_distance(napi_env env, napi_value ref_value, napi_value hyp_
 
 // levenshteinDistance(ref, hyp[, model[, maxDistance]]): ref and hyp each a
 // string or an array of strings; returns the distance as a number.
-Napi::Value levenshtein_distance(const Napi::CallbackInfo& info) {
+napi_value levenshtein_distance(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        const std::size_t argc = info.Length();
-        if (argc < 2) {
-            throw TypeFailure("ref and hyp are required");
-        }
-        const CostModel model = argc >= 3 ? read_model(env, info[2]) : CostModel::LEVENSHTEIN;
-        const std::size_t bound = argc >= 4 ? read_max_distance(env, info[3]) : score::NO_MAX_DISTANCE;
-        std::size_t distance = 0;
-        // Short strings without surrogates: computed on their UTF-16 units
-        // as read, with no conversion.
-        char16_t ref_units[TokenCodes::INLINE_UNITS];
-        char16_t hyp_units[TokenCodes::INLINE_UNITS];
-        std::size_t ref_size = 0;
-        std::size_t hyp_size = 0;
-        if (!(read_short_string(env, info[0], ref_units, TokenCodes::INLINE_UNITS, ref_size) &&
-              read_short_string(env, info[1], hyp_units, TokenCodes::INLINE_UNITS, hyp_size) &&
-              !has_surrogates(ref_units, ref_size) && !has_surrogates(hyp_units, hyp_size) &&
-              score::short_levenshtein_distance(ref_units, ref_size, hyp_units, hyp_size, model, bound, distance))) {
-            distance = general_distance(env, info[0], info[1], model, bound);
-        }
-        return distance_value(env, distance);
-    }));
+    const std::size_t argc = info.Length();
+    if (argc < 2) {
+        throw TypeFailure("ref and hyp are required");
+    }
+    const CostModel model = argc >= 3 ? read_model(env, info[2]) : CostModel::LEVENSHTEIN;
+    const std::size_t bound = argc >= 4 ? read_max_distance(env, info[3]) : score::NO_MAX_DISTANCE;
+    std::size_t distance = 0;
+    // Short strings without surrogates: computed on their UTF-16 units
+    // as read, with no conversion.
+    char16_t ref_units[TokenCodes::INLINE_UNITS];
+    char16_t hyp_units[TokenCodes::INLINE_UNITS];
+    std::size_t ref_size = 0;
+    std::size_t hyp_size = 0;
+    if (!(read_short_string(env, info[0], ref_units, TokenCodes::INLINE_UNITS, ref_size) &&
+          read_short_string(env, info[1], hyp_units, TokenCodes::INLINE_UNITS, hyp_size) &&
+          !has_surrogates(ref_units, ref_size) && !has_surrogates(hyp_units, hyp_size) &&
+          score::short_levenshtein_distance(ref_units, ref_size, hyp_units, hyp_size, model, bound, distance))) {
+        distance = general_distance(env, info[0], info[1], model, bound);
+    }
+    return distance_value(env, distance);
 }
 
 // levenshteinDistanceOfIds(ids, refCount, hypCount, model, maxDistance): ids
 // an Int32Array whose first refCount elements are the ref's token ids and
 // the next hypCount the hyp's (non-negative; equal ids, equal tokens);
 // returns the distance as a number. The array is read where it is.
-Napi::Value levenshtein_distance_of_ids(const Napi::CallbackInfo& info) {
+napi_value levenshtein_distance_of_ids(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        if (info.Length() < 5) {
-            throw TypeFailure("five arguments are required");
-        }
-        const Int32Elements ids = int32_elements(env, info[0], "ids");
-        std::uint32_t ref_size = 0;
-        std::uint32_t hyp_size = 0;
-        check(env, napi_get_value_uint32(env, info[1], &ref_size));
-        check(env, napi_get_value_uint32(env, info[2], &hyp_size));
-        if (static_cast<std::size_t>(ref_size) + hyp_size > ids.size) {
-            throw RangeFailure("more ids than the array holds");
-        }
-        const std::int32_t* ref = ids.data;
-        const std::int32_t* hyp = ids.data + ref_size;
-        const CostModel model = read_model(env, info[3]);
-        const std::size_t bound = read_max_distance(env, info[4]);
-        // Nothing below runs JavaScript, so the array stays where it is;
-        // ids are non-negative, so their bits are the same as unsigned codes.
-        const std::size_t distance =
-            score::levenshtein_distance(reinterpret_cast<const std::uint32_t*>(ref), ref_size,
-                                        reinterpret_cast<const std::uint32_t*>(hyp), hyp_size, model, bound);
-        return distance_value(env, distance);
-    }));
+    if (info.Length() < 5) {
+        throw TypeFailure("five arguments are required");
+    }
+    const Int32Elements ids = int32_elements(env, info[0], "ids");
+    std::uint32_t ref_size = 0;
+    std::uint32_t hyp_size = 0;
+    check(env, napi_get_value_uint32(env, info[1], &ref_size));
+    check(env, napi_get_value_uint32(env, info[2], &hyp_size));
+    if (static_cast<std::size_t>(ref_size) + hyp_size > ids.size) {
+        throw RangeFailure("more ids than the array holds");
+    }
+    const std::int32_t* ref = ids.data;
+    const std::int32_t* hyp = ids.data + ref_size;
+    const CostModel model = read_model(env, info[3]);
+    const std::size_t bound = read_max_distance(env, info[4]);
+    // Nothing below runs JavaScript, so the array stays where it is;
+    // ids are non-negative, so their bits are the same as unsigned codes.
+    const std::size_t distance =
+        score::levenshtein_distance(reinterpret_cast<const std::uint32_t*>(ref), ref_size,
+                                    reinterpret_cast<const std::uint32_t*>(hyp), hyp_size, model, bound);
+    return distance_value(env, distance);
 }
 
 // levenshteinDistances(out, start, end, text, ends, model, maxDistance): for
@@ -168,32 +163,30 @@ Napi::Value levenshtein_distance_of_ids(const Napi::CallbackInfo& info) {
 // string's end (0 for the first) up to ends[2k], its hyp from there up to
 // ends[2k + 1]; its distance goes to out[p]. out and ends are Int32Arrays,
 // ends of at least twice end - start elements. Returns undefined.
-Napi::Value levenshtein_distances(const Napi::CallbackInfo& info) {
+napi_value levenshtein_distances(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        if (info.Length() < 7) {
-            throw TypeFailure("seven arguments are required");
-        }
-        const Int32Elements out = int32_elements(env, info[0], "out");
-        std::uint32_t start = 0;
-        std::uint32_t end = 0;
-        check(env, napi_get_value_uint32(env, info[1], &start));
-        check(env, napi_get_value_uint32(env, info[2], &end));
-        const StringUnits text(env, info[3], score::NarrowPairLanes::MAX_TEXT);
-        const Int32Elements ends = int32_elements(env, info[4], "ends");
-        const CostModel model = read_model(env, info[5]);
-        const std::size_t bound = read_max_distance(env, info[6]);
-        if (start > end || end > out.size || ends.size / 2 < end - start) {
-            throw RangeFailure("pair counts do not agree");
-        }
-        // Nothing below runs JavaScript, so the arrays stay where they are.
-        std::vector<std::size_t> distances(end - start);
-        score::joined_text_distances(text.data(), text.size(), ends.data, end - start, model, bound, distances.data());
-        for (std::size_t p = start; p < end; ++p) {
-            out.data[p] = int32_result(distances[p - start]);
-        }
-        return nullptr;
-    }));
+    if (info.Length() < 7) {
+        throw TypeFailure("seven arguments are required");
+    }
+    const Int32Elements out = int32_elements(env, info[0], "out");
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    check(env, napi_get_value_uint32(env, info[1], &start));
+    check(env, napi_get_value_uint32(env, info[2], &end));
+    const StringUnits text(env, info[3], score::NarrowPairLanes::MAX_TEXT);
+    const Int32Elements ends = int32_elements(env, info[4], "ends");
+    const CostModel model = read_model(env, info[5]);
+    const std::size_t bound = read_max_distance(env, info[6]);
+    if (start > end || end > out.size || ends.size / 2 < end - start) {
+        throw RangeFailure("pair counts do not agree");
+    }
+    // Nothing below runs JavaScript, so the arrays stay where they are.
+    std::vector<std::size_t> distances(end - start);
+    score::joined_text_distances(text.data(), text.size(), ends.data, end - start, model, bound, distances.data());
+    for (std::size_t p = start; p < end; ++p) {
+        out.data[p] = int32_result(distances[p - start]);
+    }
+    return nullptr;
 }
 
 }  // namespace sorvik::binding::tools

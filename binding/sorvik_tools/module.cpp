@@ -16,10 +16,11 @@ using edge::guarded_call;
 
 namespace {
 
-using EntryPoint = Napi::Value (*)(const Napi::CallbackInfo&);
+using EntryPoint = napi_value (*)(const Napi::CallbackInfo&);
 
-// The Node-API callback of `entry`: reading the call's arguments, which the
-// host may refuse, runs behind the edge too.
+// The Node-API callback of `entry`: the entry point and the reading of the
+// call's arguments (which the host may refuse) run behind the failure edge,
+// so that whatever they throw reaches the caller as a JavaScript exception.
 template <EntryPoint entry>
 napi_value callback(napi_env env, napi_callback_info info) noexcept {
     return guarded_call(env, [&]() -> napi_value { return entry(Napi::CallbackInfo(env, info)); });

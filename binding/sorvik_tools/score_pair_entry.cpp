@@ -21,7 +21,6 @@
 
 namespace sorvik::binding::tools {
 
-using edge::guarded_call;
 using edge::TypeFailure;
 
 namespace {
@@ -55,8 +54,8 @@ napi_value score_pair(Napi::Env env, Int32Elements ref_words, Int32Elements hyp_
                       Int32Elements hyp_characters, double* counts, bool alignment) {
     const score::EditScript words =
         score::align_tokens(ref_words.data, ref_words.size, hyp_words.data, hyp_words.size, alignment);
-    const score::EditScript characters = score::align_tokens(ref_characters.data, ref_characters.size,
-                                                             hyp_characters.data, hyp_characters.size, false);
+    const score::EditScript characters =
+        score::align_tokens(ref_characters.data, ref_characters.size, hyp_characters.data, hyp_characters.size, false);
     write_counts(counts, words.counts, ref_words.size, hyp_words.size);
     write_counts(counts + 6, characters.counts, ref_characters.size, hyp_characters.size);
     if (!alignment) return env.Undefined();
@@ -68,33 +67,28 @@ napi_value score_pair(Napi::Env env, Int32Elements ref_words, Int32Elements hyp_
 
 }  // namespace
 
-Napi::Value score_texts(const Napi::CallbackInfo& info) {
-    const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        const std::string ref = utf8_string(info[0], "ref");
-        const std::string hyp = utf8_string(info[1], "hyp");
-        double* counts = counts_of(info[2]);
-        const bool alignment = flag_of(info[3]);
-        score::WordIds ids;
-        score::TextTokens r = score::text_tokens(ref, ids);
-        score::TextTokens h = score::text_tokens(hyp, ids);
-        return score_pair(info.Env(), {r.words.data(), r.words.size()}, {h.words.data(), h.words.size()},
-                          {r.characters.data(), r.characters.size()}, {h.characters.data(), h.characters.size()},
-                          counts, alignment);
-    }));
+napi_value score_texts(const Napi::CallbackInfo& info) {
+    const std::string ref = utf8_string(info[0], "ref");
+    const std::string hyp = utf8_string(info[1], "hyp");
+    double* counts = counts_of(info[2]);
+    const bool alignment = flag_of(info[3]);
+    score::WordIds ids;
+    score::TextTokens r = score::text_tokens(ref, ids);
+    score::TextTokens h = score::text_tokens(hyp, ids);
+    return score_pair(info.Env(), {r.words.data(), r.words.size()}, {h.words.data(), h.words.size()},
+                      {r.characters.data(), r.characters.size()}, {h.characters.data(), h.characters.size()}, counts,
+                      alignment);
 }
 
-Napi::Value score_token_ids(const Napi::CallbackInfo& info) {
+napi_value score_token_ids(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        const Int32Elements ref_words = int32_elements(env, info[0], "refWords");
-        const Int32Elements hyp_words = int32_elements(env, info[1], "hypWords");
-        const Int32Elements ref_characters = int32_elements(env, info[2], "refCharacters");
-        const Int32Elements hyp_characters = int32_elements(env, info[3], "hypCharacters");
-        double* counts = counts_of(info[4]);
-        const bool alignment = flag_of(info[5]);
-        return score_pair(info.Env(), ref_words, hyp_words, ref_characters, hyp_characters, counts, alignment);
-    }));
+    const Int32Elements ref_words = int32_elements(env, info[0], "refWords");
+    const Int32Elements hyp_words = int32_elements(env, info[1], "hypWords");
+    const Int32Elements ref_characters = int32_elements(env, info[2], "refCharacters");
+    const Int32Elements hyp_characters = int32_elements(env, info[3], "hypCharacters");
+    double* counts = counts_of(info[4]);
+    const bool alignment = flag_of(info[5]);
+    return score_pair(info.Env(), ref_words, hyp_words, ref_characters, hyp_characters, counts, alignment);
 }
 
 }  // namespace sorvik::binding::tools
