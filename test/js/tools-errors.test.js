@@ -5,6 +5,8 @@
 // what the call accepts a RangeError, each with a message that names the
 // argument, and the binary keeps working after every one.
 
+const fs = require('node:fs');
+const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
@@ -63,4 +65,30 @@ test('a wrong type is a TypeError, a wrong value a RangeError, in every entry po
   // Every refusal left the binary as it was.
   assert.equal(tools.levenshteinDistance('kitten', 'sitting'), 3);
   assert.deepEqual(Array.from(tools.alignDelimited(input, 100)), [2, 2, 0]);
+});
+
+const dist = path.join(__dirname, '..', '..', 'web', 'dist');
+const webBuilt = ['sorvik_web.wasm', 'engine.mjs'].every((file) => fs.existsSync(path.join(dist, file)));
+
+test('the WebAssembly engine refuses the values its cores refuse with the same error', { skip: webBuilt ? false : 'no web build' }, async () => {
+  const { default: engine } = await import(path.join(dist, 'engine.mjs'));
+  engine.attach(await engine.instantiate(fs.readFileSync(path.join(dist, 'sorvik_web.wasm'))));
+  const outcome = (call) => {
+    try {
+      return `returned ${call()}`;
+    } catch (error) {
+      return `${Object.getPrototypeOf(error).constructor.name}: ${error.message}`;
+    }
+  };
+  const calls = [
+    (api) => api.levenshteinDistance('a', 'b', 2, -1),
+    (api) => api.levenshteinDistance('a', 'b', 0, 1.5),
+    (api) => api.levenshteinDistance('a', 'b', 0, 2 ** 31),
+    (api) => api.levenshteinDistance('ab', 'ba', 1, -1),
+  ];
+  for (const call of calls) {
+    const native = outcome(() => call(tools));
+    assert.equal(outcome(() => call(engine.tools)), native);
+  }
+  assert.match(outcome(() => calls[0](engine.tools)), /^RangeError: cost model must be 0/);
 });
