@@ -52,10 +52,11 @@ public:
 // when it gives none.
 void check(napi_env env, napi_status status);
 
-// The value a Node-API getter writes through its last parameter, checked:
+// The value a Node-API call writes through its last parameter (a getter's,
+// or a maker's such as napi_create_double), checked:
 // checked_get<napi_value>(env, napi_get_element, array, index) is
 // napi_get_element(env, array, index, &result) followed by check(). The one
-// way both binaries read a single value from the host.
+// way both binaries take a single value from the host.
 template <typename Result, typename Getter, typename... Args>
 Result checked_get(napi_env env, Getter getter, Args... args) {
     Result result{};

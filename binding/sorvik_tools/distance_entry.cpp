@@ -22,6 +22,7 @@
 namespace sorvik::binding::tools {
 
 using edge::check;
+using edge::checked_get;
 using edge::RangeFailure;
 using edge::TypeFailure;
 
@@ -29,8 +30,7 @@ namespace {
 
 // The cost model by number, as the package passes it: 0 Levenshtein, 1 sorvik.
 CostModel read_model(napi_env env, napi_value value) {
-    std::int32_t code = 0;
-    check(env, napi_get_value_int32(env, value, &code));
+    const std::int32_t code = checked_get<std::int32_t>(env, napi_get_value_int32, value);
     if (code != 0 && code != 1) {
         throw RangeFailure("cost model must be 0 (levenshtein) or 1 (sorvik)");
     }
@@ -39,8 +39,7 @@ CostModel read_model(napi_env env, napi_value value) {
 
 // A bound from 0 to INT32_MAX - 1, or a negative number for none.
 std::size_t read_max_distance(napi_env env, napi_value value) {
-    double bound = 0;
-    check(env, napi_get_value_double(env, value, &bound));
+    const double bound = checked_get<double>(env, napi_get_value_double, value);
     if (bound < 0) {
         return score::NO_MAX_DISTANCE;
     }
@@ -59,13 +58,10 @@ std::int32_t int32_result(std::size_t distance) {
 
 // A distance as a JavaScript number.
 napi_value distance_value(napi_env env, std::size_t distance) {
-    napi_value result = nullptr;
     if (distance <= UINT32_MAX) {
-        check(env, napi_create_uint32(env, static_cast<std::uint32_t>(distance), &result));
-    } else {
-        check(env, napi_create_double(env, static_cast<double>(distance), &result));
+        return checked_get<napi_value>(env, napi_create_uint32, static_cast<std::uint32_t>(distance));
     }
-    return result;
+    return checked_get<napi_value>(env, napi_create_double, static_cast<double>(distance));
 }
 
 // The UTF-16 units of a string argument, and `padding` zero units after them
@@ -139,10 +135,8 @@ napi_value levenshtein_distance_of_ids(const Napi::CallbackInfo& info) {
         throw TypeFailure("five arguments are required");
     }
     const Int32Elements ids = int32_elements(env, info[0], "ids");
-    std::uint32_t ref_size = 0;
-    std::uint32_t hyp_size = 0;
-    check(env, napi_get_value_uint32(env, info[1], &ref_size));
-    check(env, napi_get_value_uint32(env, info[2], &hyp_size));
+    const std::uint32_t ref_size = checked_get<std::uint32_t>(env, napi_get_value_uint32, info[1]);
+    const std::uint32_t hyp_size = checked_get<std::uint32_t>(env, napi_get_value_uint32, info[2]);
     if (static_cast<std::size_t>(ref_size) + hyp_size > ids.size) {
         throw RangeFailure("more ids than the array holds");
     }
@@ -169,10 +163,8 @@ napi_value levenshtein_distances(const Napi::CallbackInfo& info) {
         throw TypeFailure("seven arguments are required");
     }
     const Int32Elements out = int32_elements(env, info[0], "out");
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    check(env, napi_get_value_uint32(env, info[1], &start));
-    check(env, napi_get_value_uint32(env, info[2], &end));
+    const std::uint32_t start = checked_get<std::uint32_t>(env, napi_get_value_uint32, info[1]);
+    const std::uint32_t end = checked_get<std::uint32_t>(env, napi_get_value_uint32, info[2]);
     const StringUnits text(env, info[3], score::NarrowPairLanes::MAX_TEXT);
     const Int32Elements ends = int32_elements(env, info[4], "ends");
     const CostModel model = read_model(env, info[5]);

@@ -9,6 +9,7 @@
 namespace sorvik::binding::tools {
 
 using edge::check;
+using edge::checked_get;
 using edge::TypeFailure;
 
 namespace {
@@ -97,8 +98,7 @@ void TokenCodeReader::read(napi_env env, napi_value value, const char* name, Tok
     std::vector<std::uint32_t> codes;
     codes.reserve(length);
     for (std::uint32_t i = 0; i < length; ++i) {
-        napi_value element = nullptr;
-        check(env, napi_get_element(env, value, i, &element));
+        const napi_value element = checked_get<napi_value>(env, napi_get_element, value, i);
         std::size_t size = 0;
         const char16_t* units = read_units(env, element, size);
         codes.push_back(element_code(units, size));

@@ -10,11 +10,11 @@
 namespace sorvik::binding::tools {
 
 using edge::check;
+using edge::checked_get;
 using edge::TypeFailure;
 
 Int32Elements int32_elements(napi_env env, napi_value value, const char* name) {
-    bool typed = false;
-    check(env, napi_is_typedarray(env, value, &typed));
+    const bool typed = checked_get<bool>(env, napi_is_typedarray, value);
     napi_typedarray_type type = napi_uint8_array;
     Int32Elements elements;
     void* data = nullptr;
