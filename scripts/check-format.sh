@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every C++ file of the repository is laid out as .clang-format
-# says (the C++ counterpart of ESLint in `npm run lint`); prints the files
-# that are not, and fails. With --fix it rewrites them in place instead.
+# says and names the project's headers relative to the repository root
+# (`#include "score/levenshtein_distance.hpp"`, not "levenshtein_distance.hpp"
+# beside it); the C++ counterpart of ESLint in `npm run lint`. Prints the
+# files that are not, and fails. With --fix it rewrites them in place instead.
 #
 #   scripts/check-format.sh          check every .cpp, .hpp and .h file
 #   scripts/check-format.sh --fix    reformat them all
@@ -38,7 +40,29 @@ else
     \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path 'test/fuzz/corpus/*' -print0 2>/dev/null)
 fi
 
+# The quoted includes of `file` that name a header beside it rather than from
+# the root, one a line. Headers found nowhere (generated at build time) are
+# left alone.
+beside_includes() {
+  local file="$1" dir name
+  dir="$(dirname "$file")"
+  sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" | while IFS= read -r name; do
+    if [ ! -f "$name" ] && [ -f "$dir/$name" ]; then
+      echo "$name"
+    fi
+  done
+}
+
 if [ "$fix" -eq 1 ]; then
+  for file in "${files[@]}"; do
+    dir="$(dirname "$file")"
+    while IFS= read -r name; do
+      [ -n "$name" ] || continue
+      # The path from the root: the folder's, with any ../ resolved.
+      rooted="$(realpath --relative-to=. "$dir/$name")"
+      sed -i "s|#include \"$name\"|#include \"$rooted\"|" "$file"
+    done < <(beside_includes "$file")
+  done
   printf '%s\0' "${files[@]}" | xargs -0 "$clang_format" -i --style=file
   echo "check-format: reformatted ${#files[@]} files"
   exit 0
@@ -46,14 +70,14 @@ fi
 
 unformatted=()
 for file in "${files[@]}"; do
-  if ! "$clang_format" --dry-run --Werror --style=file "$file" >/dev/null 2>&1; then
+  if ! "$clang_format" --dry-run --Werror --style=file "$file" >/dev/null 2>&1 || [ -n "$(beside_includes "$file")" ]; then
     unformatted+=("$file")
   fi
 done
 if [ "${#unformatted[@]}" -gt 0 ]; then
-  echo "check-format: ${#unformatted[@]} of ${#files[@]} C++ files differ from .clang-format:" >&2
+  echo "check-format: ${#unformatted[@]} of ${#files[@]} C++ files differ from .clang-format or include a header by its folder's path:" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
   echo "check-format: 'scripts/check-format.sh --fix' reformats them; 'clang-format --dry-run FILE' shows how" >&2
   exit 1
 fi
-echo "check-format: ${#files[@]} C++ files as .clang-format lays them out"
+echo "check-format: ${#files[@]} C++ files as .clang-format lays them out, every include from the root"
