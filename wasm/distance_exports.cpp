@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 #include "score/joined_text_distances.hpp"
@@ -21,7 +20,7 @@ namespace {
 // The cost model by number, as the package passes it: 0 Levenshtein, 1 sorvik.
 CostModel model_of(int code) {
     if (code != 0 && code != 1) {
-        throw std::range_error("cost model must be 0 (levenshtein) or 1 (sorvik)");
+        throw WebFailure(FailureKind::RANGE_ERROR, "cost model must be 0 (levenshtein) or 1 (sorvik)");
     }
     return code == 0 ? CostModel::LEVENSHTEIN : CostModel::SORVIK;
 }
@@ -30,7 +29,7 @@ CostModel model_of(int code) {
 std::size_t max_distance_of(double bound) {
     if (bound < 0) return score::NO_MAX_DISTANCE;
     if (!(bound < std::numeric_limits<std::int32_t>::max()) || bound != std::floor(bound)) {
-        throw std::range_error("maxDistance must be a whole number below 2147483647");
+        throw WebFailure(FailureKind::RANGE_ERROR, "maxDistance must be a whole number below 2147483647");
     }
     return static_cast<std::size_t>(bound);
 }
@@ -65,7 +64,7 @@ int sorvik_levenshtein_distances(const char16_t* text, std::size_t size, const s
         std::vector<std::int32_t> out(count);
         for (std::size_t p = 0; p < count; ++p) {
             if (distances[p] > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-                throw std::range_error("distance does not fit in a 32-bit integer");
+                throw WebFailure(FailureKind::RANGE_ERROR, "distance does not fit in a 32-bit integer");
             }
             out[p] = static_cast<std::int32_t>(distances[p]);
         }

@@ -20,7 +20,9 @@ namespace sorvik::web {
 
 namespace {
 
-std::u32string text_of(const std::uint32_t* codes, std::size_t size) { return std::u32string(codes, codes + size); }
+std::u32string text_of(const std::uint32_t* codes, std::size_t size) {
+    return std::u32string(codes, codes + size);
+}
 
 prepare::DelimitedText delimited_of(const std::uint32_t* codes, std::size_t size, const std::int32_t* types,
                                     std::size_t type_count, const std::int32_t* map, std::size_t map_count) {

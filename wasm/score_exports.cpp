@@ -19,9 +19,9 @@ namespace sorvik::web {
 namespace {
 
 void add_counts(std::vector<double>& out, const score::EditCounts& c, std::size_t m, std::size_t n) {
-    out.insert(out.end(), {static_cast<double>(c.hits), static_cast<double>(c.substitutions),
-                           static_cast<double>(c.deletions), static_cast<double>(c.insertions),
-                           static_cast<double>(m), static_cast<double>(n)});
+    out.insert(out.end(),
+               {static_cast<double>(c.hits), static_cast<double>(c.substitutions), static_cast<double>(c.deletions),
+                static_cast<double>(c.insertions), static_cast<double>(m), static_cast<double>(n)});
 }
 
 void score_pair(const std::int32_t* ref_words, std::size_t ref_word_count, const std::int32_t* hyp_words,

@@ -5,7 +5,7 @@
 
 #include <napi.h>
 
-namespace sorvik::binding {
+namespace sorvik::binding::edge {
 
 namespace {
 
@@ -17,8 +17,8 @@ bool exception_pending(napi_env env) noexcept {
 }
 
 bool is_type_error_status(napi_status status) noexcept {
-    return status == napi_object_expected || status == napi_string_expected ||
-           status == napi_number_expected || status == napi_boolean_expected;
+    return status == napi_object_expected || status == napi_string_expected || status == napi_number_expected ||
+           status == napi_boolean_expected;
 }
 
 enum class ErrorKind { ERROR, TYPE_ERROR, RANGE_ERROR };
@@ -34,15 +34,9 @@ void throw_new(napi_env env, const char* text, ErrorKind kind) noexcept {
     }
     napi_status made = napi_ok;
     switch (kind) {
-        case ErrorKind::TYPE_ERROR:
-            made = napi_create_type_error(env, nullptr, message, &error);
-            break;
-        case ErrorKind::RANGE_ERROR:
-            made = napi_create_range_error(env, nullptr, message, &error);
-            break;
-        case ErrorKind::ERROR:
-            made = napi_create_error(env, nullptr, message, &error);
-            break;
+        case ErrorKind::TYPE_ERROR: made = napi_create_type_error(env, nullptr, message, &error); break;
+        case ErrorKind::RANGE_ERROR: made = napi_create_range_error(env, nullptr, message, &error); break;
+        case ErrorKind::ERROR: made = napi_create_error(env, nullptr, message, &error); break;
     }
     if (made == napi_ok) {
         napi_throw(env, error);
@@ -76,6 +70,8 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
         // Already pending: it reaches the caller unchanged.
     } catch (const NodeApiFailure& f) {
         throw_new(env, f.what(), is_type_error_status(f.status()) ? ErrorKind::TYPE_ERROR : ErrorKind::ERROR);
+    } catch (const TypeFailure& f) {
+        throw_new(env, f.what(), ErrorKind::TYPE_ERROR);
     } catch (const RangeFailure& f) {
         throw_new(env, f.what(), ErrorKind::RANGE_ERROR);
     } catch (const Napi::Error& e) {
@@ -85,8 +81,7 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
         if (!exception_pending(env)) {
             try {
                 napi_throw(env, e.Value());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } catch (const std::exception& e) {
         throw_new(env, e.what(), ErrorKind::ERROR);
@@ -95,4 +90,4 @@ void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept {
     }
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::edge

@@ -9,15 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-namespace sorvik::binding {
+namespace sorvik::binding::edge {
 
 // A Node-API call that failed while no JavaScript exception was pending. It
 // carries the failed call's status and the host's message for it, so that the
 // edge can make the matching JavaScript error.
 class NodeApiFailure : public std::runtime_error {
 public:
-    NodeApiFailure(napi_status status, const std::string& message)
-        : std::runtime_error(message), status_(status) {}
+    NodeApiFailure(napi_status status, const std::string& message) : std::runtime_error(message), status_(status) {}
     napi_status status() const noexcept { return status_; }
 
 private:
@@ -32,9 +31,17 @@ public:
     const char* what() const noexcept override { return "JavaScript exception pending"; }
 };
 
-// A request the module refuses because its result could not be made (a
-// matrix row longer than an array the host keeps dense); it reaches the
-// caller as a RangeError with this message.
+// An argument of the wrong type (a string where an Int32Array belongs); it
+// reaches the caller as a TypeError with this message.
+class TypeFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An argument of the right type but a value outside what the call accepts,
+// or a request whose result could not be made (a matrix row longer than an
+// array the host keeps dense); it reaches the caller as a RangeError with
+// this message.
 class RangeFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -45,12 +52,25 @@ public:
 // when it gives none.
 void check(napi_env env, napi_status status);
 
+// The value a Node-API call writes through its last parameter (a getter's,
+// or a maker's such as napi_create_double), checked:
+// checked_get<napi_value>(env, napi_get_element, array, index) is
+// napi_get_element(env, array, index, &result) followed by check(). The one
+// way both binaries take a single value from the host.
+template <typename Result, typename Getter, typename... Args>
+Result checked_get(napi_env env, Getter getter, Args... args) {
+    Result result{};
+    check(env, getter(env, args..., &result));
+    return result;
+}
+
 // Makes the JavaScript exception for a failure that ended a call:
 // a pending exception is left as it is; a failed Node-API call becomes a
 // TypeError for the "... expected" statuses and an Error otherwise, with the
-// host's message; a RangeFailure becomes a RangeError; any other native failure (a std::exception, node-addon-api's
-// Napi::Error for the tools binary) becomes an Error with its message, or the
-// error it carries. Never throws: when the environment refuses even this (a
+// host's message; a TypeFailure becomes a TypeError and a RangeFailure a
+// RangeError; node-addon-api's Napi::Error (the tools binary) is thrown as
+// the error it carries; any other native failure becomes an Error with its
+// message. Never throws: when the environment refuses even this (a
 // worker being terminated), the call just ends.
 void throw_as_javascript(napi_env env, std::exception_ptr failure) noexcept;
 
@@ -67,4 +87,4 @@ napi_value guarded_call(napi_env env, Body&& body) noexcept {
     }
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::edge

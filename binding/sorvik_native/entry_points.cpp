@@ -11,7 +11,10 @@
 #include "binding/sorvik_native/result_judge.hpp"
 #include "binding/sorvik_native/to_js.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::guarded_call;
 
 namespace {
 
@@ -93,8 +96,7 @@ napi_value sorvik_beam_search(napi_env env, napi_callback_info info) {
     return guarded_call(env, [&]() -> napi_value {
         const Arguments<2> arguments(env, info);
         EnvironmentData& data = *static_cast<EnvironmentData*>(arguments.data);
-        const std::int32_t beam_size =
-            arguments.count >= 2 ? int32_value(env, arguments.values[1]) : DEFAULT_BEAM_SIZE;
+        const std::int32_t beam_size = arguments.count >= 2 ? int32_value(env, arguments.values[1]) : DEFAULT_BEAM_SIZE;
         AlignmentInput input;
         {
             const ScratchBuffer scratch(env, data);
@@ -104,4 +106,4 @@ napi_value sorvik_beam_search(napi_env env, napi_callback_info info) {
     });
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

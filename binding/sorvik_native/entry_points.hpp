@@ -4,7 +4,7 @@
 
 #include <node_api.h>
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 // computeLevenshteinDistanceMatrix(ref, hyp[, backtrace])
 napi_value compute_levenshtein_distance_matrix(napi_env env, napi_callback_info info);
@@ -15,4 +15,4 @@ napi_value compute_sorvik_distance_matrix(napi_env env, napi_callback_info info)
 // sorvikBeamSearch(input[, beamSize])
 napi_value sorvik_beam_search(napi_env env, napi_callback_info info);
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "embedded_scripts.hpp"
+#include "binding/sorvik_native/embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::checked_get;
 
 namespace {
 
@@ -83,27 +86,24 @@ napi_value run_own_script(napi_env env, std::string_view source) {
 
 // Runs the helper script that `which` comes from and returns what its
 // factory returns. Every script is a function expression taking the shared
-// constants (embedded_scripts.hpp) as an object; the row builder takes the
-// row makers of row_literals.js and the matrix makers of matrix_literals.js
-// besides.
+// constants (binding/sorvik_native/embedded_scripts.hpp, generated at build
+// time) as an object; the row builder takes the row makers of
+// row_literals.js and the matrix makers of matrix_literals.js besides.
 napi_value compile(napi_env env, Helper which) {
     auto made = [&](std::string_view source) {
         const napi_value shared = run_own_script(env, SHARED_CONSTANTS_JS);
         return call_function(env, run_own_script(env, source), 1, &shared);
     };
     switch (which) {
-        case Helper::TOKEN_READER:
-            return made(TOKEN_READER_JS);
+        case Helper::TOKEN_READER: return made(TOKEN_READER_JS);
         case Helper::ROW_BUILDER: {
             const napi_value arguments[] = {run_own_script(env, SHARED_CONSTANTS_JS),
                                             call_function(env, run_own_script(env, ROW_LITERALS_JS), 0, nullptr),
                                             call_function(env, run_own_script(env, MATRIX_LITERALS_JS), 0, nullptr)};
             return call_function(env, run_own_script(env, ROW_BUILDER_JS), 3, arguments);
         }
-        case Helper::BEAM_INPUT_READER:
-            return made(BEAM_INPUT_READER_JS);
-        case Helper::COUNT:
-            break;
+        case Helper::BEAM_INPUT_READER: return made(BEAM_INPUT_READER_JS);
+        case Helper::COUNT: break;
     }
     throw std::logic_error("no such helper");
 }
@@ -138,8 +138,7 @@ napi_value helper(napi_env env, EnvironmentData& data, Helper which) {
     const auto slot = static_cast<std::size_t>(which);
     napi_ref& ref = data.helpers[slot];
     if (ref != nullptr) {
-        napi_value value = nullptr;
-        check(env, napi_get_reference_value(env, ref, &value));
+        const napi_value value = reference_value(env, ref);
         if (value != nullptr) {
             if (data.helpers_weak[slot]) {
                 check(env, napi_reference_ref(env, ref, nullptr));
@@ -163,27 +162,15 @@ napi_value referenced(napi_env env, napi_ref& ref, napi_value (*make)(napi_env))
     if (ref == nullptr) {
         check(env, napi_create_reference(env, make(env), 1, &ref));
     }
-    napi_value value = nullptr;
-    check(env, napi_get_reference_value(env, ref, &value));
-    return value;
-}
-
-napi_value prototype_of(napi_env env, napi_value value) {
-    napi_value result = nullptr;
-    check(env, napi_get_prototype(env, value, &result));
-    return result;
+    return reference_value(env, ref);
 }
 
 napi_value made_array_prototype(napi_env env) {
-    napi_value array = nullptr;
-    check(env, napi_create_array(env, &array));
-    return prototype_of(env, array);
+    return prototype_of(env, checked_get<napi_value>(env, napi_create_array));
 }
 
 napi_value made_object_prototype(napi_env env) {
-    napi_value object = nullptr;
-    check(env, napi_create_object(env, &object));
-    return prototype_of(env, object);
+    return prototype_of(env, checked_get<napi_value>(env, napi_create_object));
 }
 
 }  // namespace
@@ -210,7 +197,7 @@ ScratchBuffer::ScratchBuffer(napi_env env, EnvironmentData& data) {
         return;
     }
     if (data.scratch != nullptr) {
-        check(env, napi_get_reference_value(env, data.scratch, &array_));
+        array_ = reference_value(env, data.scratch);
     }
     if (array_ == nullptr) {
         // Never made, or collected since: the reference is weak, so that a
@@ -250,4 +237,4 @@ TokenIdsLease::~TokenIdsLease() {
     }
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -20,7 +20,7 @@
 
 #include "matrix/token_ids.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 // The helpers of binding/sorvik_native/js/, each a factory run once and the function it
 // returns kept.
@@ -120,4 +120,4 @@ private:
     TokenIds tokens_;
 };
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

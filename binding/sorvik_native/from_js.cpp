@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "beam/utf8_to_code_points.hpp"
-#include "matrix/utf16_token_ids.hpp"
-#include "embedded_scripts.hpp"
+#include "binding/sorvik_native/embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
+#include "matrix/utf16_token_ids.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
 
 // The token reader's own ids must be those native code gives.
 static_assert(TOKEN_FIRST_INTERNED_ID == static_cast<std::int32_t>(FIRST_INTERNED_ID));
@@ -205,8 +207,8 @@ constexpr std::uint32_t MAX_RESERVED_PAIRS = 1u << 16;
 // Reads the numbers of `array` (an array, see beam_input_reader.js) batch by
 // batch through `scratch`, handing each batch to `take(numbers, count)`.
 template <typename Take>
-void read_numbers(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, napi_value array,
-                  bool pairs, Take&& take) {
+void read_numbers(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, napi_value array, bool pairs,
+                  Take&& take) {
     const napi_value reader = helper(env, data, Helper::BEAM_INPUT_READER);
     std::int32_t* const cells = scratch.cells();
     cells[NUMBERS_NEXT_INDEX] = 0;
@@ -307,4 +309,4 @@ AlignmentInput read_alignment_input(napi_env env, napi_value input, EnvironmentD
     return in;
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

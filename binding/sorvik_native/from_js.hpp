@@ -7,11 +7,11 @@
 #include <node_api.h>
 
 #include "beam/alignment_input.hpp"
-#include "matrix/token_ids.hpp"
 #include "binding/sorvik_native/environment.hpp"
 #include "binding/sorvik_native/result_judge.hpp"
+#include "matrix/token_ids.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 // The ids of the tokens of `ref` and then of `hyp` (see TokenInterner). A
 // string gives one token per code point (split as split_code_points splits
@@ -40,4 +40,4 @@ void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentDat
 AlignmentInput read_alignment_input(napi_env env, napi_value input, EnvironmentData& data,
                                     const ScratchBuffer& scratch);
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

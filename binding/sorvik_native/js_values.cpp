@@ -5,7 +5,10 @@
 #include <limits>
 #include <new>
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::checked_get;
 
 std::string utf8_text(napi_env env, napi_value value) {
     std::size_t length = 0;
@@ -18,51 +21,43 @@ std::string utf8_text(napi_env env, napi_value value) {
 }
 
 std::uint32_t array_length(napi_env env, napi_value value) {
-    std::uint32_t length = 0;
-    check(env, napi_get_array_length(env, value, &length));
-    return length;
+    return checked_get<std::uint32_t>(env, napi_get_array_length, value);
 }
 
 napi_value element(napi_env env, napi_value object, std::uint32_t index) {
-    napi_value result = nullptr;
-    check(env, napi_get_element(env, object, index, &result));
-    return result;
+    return checked_get<napi_value>(env, napi_get_element, object, index);
 }
 
 napi_value named_property(napi_env env, napi_value object, const char* name) {
-    napi_value result = nullptr;
-    check(env, napi_get_named_property(env, object, name, &result));
-    return result;
+    return checked_get<napi_value>(env, napi_get_named_property, object, name);
 }
 
 std::int32_t int32_value(napi_env env, napi_value value) {
-    std::int32_t result = 0;
-    check(env, napi_get_value_int32(env, value, &result));
-    return result;
+    return checked_get<std::int32_t>(env, napi_get_value_int32, value);
 }
 
 bool bool_value(napi_env env, napi_value value) {
-    bool result = false;
-    check(env, napi_get_value_bool(env, value, &result));
-    return result;
+    return checked_get<bool>(env, napi_get_value_bool, value);
 }
 
 napi_value undefined_value(napi_env env) {
-    napi_value result = nullptr;
-    check(env, napi_get_undefined(env, &result));
-    return result;
+    return checked_get<napi_value>(env, napi_get_undefined);
 }
 
 napi_value number_value(napi_env env, double value) {
-    napi_value result = nullptr;
-    check(env, napi_create_double(env, value, &result));
-    return result;
+    return checked_get<napi_value>(env, napi_create_double, value);
+}
+
+napi_value prototype_of(napi_env env, napi_value value) {
+    return checked_get<napi_value>(env, napi_get_prototype, value);
+}
+
+napi_value reference_value(napi_env env, napi_ref ref) {
+    return checked_get<napi_value>(env, napi_get_reference_value, ref);
 }
 
 napi_value call_function(napi_env env, napi_value function, std::size_t argc, const napi_value* argv) {
-    napi_value result = nullptr;
-    check(env, napi_call_function(env, undefined_value(env), function, argc, argv, &result));
-    return result;
+    return checked_get<napi_value>(env, napi_call_function, undefined_value(env), function, argc, argv);
 }
 
 namespace {
@@ -100,4 +95,4 @@ HandleScope::~HandleScope() {
     napi_close_handle_scope(env_, scope_);
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

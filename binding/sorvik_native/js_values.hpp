@@ -1,5 +1,6 @@
 // Checked forms of the Node-API calls the conversions make, each constant
-// cost unless said otherwise; every one throws through check() on failure.
+// cost unless said otherwise; every one throws through check() on failure,
+// the getters by way of edge::checked_get.
 #pragma once
 
 #include <node_api.h>
@@ -10,7 +11,7 @@
 
 #include "binding/edge/call_guard.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 // The UTF-8 text of a string value: the length is asked first, then the text
 // is read into a buffer of that length plus the terminator. Linear in it.
@@ -23,6 +24,9 @@ std::int32_t int32_value(napi_env env, napi_value value);
 bool bool_value(napi_env env, napi_value value);
 napi_value undefined_value(napi_env env);
 napi_value number_value(napi_env env, double value);
+napi_value prototype_of(napi_env env, napi_value value);
+// The value a reference holds, or nullptr once a weak one's value is collected.
+napi_value reference_value(napi_env env, napi_ref ref);
 
 // Calls `function` with undefined as receiver.
 napi_value call_function(napi_env env, napi_value function, std::size_t argc, const napi_value* argv);
@@ -48,4 +52,4 @@ private:
     napi_handle_scope scope_ = nullptr;
 };
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -8,7 +8,10 @@
 #include "binding/sorvik_native/entry_points.hpp"
 #include "binding/sorvik_native/environment.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::guarded_call;
 
 namespace {
 
@@ -40,6 +43,6 @@ napi_value init_module(napi_env env, napi_value exports) {
 
 }  // namespace
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native
 
-NAPI_MODULE(sorvik_native, sorvik::binding::init_module)
+NAPI_MODULE(sorvik_native, sorvik::binding::native::init_module)

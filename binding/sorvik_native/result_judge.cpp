@@ -3,7 +3,9 @@
 
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
 
 namespace {
 
@@ -75,4 +77,4 @@ void ResultJudge::call(std::size_t ref_tokens, std::size_t hyp_tokens, std::size
     call_function(env_, judge_, 4, arguments);
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 class ResultJudge {
 public:
@@ -47,4 +47,4 @@ private:
     std::size_t planes_;
 };
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

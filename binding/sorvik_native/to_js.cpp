@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "embedded_scripts.hpp"
+#include "binding/sorvik_native/embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
+
+using edge::check;
+using edge::RangeFailure;
 
 namespace {
 
@@ -56,9 +59,9 @@ public:
                     check(env_, napi_create_array_with_length(env_, cols, &arguments[3 + r]));
                 }
             }
-            const bool stored = bool_value(
-                env_, arguments.empty() ? call_function(env_, build_, 3, fixed)
-                                        : call_function(env_, build_, arguments.size(), arguments.data()));
+            const bool stored =
+                bool_value(env_, arguments.empty() ? call_function(env_, build_, 3, fixed)
+                                                   : call_function(env_, build_, arguments.size(), arguments.data()));
             checked_ = true;
             if (stored) {
                 return;
@@ -202,8 +205,7 @@ napi_value matrices_object(napi_env env, const JsMatrices& matrices) {
     check(env, napi_create_object(env, &result));
     const napi_property_descriptor properties[] = {
         {"scoreMatrix", nullptr, nullptr, nullptr, nullptr, matrices.score, napi_default_jsproperty, nullptr},
-        {"backtraceMatrix", nullptr, nullptr, nullptr, nullptr, matrices.backtrace, napi_default_jsproperty,
-         nullptr},
+        {"backtraceMatrix", nullptr, nullptr, nullptr, nullptr, matrices.backtrace, napi_default_jsproperty, nullptr},
     };
     check(env, napi_define_properties(env, result, 2, properties));
     return result;
@@ -230,4 +232,4 @@ napi_value segment_ends_to_js(napi_env env, EnvironmentData& data, const std::ve
     return rows;
 }
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

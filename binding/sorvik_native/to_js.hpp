@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "beam/segment_end.hpp"
-#include "matrix/distance_matrix.hpp"
 #include "binding/sorvik_native/environment.hpp"
+#include "matrix/distance_matrix.hpp"
 
-namespace sorvik::binding {
+namespace sorvik::binding::native {
 
 // The longest array a result holds: its rows have at most this many cells,
 // and a matrix at most this many rows. V8 keeps an array whose length is set
@@ -44,4 +44,4 @@ napi_value matrices_object(napi_env env, const JsMatrices& matrices);
 // One row [hyp_idx, ref_idx, cost] per segment end, in order.
 napi_value segment_ends_to_js(napi_env env, EnvironmentData& data, const std::vector<SegmentEnd>& ends);
 
-}  // namespace sorvik::binding
+}  // namespace sorvik::binding::native

@@ -13,18 +13,16 @@
 
 namespace sorvik::binding::tools {
 
-Napi::Value find_optimal_cells(const Napi::CallbackInfo& info) {
-    const Napi::Env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-                           const std::u32string ref = code_points_argument(info, 0, "ref");
-                           const std::u32string hyp = code_points_argument(info, 1, "hyp");
-                           const prepare::OptimalCells cells = prepare::find_optimal_cells(ref, hyp);
-                           Napi::Object result = Napi::Object::New(env);
-                           result.Set("backtraceNodes", to_int32_array(env, cells.backtrace_nodes));
-                           result.Set("unambiguousMatches", to_int32_array(env, cells.unambiguous_matches));
-                           result.Set("totalCost", Napi::Number::New(env, cells.total_cost));
-                           return result;
-                       }));
+napi_value find_optimal_cells(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    const std::u32string ref = code_points(info[0], "ref");
+    const std::u32string hyp = code_points(info[1], "hyp");
+    const prepare::OptimalCells cells = prepare::find_optimal_cells(ref, hyp);
+    Napi::Object result = Napi::Object::New(env);
+    result.Set("backtraceNodes", to_int32_array(env, cells.backtrace_nodes));
+    result.Set("unambiguousMatches", to_int32_array(env, cells.unambiguous_matches));
+    result.Set("totalCost", Napi::Number::New(env, cells.total_cost));
+    return result;
 }
 
 }  // namespace sorvik::binding::tools

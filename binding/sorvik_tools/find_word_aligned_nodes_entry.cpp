@@ -13,13 +13,11 @@
 
 namespace sorvik::binding::tools {
 
-Napi::Value find_word_aligned_nodes(const Napi::CallbackInfo& info) {
-    const Napi::Env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-                           const std::u32string ref = code_points_argument(info, 0, "ref");
-                           const std::u32string hyp = code_points_argument(info, 1, "hyp");
-                           return to_int32_array(env, prepare::find_word_aligned_nodes(ref, hyp));
-                       }));
+napi_value find_word_aligned_nodes(const Napi::CallbackInfo& info) {
+    const napi_env env = info.Env();
+    const std::u32string ref = code_points(info[0], "ref");
+    const std::u32string hyp = code_points(info[1], "hyp");
+    return to_int32_array(env, prepare::find_word_aligned_nodes(ref, hyp));
 }
 
 }  // namespace sorvik::binding::tools

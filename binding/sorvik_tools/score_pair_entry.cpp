@@ -15,38 +15,28 @@
 
 #include "binding/edge/call_guard.hpp"
 #include "binding/sorvik_tools/entry_points.hpp"
+#include "binding/sorvik_tools/typed_values.hpp"
 #include "score/error_rate_alignment.hpp"
 #include "score/error_rate_tokens.hpp"
 
 namespace sorvik::binding::tools {
 
+using edge::TypeFailure;
+
 namespace {
 
 constexpr std::size_t COUNTS_LENGTH = 12;
 
-struct TokenSpan {
-    const std::int32_t* data;
-    std::size_t size;
-};
-
-TokenSpan int32_span(const Napi::Value& value, const char* name) {
-    if (!value.IsTypedArray() || value.As<Napi::TypedArray>().TypedArrayType() != napi_int32_array) {
-        throw Napi::TypeError::New(value.Env(), std::string(name) + " must be an Int32Array");
-    }
-    const Napi::Int32Array array = value.As<Napi::Int32Array>();
-    return {array.Data(), array.ElementLength()};
-}
-
 double* counts_of(const Napi::Value& value) {
     if (!value.IsTypedArray() || value.As<Napi::TypedArray>().TypedArrayType() != napi_float64_array ||
         value.As<Napi::Float64Array>().ElementLength() < COUNTS_LENGTH) {
-        throw Napi::TypeError::New(value.Env(), "counts must be a Float64Array of 12 elements");
+        throw TypeFailure("counts must be a Float64Array of 12 elements");
     }
     return value.As<Napi::Float64Array>().Data();
 }
 
 bool flag_of(const Napi::Value& value) {
-    if (!value.IsBoolean()) throw Napi::TypeError::New(value.Env(), "alignment must be a boolean");
+    if (!value.IsBoolean()) throw TypeFailure("alignment must be a boolean");
     return value.As<Napi::Boolean>().Value();
 }
 
@@ -60,12 +50,12 @@ void write_counts(double* out, const score::EditCounts& c, std::size_t m, std::s
 }
 
 // Scores both levels; reads every argument before any work.
-napi_value score_pair(Napi::Env env, TokenSpan ref_words, TokenSpan hyp_words, TokenSpan ref_characters,
-                      TokenSpan hyp_characters, double* counts, bool alignment) {
+napi_value score_pair(Napi::Env env, Int32Elements ref_words, Int32Elements hyp_words, Int32Elements ref_characters,
+                      Int32Elements hyp_characters, double* counts, bool alignment) {
     const score::EditScript words =
         score::align_tokens(ref_words.data, ref_words.size, hyp_words.data, hyp_words.size, alignment);
-    const score::EditScript characters = score::align_tokens(ref_characters.data, ref_characters.size,
-                                                             hyp_characters.data, hyp_characters.size, false);
+    const score::EditScript characters =
+        score::align_tokens(ref_characters.data, ref_characters.size, hyp_characters.data, hyp_characters.size, false);
     write_counts(counts, words.counts, ref_words.size, hyp_words.size);
     write_counts(counts + 6, characters.counts, ref_characters.size, hyp_characters.size);
     if (!alignment) return env.Undefined();
@@ -77,33 +67,28 @@ napi_value score_pair(Napi::Env env, TokenSpan ref_words, TokenSpan hyp_words, T
 
 }  // namespace
 
-Napi::Value score_texts(const Napi::CallbackInfo& info) {
-    const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        const std::string ref = info[0].As<Napi::String>().Utf8Value();
-        const std::string hyp = info[1].As<Napi::String>().Utf8Value();
-        double* counts = counts_of(info[2]);
-        const bool alignment = flag_of(info[3]);
-        score::WordIds ids;
-        const score::TextTokens r = score::text_tokens(ref, ids);
-        const score::TextTokens h = score::text_tokens(hyp, ids);
-        return score_pair(info.Env(), {r.words.data(), r.words.size()}, {h.words.data(), h.words.size()},
-                          {r.characters.data(), r.characters.size()}, {h.characters.data(), h.characters.size()},
-                          counts, alignment);
-    }));
+napi_value score_texts(const Napi::CallbackInfo& info) {
+    const std::string ref = utf8_string(info[0], "ref");
+    const std::string hyp = utf8_string(info[1], "hyp");
+    double* counts = counts_of(info[2]);
+    const bool alignment = flag_of(info[3]);
+    score::WordIds ids;
+    score::TextTokens r = score::text_tokens(ref, ids);
+    score::TextTokens h = score::text_tokens(hyp, ids);
+    return score_pair(info.Env(), {r.words.data(), r.words.size()}, {h.words.data(), h.words.size()},
+                      {r.characters.data(), r.characters.size()}, {h.characters.data(), h.characters.size()}, counts,
+                      alignment);
 }
 
-Napi::Value score_token_ids(const Napi::CallbackInfo& info) {
+napi_value score_token_ids(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
-    return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
-        const TokenSpan ref_words = int32_span(info[0], "refWords");
-        const TokenSpan hyp_words = int32_span(info[1], "hypWords");
-        const TokenSpan ref_characters = int32_span(info[2], "refCharacters");
-        const TokenSpan hyp_characters = int32_span(info[3], "hypCharacters");
-        double* counts = counts_of(info[4]);
-        const bool alignment = flag_of(info[5]);
-        return score_pair(info.Env(), ref_words, hyp_words, ref_characters, hyp_characters, counts, alignment);
-    }));
+    const Int32Elements ref_words = int32_elements(env, info[0], "refWords");
+    const Int32Elements hyp_words = int32_elements(env, info[1], "hypWords");
+    const Int32Elements ref_characters = int32_elements(env, info[2], "refCharacters");
+    const Int32Elements hyp_characters = int32_elements(env, info[3], "hypCharacters");
+    double* counts = counts_of(info[4]);
+    const bool alignment = flag_of(info[5]);
+    return score_pair(info.Env(), ref_words, hyp_words, ref_characters, hyp_characters, counts, alignment);
 }
 
 }  // namespace sorvik::binding::tools

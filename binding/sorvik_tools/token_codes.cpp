@@ -8,6 +8,10 @@
 
 namespace sorvik::binding::tools {
 
+using edge::check;
+using edge::checked_get;
+using edge::TypeFailure;
+
 namespace {
 
 // Codes of elements that are not a single code point start above U+10FFFF.
@@ -69,7 +73,7 @@ std::uint32_t TokenCodeReader::element_code(const char16_t* units, std::size_t s
     return code;
 }
 
-void TokenCodeReader::read(napi_env env, napi_value value, TokenCodes& out) {
+void TokenCodeReader::read(napi_env env, napi_value value, const char* name, TokenCodes& out) {
     // Strings first, without asking for the type: the common case costs
     // one call to the host.
     std::size_t copied = 0;
@@ -84,15 +88,17 @@ void TokenCodeReader::read(napi_env env, napi_value value, TokenCodes& out) {
     if (status != napi_string_expected) {
         check(env, status);
     }
-    // Not an array: the host's "array expected" failure.
     std::uint32_t length = 0;
-    check(env, napi_get_array_length(env, value, &length));
+    const napi_status array_status = napi_get_array_length(env, value, &length);
+    if (array_status == napi_array_expected) {
+        throw TypeFailure(std::string(name) + " must be a string or an array of strings");
+    }
+    check(env, array_status);
     // Elements are read one by one: a getter may run, and may fail.
     std::vector<std::uint32_t> codes;
     codes.reserve(length);
     for (std::uint32_t i = 0; i < length; ++i) {
-        napi_value element = nullptr;
-        check(env, napi_get_element(env, value, i, &element));
+        const napi_value element = checked_get<napi_value>(env, napi_get_element, value, i);
         std::size_t size = 0;
         const char16_t* units = read_units(env, element, size);
         codes.push_back(element_code(units, size));

@@ -54,8 +54,9 @@ private:
 class TokenCodeReader {
 public:
     // `value` must be a string or an array of strings: anything else fails
-    // with the host's "expected" error (a TypeError at the edge).
-    void read(napi_env env, napi_value value, TokenCodes& out);
+    // with "<name> must be a string or an array of strings", an element that
+    // is no string with the host's "A string was expected" (TypeErrors both).
+    void read(napi_env env, napi_value value, const char* name, TokenCodes& out);
 
 private:
     // The UTF-16 units of a string, in units_ (inline) or long_units_.

@@ -5,15 +5,38 @@
 #include <cstring>
 
 #include "beam/utf8_to_code_points.hpp"
+#include "binding/edge/call_guard.hpp"
 
 namespace sorvik::binding::tools {
 
-std::u32string code_points_argument(const Napi::CallbackInfo& info, std::size_t index, const char* name) {
-    const Napi::Value value = info[index];
-    if (!value.IsString()) {
-        throw Napi::TypeError::New(info.Env(), std::string(name) + " must be a string");
+using edge::check;
+using edge::checked_get;
+using edge::TypeFailure;
+
+Int32Elements int32_elements(napi_env env, napi_value value, const char* name) {
+    const bool typed = checked_get<bool>(env, napi_is_typedarray, value);
+    napi_typedarray_type type = napi_uint8_array;
+    Int32Elements elements;
+    void* data = nullptr;
+    if (typed) {
+        check(env, napi_get_typedarray_info(env, value, &type, &elements.size, &data, nullptr, nullptr));
     }
-    return utf8_to_code_points(value.As<Napi::String>().Utf8Value());
+    if (!typed || type != napi_int32_array) {
+        throw TypeFailure(std::string(name) + " must be an Int32Array");
+    }
+    elements.data = static_cast<std::int32_t*>(data);
+    return elements;
+}
+
+std::string utf8_string(const Napi::Value& value, const char* name) {
+    if (!value.IsString()) {
+        throw TypeFailure(std::string(name) + " must be a string");
+    }
+    return value.As<Napi::String>().Utf8Value();
+}
+
+std::u32string code_points(const Napi::Value& value, const char* name) {
+    return utf8_to_code_points(utf8_string(value, name));
 }
 
 Napi::Int32Array to_int32_array(Napi::Env env, const std::vector<std::int32_t>& values) {
@@ -22,15 +45,6 @@ Napi::Int32Array to_int32_array(Napi::Env env, const std::vector<std::int32_t>& 
         std::memcpy(array.Data(), values.data(), values.size() * sizeof(std::int32_t));
     }
     return array;
-}
-
-std::vector<std::int32_t> int32_array_property(const Napi::Object& object, const char* name) {
-    const Napi::Value value = object.Get(name);
-    if (!value.IsTypedArray() || value.As<Napi::TypedArray>().TypedArrayType() != napi_int32_array) {
-        throw Napi::TypeError::New(object.Env(), std::string(name) + " must be an Int32Array");
-    }
-    const Napi::Int32Array array = value.As<Napi::Int32Array>();
-    return std::vector<std::int32_t>(array.Data(), array.Data() + array.ElementLength());
 }
 
 }  // namespace sorvik::binding::tools

@@ -11,6 +11,18 @@ const root = path.resolve(__dirname, '..', '..');
 // sanitized run), else the release build.
 const binaryPath = process.env.SORVIK_NATIVE_BINARY || path.join(root, 'build', 'Release', 'sorvik_native.node');
 const EXPORT_NAMES = ['computeLevenshteinDistanceMatrix', 'computeSorvikDistanceMatrix', 'sorvikBeamSearch'];
+// The package's second binary, registered the same way.
+const toolsBinaryPath = process.env.SORVIK_TOOLS_BINARY || path.join(root, 'build', 'Release', 'sorvik_tools.node');
+const TOOLS_EXPORT_NAMES = [
+  'levenshteinDistance',
+  'levenshteinDistanceOfIds',
+  'levenshteinDistances',
+  'scoreTexts',
+  'scoreTokenIds',
+  'findOptimalCells',
+  'findWordAlignedNodes',
+  'alignDelimited',
+];
 // The package entry adds the word aligner, written in JavaScript, the error
 // rates, the worker-thread pool and the distance functions of the tools
 // binary after the binary's three functions.
@@ -32,6 +44,7 @@ test('exports exactly its functions, in order', async (t) => {
   const sources = [
     ['package entry', () => require(root), PACKAGE_EXPORT_NAMES],
     ['built binary', () => require(binaryPath), EXPORT_NAMES],
+    ['tools binary', () => require(toolsBinaryPath), TOOLS_EXPORT_NAMES],
   ];
   for (const [name, load, names] of sources) {
     await t.test(name, () => {
@@ -44,15 +57,17 @@ test('exports exactly its functions, in order', async (t) => {
   }
 });
 
-test('the binary sets its functions as ordinary properties', () => {
+test('both binaries set their functions as ordinary properties', () => {
   const raw = require(binaryPath);
-  for (const key of EXPORT_NAMES) {
-    const descriptor = Object.getOwnPropertyDescriptor(raw, key);
-    assert.equal(descriptor.writable, true, key);
-    assert.equal(descriptor.enumerable, true, key);
-    assert.equal(descriptor.configurable, true, key);
-    // Created without a name of its own.
-    assert.equal(raw[key].name, '', key);
+  for (const [binary, names] of [[raw, EXPORT_NAMES], [require(toolsBinaryPath), TOOLS_EXPORT_NAMES]]) {
+    for (const key of names) {
+      const descriptor = Object.getOwnPropertyDescriptor(binary, key);
+      assert.equal(descriptor.writable, true, key);
+      assert.equal(descriptor.enumerable, true, key);
+      assert.equal(descriptor.configurable, true, key);
+      // Created without a name of its own.
+      assert.equal(binary[key].name, '', key);
+    }
   }
   // The package entry hands back the binary's beam search itself; its two
   // matrix functions are the binary's behind the heap-limit guard
@@ -113,4 +128,41 @@ test('the package loads the binaries named by SORVIK_NATIVE_BINARY and SORVIK_TO
   assert.deepEqual(report.loaded.sort(), [named.SORVIK_NATIVE_BINARY, named.SORVIK_TOOLS_BINARY].sort());
   assert.equal(report.distance, 1);
   assert.equal(report.rows, 2);
+});
+
+// Each load of the tools binary (a copy under another name on one thread, a
+// worker, a worker ended while it calls) registers its functions afresh; no
+// load disturbs another.
+test('the tools binary registers again on every load, in workers too', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'sorvik-tools-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const copies = ['first.node', 'second.node'].map((name) => path.join(folder, name));
+  for (const copy of copies) fs.copyFileSync(toolsBinaryPath, copy);
+  const [first, second] = copies.map((copy) => require(copy));
+  assert.notEqual(first.levenshteinDistance, second.levenshteinDistance);
+  assert.deepEqual(Reflect.ownKeys(second), TOOLS_EXPORT_NAMES);
+  assert.equal(first.levenshteinDistance('kitten', 'sitting'), 3);
+  assert.equal(second.levenshteinDistance('kitten', 'sitting'), 3);
+  assert.throws(() => second.levenshteinDistance('a', 'b', 2), RangeError);
+
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const tools = require(workerData.binary);
+    parentPort.postMessage(tools.levenshteinDistance(['a', 'b', 'c'], ['b', 'c']));
+    if (workerData.loop) for (;;) tools.levenshteinDistance('the cat sat on the mat', 'the bat sat on mat');
+  `;
+  const run = (loop) =>
+    new Promise((resolve, reject) => {
+      const worker = new Worker(source, { eval: true, workerData: { binary: copies[0], loop } });
+      worker.once('message', async (distance) => {
+        if (loop) await worker.terminate();
+        resolve(distance);
+      });
+      worker.once('error', reject);
+    });
+  assert.deepEqual(await Promise.all([run(false), run(true), run(true)]), [1, 1, 1]);
+  // The main thread's registrations still work after the workers' ended.
+  assert.equal(first.scoreTexts('a b', 'a c', new Float64Array(12), false), undefined);
+  assert.equal(second.levenshteinDistance(['x'], []), 1);
 });

@@ -8,7 +8,7 @@
 #include "beam/alignment_input.hpp"
 #include "beam/pair_key.hpp"
 #include "beam/pair_key_set.hpp"
-#include "beam_test_inputs.hpp"
+#include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
 namespace {

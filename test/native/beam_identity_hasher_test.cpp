@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "beam/identity_hasher.hpp"
-#include "beam_test_inputs.hpp"
+#include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "test/reference/path.hpp"
-#include "beam_test_inputs.hpp"
+#include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
 namespace {

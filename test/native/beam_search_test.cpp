@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "beam/beam_search.hpp"
-#include "beam_test_inputs.hpp"
+#include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
 namespace {

@@ -20,8 +20,8 @@
 
 namespace {
 
-using sorvik::binding::check;
-using sorvik::binding::guarded_call;
+using sorvik::binding::edge::check;
+using sorvik::binding::edge::guarded_call;
 
 napi_value number(napi_env env, double value) {
     napi_value result = nullptr;
@@ -36,8 +36,7 @@ Napi::Value split_bytes(const Napi::CallbackInfo& info) {
                            napi_typedarray_type type = napi_uint8_array;
                            std::size_t length = 0;
                            void* data = nullptr;
-                           check(env, napi_get_typedarray_info(env, info[0], &type, &length, &data, nullptr,
-                                                               nullptr));
+                           check(env, napi_get_typedarray_info(env, info[0], &type, &length, &data, nullptr, nullptr));
                            const auto tokens =
                                sorvik::split_code_points(std::string(static_cast<const char*>(data), length));
                            return number(env, static_cast<double>(tokens.size()));
@@ -49,7 +48,12 @@ Napi::Value fail(const Napi::CallbackInfo& info) {
     const napi_env env = info.Env();
     return Napi::Value(env, guarded_call(env, [&]() -> napi_value {
                            const std::string kind = info[0].As<Napi::String>().Utf8Value();
-                           if (kind == "runtime_error") throw std::runtime_error(info[1].As<Napi::String>().Utf8Value());
+                           if (kind == "runtime_error")
+                               throw std::runtime_error(info[1].As<Napi::String>().Utf8Value());
+                           if (kind == "type_failure")
+                               throw sorvik::binding::edge::TypeFailure(info[1].As<Napi::String>().Utf8Value());
+                           if (kind == "range_failure")
+                               throw sorvik::binding::edge::RangeFailure(info[1].As<Napi::String>().Utf8Value());
                            if (kind == "bad_alloc") throw std::bad_alloc();
                            if (kind == "length_error") {
                                std::vector<int> cells;

@@ -30,6 +30,16 @@ test('runtime errors of the code-point splitter become Errors with their message
   }
 });
 
+test('a type failure becomes a TypeError, a range failure a RangeError, with their message', () => {
+  const cases = [
+    [['type_failure', 'ids must be an Int32Array'], TypeError],
+    [['range_failure', 'pair counts do not agree'], RangeError],
+  ];
+  for (const [args, kind] of cases) {
+    throwsExactly(() => probe.fail(...args), kind, args[1]);
+  }
+});
+
 test('every other native failure becomes an Error', () => {
   const cases = [
     [['runtime_error', 'Invalid op combination'], 'Invalid op combination'],

@@ -9,7 +9,7 @@
 
 #include "beam/beam_search.hpp"
 #include "beam/path_state.hpp"
-#include "beam_test_inputs.hpp"
+#include "test/native/beam_test_inputs.hpp"
 #include "prepare/optimal_walk_cost.hpp"
 #include "prepare/piecewise_alignment.hpp"
 

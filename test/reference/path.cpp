@@ -1,4 +1,4 @@
-#include "path.hpp"
+#include "test/reference/path.hpp"
 
 namespace sorvik {
 

@@ -11,7 +11,7 @@
 
 #include "beam/alignment_input.hpp"
 #include "beam/path_state.hpp"
-#include "segment_history.hpp"
+#include "test/reference/segment_history.hpp"
 
 namespace sorvik {
 

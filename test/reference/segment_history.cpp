@@ -1,4 +1,4 @@
-#include "segment_history.hpp"
+#include "test/reference/segment_history.hpp"
 
 #include <utility>
 
