@@ -2,7 +2,7 @@
 
 #include "score/error_rate_tokens.hpp"
 
-#include <stdexcept>
+#include "beam/utf8_to_code_points.hpp"
 
 namespace sorvik::score {
 
@@ -22,42 +22,6 @@ std::uint64_t hash_bytes(std::string_view bytes) {
         h *= 0x100000001b3ull;
     }
     return h;
-}
-
-[[noreturn]] void invalid() { throw std::runtime_error("Invalid UTF-8 sequence"); }
-
-// The code point starting at bytes[p]; advances p past it.
-std::uint32_t decode(std::string_view bytes, std::size_t& p) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned lead = byte(p);
-    if (lead < 0x80) {
-        ++p;
-        return lead;
-    }
-    std::size_t length;
-    std::uint32_t c;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        invalid();
-    }
-    if (p + length > bytes.size()) invalid();
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned next = byte(p + k);
-        if ((next & 0xC0) != 0x80) invalid();
-        c = (c << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) invalid();
-    p += length;
-    return c;
 }
 
 }  // namespace
@@ -96,7 +60,7 @@ TextTokens text_tokens(std::string_view utf8, WordIds& ids) {
     std::size_t p = 0;
     while (p < utf8.size()) {
         const std::size_t at = p;
-        const std::uint32_t c = decode(utf8, p);
+        const std::uint32_t c = decode_code_point(utf8, p);
         if (is_white_space(c)) {
             if (in_word) {
                 tokens.words.push_back(ids.intern(utf8.substr(word_start, at - word_start)));

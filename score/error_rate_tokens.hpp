@@ -36,8 +36,8 @@ struct TextTokens {
     std::vector<std::int32_t> characters;
 };
 
-// Splits well-formed UTF-8; throws std::runtime_error "Invalid UTF-8
-// sequence" otherwise.
+// Splits well-formed UTF-8 (decoded by the cores' strict decoder,
+// beam/utf8_to_code_points.hpp); throws its "bad conversion" otherwise.
 TextTokens text_tokens(std::string_view utf8, WordIds& ids);
 
 }  // namespace sorvik::score

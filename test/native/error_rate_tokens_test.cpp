@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "beam/utf8_to_code_points.hpp"
 #include "score/error_rate_tokens.hpp"
 
 namespace sorvik::score {
@@ -44,10 +45,19 @@ TEST(TextTokens, SplitsOnWhiteSpaceAndJoinsWordsBySingleSpaces) {
     }
 }
 
-TEST(TextTokens, RefusesMalformedUtf8) {
-    WordIds ids;
+// The tokens and the search's input share one strict decoder: the same texts
+// are refused, with the same message.
+TEST(TextTokens, RefusesMalformedUtf8AsTheSearchInputDoes) {
     for (const std::string bad : {"\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x28\xA1"}) {
-        EXPECT_THROW(text_tokens(bad, ids), std::runtime_error) << bad;
+        for (const auto& decode : {+[](const std::string& text) { WordIds fresh; text_tokens(text, fresh); },
+                                   +[](const std::string& text) { utf8_to_code_points(text); }}) {
+            try {
+                decode(bad);
+                ADD_FAILURE() << "accepted " << bad;
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "bad conversion") << bad;
+            }
+        }
     }
 }
 
