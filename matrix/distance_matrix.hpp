@@ -49,6 +49,12 @@ private:
 
     const TokenIds& tokens_;
     bool backtrace_;
+    // Rows made from the steps between their cells (unit costs, at most 64
+    // reference tokens): bit j-1 of plus_ (minus_) is set when cell j of the
+    // last row is one more (one less) than cell j-1.
+    bool bit_parallel_ = false;
+    std::uint64_t plus_ = 0;
+    std::uint64_t minus_ = 0;
     std::size_t next_ = 0;
     // One allocation holding a copy of the previous row (cols() cells), then
     // the cost of substituting each reference token by a different

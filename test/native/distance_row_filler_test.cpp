@@ -13,11 +13,13 @@ namespace {
 
 // Row lengths around and well past the point where a row is no longer made
 // in one pass and its running minimum runs over four interleaved quarters,
-// every remainder of the split.
+// every remainder of the split; under unit costs, around the longest row made
+// from bit vectors (64 reference tokens) and every remainder of its eight-cell
+// blocks.
 TEST(DistanceRowFiller, MatchesTheCellByCellDefinition) {
     std::mt19937 random(11);
     const std::vector<std::string> alphabet = {"a", "b", "<", ">", "ab", ""};
-    for (const std::size_t m : {0, 1, 5, 30, 31, 32, 33, 40, 62, 63, 64, 65, 66, 67, 200, 301}) {
+    for (const std::size_t m : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 30, 31, 32, 33, 40, 57, 62, 63, 64, 65, 66, 67, 200, 301}) {
         for (const bool sorvik : {false, true}) {
             TokenSequence ref(m);
             TokenSequence hyp(random() % 40);
