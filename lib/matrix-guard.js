@@ -29,6 +29,7 @@ const { types } = require('node:util');
 // replaces built-ins (Function.prototype.apply, Array.isArray, ...) changes
 // nothing about the calls.
 const reflectApply = Reflect.apply;
+const bind = Function.prototype.bind;
 const defineProperty = Object.defineProperty;
 // The own property by which the module knows the guard's question
 // (RESULT_JUDGE_MARK of binding/sorvik_native/result_judge.cpp).
@@ -278,6 +279,9 @@ function guardMatrixFunction(name, native) {
   // function it is merely called on (as a method of a function object) is
   // never called.
   defineProperty(judgeRead, RESULT_JUDGE_MARK, { value: true });
+  // The module with the question as its receiver, for calls that pass their
+  // arguments as they are.
+  const asking = reflectApply(bind, native, [judgeRead]);
   // Any other call: judged by the lengths as they stand, before any element
   // is read (a result that cannot fit is refused without running an element
   // getter); with an array among the arguments the module asks again with
@@ -314,7 +318,7 @@ function guardMatrixFunction(name, native) {
           return count === 2 ? native(ref, hyp) : native(ref, hyp, flag);
         }
       } else if (isArray(ref) && isArray(hyp)) {
-        return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
+        return count === 2 ? asking(ref, hyp) : asking(ref, hyp, flag);
       }
     }
     return judgedCall(ref, hyp, flag, arguments);
