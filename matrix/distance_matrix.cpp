@@ -212,12 +212,16 @@ DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bo
     : tokens_(tokens), backtrace_(backtrace) {
     check_size(rows(), cols());
     const std::size_t m = tokens.ref.size();
+    const bool sorvik = model == CostModel::SORVIK;
+    bit_parallel_ = !sorvik && m <= BIT_PARALLEL_TOKENS;
+    if (bit_parallel_ && !backtrace_) {
+        // Such rows need no copy of a row nor any substitution cost.
+        return;
+    }
     buffer_.resize(cols() + 2 * m);
     previous_ = buffer_.data();
     substitution_cost_ = previous_ + cols();
     delimiter_cost_ = substitution_cost_ + m;
-    const bool sorvik = model == CostModel::SORVIK;
-    bit_parallel_ = !sorvik && m <= BIT_PARALLEL_TOKENS;
     const std::int32_t differ = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
     for (std::size_t j = 0; j < m; ++j) {
@@ -282,8 +286,37 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     keep_row(score, score_kept);
 }
 
+void DistanceRowFiller::next_rows(std::int32_t* score, std::int32_t* codes, std::size_t count, bool last_kept) {
+    const std::size_t width = cols();
+    std::size_t r = 0;
+    if (bit_parallel_ && !backtrace_) {
+        // Without backtrace a row made from bit vectors needs nothing of the
+        // row before but the vectors, so no row is kept or copied.
+        if (next_ == 0 && count > 0) {
+            next_row(score, codes, true);
+            r = 1;
+        }
+        const std::size_t m = tokens_.ref.size();
+        const std::int32_t* ref = tokens_.ref.data();
+        const std::int32_t* hyp = tokens_.hyp.data();
+        std::uint64_t plus = plus_;
+        std::uint64_t minus = minus_;
+        for (; r < count; ++r) {
+            const std::size_t i = next_++;
+            bit_parallel_row(score + r * width, plus, minus, equal_bits(ref, hyp[i - 1], m),
+                             static_cast<std::int32_t>(i), m);
+        }
+        plus_ = plus;
+        minus_ = minus;
+        return;
+    }
+    for (; r < count; ++r) {
+        next_row(score + r * width, codes + r * width, last_kept || r + 1 < count);
+    }
+}
+
 void DistanceRowFiller::keep_row(const std::int32_t* score, bool score_kept) {
-    if (score_kept) {
+    if (score_kept || buffer_.empty()) {
         up_ = score;
         return;
     }

@@ -43,6 +43,12 @@ public:
     // the next call, which reads the row there instead of a copy of it.
     void next_row(std::int32_t* score, std::int32_t* codes, bool score_kept = false);
 
+    // The next `count` rows, as many calls of next_row would write them, one
+    // after another from `score` (and `codes`) on, cols() cells apart; all
+    // but the last are left where they are, and the last too with
+    // `last_kept`.
+    void next_rows(std::int32_t* score, std::int32_t* codes, std::size_t count, bool last_kept);
+
 private:
     // Makes `score` the row the next call reads.
     void keep_row(const std::int32_t* score, bool score_kept);
@@ -59,7 +65,8 @@ private:
     // One allocation holding a copy of the previous row (cols() cells), then
     // the cost of substituting each reference token by a different
     // hypothesis token that is no delimiter, then by one that is (m cells
-    // each).
+    // each); empty for rows made from bit vectors without backtrace, which
+    // need none of it.
     std::vector<std::int32_t> buffer_;
     std::int32_t* previous_ = nullptr;
     std::int32_t* substitution_cost_ = nullptr;

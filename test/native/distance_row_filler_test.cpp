@@ -51,6 +51,27 @@ TEST(DistanceRowFiller, MatchesTheCellByCellDefinition) {
             }
             EXPECT_EQ(rows, expected.score_matrix.cells()) << m << " " << sorvik;
             EXPECT_EQ(code_rows, expected.backtrace_matrix.cells()) << m << " " << sorvik;
+            // Rows in chunks of 1 to 4, each chunk written over the one
+            // before (as the binding fills its buffer), with and without
+            // backtrace.
+            for (const bool backtrace : {false, true}) {
+                DistanceRowFiller chunked(tokens, sorvik ? CostModel::SORVIK : CostModel::LEVENSHTEIN, backtrace);
+                std::vector<std::int32_t> chunk(4 * (m + 1));
+                std::vector<std::int32_t> chunk_codes(4 * (m + 1));
+                rows.clear();
+                code_rows.clear();
+                for (std::size_t first = 0, count = 1; first <= hyp.size(); first += count, count = count % 4 + 1) {
+                    count = std::min(count, hyp.size() + 1 - first);
+                    chunked.next_rows(chunk.data(), chunk_codes.data(), count, false);
+                    rows.insert(rows.end(), chunk.begin(), chunk.begin() + count * (m + 1));
+                    code_rows.insert(code_rows.end(), chunk_codes.begin(), chunk_codes.begin() + count * (m + 1));
+                    std::fill(chunk.begin(), chunk.end(), -7);
+                }
+                EXPECT_EQ(rows, expected.score_matrix.cells()) << m << " " << sorvik << " " << backtrace;
+                if (backtrace) {
+                    EXPECT_EQ(code_rows, expected.backtrace_matrix.cells()) << m << " " << sorvik;
+                }
+            }
         }
     }
 }
