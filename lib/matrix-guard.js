@@ -287,9 +287,10 @@ function guardMatrixFunction(name, native) {
   // getter); with an array among the arguments the module asks again with
   // the lengths it read. The module gets no receiver of the caller's (a
   // function there would be taken for the question).
-  // `args` are the call's own arguments, passed on as they are; `ref`, `hyp`
+  // Its own arguments are the call's, passed on as they are; `ref`, `hyp`
   // and `flag` the first three (undefined where not passed).
-  const judgedCall = (ref, hyp, flag, args) => {
+  const judgedCall = function (ref, hyp, flag) {
+    const args = arguments;
     const count = args.length;
     // A third argument that is no boolean fails natively before any matrix
     // is built, so such a call is left to that check.
@@ -321,7 +322,9 @@ function guardMatrixFunction(name, native) {
         return count === 2 ? asking(ref, hyp) : asking(ref, hyp, flag);
       }
     }
-    return judgedCall(ref, hyp, flag, arguments);
+    // Forwarded as they are, so that the common calls above make no
+    // arguments object.
+    return reflectApply(judgedCall, undefined, arguments);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;
