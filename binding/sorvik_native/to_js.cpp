@@ -142,16 +142,15 @@ JsMatrices literal_matrices(napi_env env, EnvironmentData& data, const ScratchBu
 }  // namespace
 
 void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens) {
-    const std::string limit = std::to_string(MAX_RESULT_ARRAY_LENGTH);
     if (ref_tokens >= MAX_RESULT_ARRAY_LENGTH) {
         throw RangeFailure("ref has " + std::to_string(ref_tokens) + " tokens: a matrix row would hold " +
-                           std::to_string(ref_tokens + 1) + " cells, more than the " + limit +
-                           " an array of the result may hold");
+                           std::to_string(ref_tokens + 1) + " cells, more than the " +
+                           std::to_string(MAX_RESULT_ARRAY_LENGTH) + " an array of the result may hold");
     }
     if (hyp_tokens >= MAX_RESULT_ARRAY_LENGTH) {
         throw RangeFailure("hyp has " + std::to_string(hyp_tokens) + " tokens: a matrix would have " +
-                           std::to_string(hyp_tokens + 1) + " rows, more than the " + limit +
-                           " an array of the result may hold");
+                           std::to_string(hyp_tokens + 1) + " rows, more than the " +
+                           std::to_string(MAX_RESULT_ARRAY_LENGTH) + " an array of the result may hold");
     }
 }
 
