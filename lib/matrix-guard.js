@@ -29,6 +29,7 @@ const { types } = require('node:util');
 // replaces built-ins (Function.prototype.apply, Array.isArray, ...) changes
 // nothing about the calls.
 const reflectApply = Reflect.apply;
+const bind = Function.prototype.bind;
 const defineProperty = Object.defineProperty;
 // The own property by which the module knows the guard's question
 // (RESULT_JUDGE_MARK of binding/sorvik_native/result_judge.cpp).
@@ -278,14 +279,18 @@ function guardMatrixFunction(name, native) {
   // function it is merely called on (as a method of a function object) is
   // never called.
   defineProperty(judgeRead, RESULT_JUDGE_MARK, { value: true });
+  // The module with the question as its receiver, for calls that pass their
+  // arguments as they are.
+  const asking = reflectApply(bind, native, [judgeRead]);
   // Any other call: judged by the lengths as they stand, before any element
   // is read (a result that cannot fit is refused without running an element
   // getter); with an array among the arguments the module asks again with
   // the lengths it read. The module gets no receiver of the caller's (a
   // function there would be taken for the question).
-  // `args` are the call's own arguments, passed on as they are; `ref`, `hyp`
+  // Its own arguments are the call's, passed on as they are; `ref`, `hyp`
   // and `flag` the first three (undefined where not passed).
-  const judgedCall = (ref, hyp, flag, args) => {
+  const judgedCall = function (ref, hyp, flag) {
+    const args = arguments;
     const count = args.length;
     // A third argument that is no boolean fails natively before any matrix
     // is built, so such a call is left to that check.
@@ -314,10 +319,12 @@ function guardMatrixFunction(name, native) {
           return count === 2 ? native(ref, hyp) : native(ref, hyp, flag);
         }
       } else if (isArray(ref) && isArray(hyp)) {
-        return count === 2 ? reflectApply(native, judgeRead, [ref, hyp]) : reflectApply(native, judgeRead, [ref, hyp, flag]);
+        return count === 2 ? asking(ref, hyp) : asking(ref, hyp, flag);
       }
     }
-    return judgedCall(ref, hyp, flag, arguments);
+    // Forwarded as they are, so that the common calls above make no
+    // arguments object.
+    return reflectApply(judgedCall, undefined, arguments);
   };
   Object.defineProperty(guarded, 'name', { value: name });
   return guarded;

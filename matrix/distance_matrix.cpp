@@ -4,6 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "op_combination.hpp"
 #include "vector_clones.hpp"
 
@@ -115,17 +119,109 @@ SORVIK_VECTOR_CLONES void backtrace_codes(std::int32_t* __restrict codes, const 
     }
 }
 
+// Rows of the Levenshtein model with at most this many reference tokens are
+// made from bit vectors (bit_parallel_row): one machine word holds the steps
+// from each cell of a row to the next.
+constexpr std::size_t BIT_PARALLEL_TOKENS = 64;
+
+// Entry b holds, for k = 0..7, the number of bits among bits 0..k of b: the
+// steps of eight cells at once, made cells by two lookups.
+struct alignas(16) StepPrefixes {
+    std::int32_t counts[256][8];
+};
+
+constexpr StepPrefixes make_step_prefixes() {
+    StepPrefixes table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        std::int32_t count = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            count += static_cast<std::int32_t>((b >> k) & 1u);
+            table.counts[b][k] = count;
+        }
+    }
+    return table;
+}
+
+constexpr StepPrefixes STEP_PREFIXES = make_step_prefixes();
+
+// Bit j-1 set when reference token j is `h`.
+std::uint64_t equal_bits(const std::int32_t* __restrict ref, std::int32_t h, std::size_t m) {
+    std::uint64_t bits = 0;
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(h);
+    for (; j + 4 <= m; j += 4) {
+        const __m128i tokens = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + j));
+        const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tokens, wanted)));
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(found)) << j;
+    }
+#endif
+    for (; j < m; ++j) {
+        bits |= static_cast<std::uint64_t>(ref[j] == h) << j;
+    }
+    return bits;
+}
+
+// The next row under unit costs from the steps of the previous one, kept as
+// two bit vectors: bit j-1 of `plus` (of `minus`) is set when cell j of the
+// row is one more (one less) than cell j-1. The vectors are updated for the
+// hypothesis token whose matches among the reference tokens are `equal` (bit
+// j-1 for token j), then the m cells after `first`, cell 0, are written
+// from them, eight at a time. Constant time per row besides a few steps per
+// eight cells.
+void bit_parallel_row(std::int32_t* __restrict score, std::uint64_t& plus, std::uint64_t& minus,
+                      std::uint64_t equal, std::int32_t first, std::size_t m) {
+    const std::uint64_t vertical = equal | minus;
+    const std::uint64_t horizontal = (((equal & plus) + plus) ^ plus) | equal;
+    // The steps from the cell above to each cell; column 0 grows by one per row.
+    const std::uint64_t up_plus = ((minus | ~(horizontal | plus)) << 1) | 1;
+    const std::uint64_t up_minus = (plus & horizontal) << 1;
+    plus = up_minus | ~(vertical | up_plus);
+    minus = up_plus & vertical;
+    score[0] = first;
+    std::int32_t cell = first;
+    std::int32_t* __restrict out = score + 1;
+    for (std::size_t j = 0; j < m; j += 8) {
+        const auto* __restrict ups = STEP_PREFIXES.counts[(plus >> j) & 0xffu];
+        const auto* __restrict downs = STEP_PREFIXES.counts[(minus >> j) & 0xffu];
+        const std::size_t count = std::min<std::size_t>(8, m - j);
+#if defined(__SSE2__)
+        if (count == 8) {
+            const __m128i base = _mm_set1_epi32(cell);
+            const auto* up_cells = reinterpret_cast<const __m128i*>(ups);
+            const auto* down_cells = reinterpret_cast<const __m128i*>(downs);
+            auto* cells = reinterpret_cast<__m128i*>(out + j);
+            _mm_storeu_si128(cells, _mm_add_epi32(base, _mm_sub_epi32(_mm_load_si128(up_cells),
+                                                                        _mm_load_si128(down_cells))));
+            _mm_storeu_si128(cells + 1, _mm_add_epi32(base, _mm_sub_epi32(_mm_load_si128(up_cells + 1),
+                                                                            _mm_load_si128(down_cells + 1))));
+            cell += ups[7] - downs[7];
+            continue;
+        }
+#endif
+        for (std::size_t k = 0; k < count; ++k) {
+            out[j + k] = cell + ups[k] - downs[k];
+        }
+        cell += ups[7] - downs[7];
+    }
+}
+
 }  // namespace
 
 DistanceRowFiller::DistanceRowFiller(const TokenIds& tokens, CostModel model, bool backtrace)
     : tokens_(tokens), backtrace_(backtrace) {
     check_size(rows(), cols());
     const std::size_t m = tokens.ref.size();
+    const bool sorvik = model == CostModel::SORVIK;
+    bit_parallel_ = !sorvik && m <= BIT_PARALLEL_TOKENS;
+    if (bit_parallel_ && !backtrace_) {
+        // Such rows need no copy of a row nor any substitution cost.
+        return;
+    }
     buffer_.resize(cols() + 2 * m);
     previous_ = buffer_.data();
     substitution_cost_ = previous_ + cols();
     delimiter_cost_ = substitution_cost_ + m;
-    const bool sorvik = model == CostModel::SORVIK;
     const std::int32_t differ = sorvik ? 2 : 1;
     const std::int32_t delimiter_extra = sorvik ? 1 : 0;
     for (std::size_t j = 0; j < m; ++j) {
@@ -156,6 +252,8 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
         for (std::size_t j = 0; j <= m; ++j) {
             score[j] = static_cast<std::int32_t>(j);
         }
+        plus_ = ~std::uint64_t{0};
+        minus_ = 0;
         if (backtrace_) {
             codes[0] = origin_code_;
             std::fill(codes + 1, codes + m + 1, first_row_code_);
@@ -172,7 +270,9 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     const std::int32_t* differ_cost =
         TokenInterner::is_delimiter_id(h) ? delimiter_cost_ : substitution_cost_;
 
-    if (cols() < LONG_ROW_CELLS) {
+    if (bit_parallel_) {
+        bit_parallel_row(score, plus_, minus_, equal_bits(ref, h, m), static_cast<std::int32_t>(i), m);
+    } else if (cols() < LONG_ROW_CELLS) {
         short_row(score, up_row, ref, differ_cost, h, m, static_cast<std::int32_t>(i));
     } else {
         score[0] = static_cast<std::int32_t>(i);
@@ -186,8 +286,37 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     keep_row(score, score_kept);
 }
 
+void DistanceRowFiller::next_rows(std::int32_t* score, std::int32_t* codes, std::size_t count, bool last_kept) {
+    const std::size_t width = cols();
+    std::size_t r = 0;
+    if (bit_parallel_ && !backtrace_) {
+        // Without backtrace a row made from bit vectors needs nothing of the
+        // row before but the vectors, so no row is kept or copied.
+        if (next_ == 0 && count > 0) {
+            next_row(score, codes, true);
+            r = 1;
+        }
+        const std::size_t m = tokens_.ref.size();
+        const std::int32_t* ref = tokens_.ref.data();
+        const std::int32_t* hyp = tokens_.hyp.data();
+        std::uint64_t plus = plus_;
+        std::uint64_t minus = minus_;
+        for (; r < count; ++r) {
+            const std::size_t i = next_++;
+            bit_parallel_row(score + r * width, plus, minus, equal_bits(ref, hyp[i - 1], m),
+                             static_cast<std::int32_t>(i), m);
+        }
+        plus_ = plus;
+        minus_ = minus;
+        return;
+    }
+    for (; r < count; ++r) {
+        next_row(score + r * width, codes + r * width, last_kept || r + 1 < count);
+    }
+}
+
 void DistanceRowFiller::keep_row(const std::int32_t* score, bool score_kept) {
-    if (score_kept) {
+    if (score_kept || buffer_.empty()) {
         up_ = score;
         return;
     }

@@ -43,17 +43,30 @@ public:
     // the next call, which reads the row there instead of a copy of it.
     void next_row(std::int32_t* score, std::int32_t* codes, bool score_kept = false);
 
+    // The next `count` rows, as many calls of next_row would write them, one
+    // after another from `score` (and `codes`) on, cols() cells apart; all
+    // but the last are left where they are, and the last too with
+    // `last_kept`.
+    void next_rows(std::int32_t* score, std::int32_t* codes, std::size_t count, bool last_kept);
+
 private:
     // Makes `score` the row the next call reads.
     void keep_row(const std::int32_t* score, bool score_kept);
 
     const TokenIds& tokens_;
     bool backtrace_;
+    // Rows made from the steps between their cells (unit costs, at most 64
+    // reference tokens): bit j-1 of plus_ (minus_) is set when cell j of the
+    // last row is one more (one less) than cell j-1.
+    bool bit_parallel_ = false;
+    std::uint64_t plus_ = 0;
+    std::uint64_t minus_ = 0;
     std::size_t next_ = 0;
     // One allocation holding a copy of the previous row (cols() cells), then
     // the cost of substituting each reference token by a different
     // hypothesis token that is no delimiter, then by one that is (m cells
-    // each).
+    // each); empty for rows made from bit vectors without backtrace, which
+    // need none of it.
     std::vector<std::int32_t> buffer_;
     std::int32_t* previous_ = nullptr;
     std::int32_t* substitution_cost_ = nullptr;

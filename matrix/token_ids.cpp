@@ -1,9 +1,7 @@
 #include "token_ids.hpp"
 
-#include <array>
 #include <stdexcept>
 
-#include "delimiter_set.hpp"
 #include "split_code_points.hpp"
 
 namespace sorvik {
@@ -18,20 +16,6 @@ std::int32_t packed_code_point(const unsigned char* bytes, int length) noexcept 
         packed = (packed << 8) | bytes[k];
     }
     return static_cast<std::int32_t>(packed);
-}
-
-// is_delimiter of every one-byte token, looked up once: the matrix needs the
-// flag of every code point of a text.
-const std::array<std::uint8_t, 128>& one_byte_delimiters() {
-    static const std::array<std::uint8_t, 128> table = [] {
-        std::array<std::uint8_t, 128> flags{};
-        for (unsigned b = 0; b < flags.size(); ++b) {
-            const char byte = static_cast<char>(b);
-            flags[b] = is_delimiter(std::string_view(&byte, 1)) ? 1 : 0;
-        }
-        return flags;
-    }();
-    return table;
 }
 
 }  // namespace
@@ -69,10 +53,6 @@ void TokenInterner::append_code_points(std::string_view text, std::vector<std::i
         ids.push_back(packed_code_point(bytes + p, length));
         p += static_cast<std::size_t>(length);
     }
-}
-
-bool TokenInterner::is_delimiter_id(std::int32_t id) noexcept {
-    return id >= 0 && id < 0x80 && one_byte_delimiters()[static_cast<std::size_t>(id)] != 0;
 }
 
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {

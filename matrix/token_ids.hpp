@@ -41,8 +41,9 @@ public:
     // split_code_points does, with the same errors.
     static void append_code_points(std::string_view text, std::vector<std::int32_t>& ids);
 
-    // True when the token of `id` is a delimiter.
-    static bool is_delimiter_id(std::int32_t id) noexcept;
+    // True when the token of `id` is a delimiter: "<" or ">", each one
+    // code point packed as its byte (delimiter_set.hpp).
+    static bool is_delimiter_id(std::int32_t id) noexcept { return id == '<' || id == '>'; }
 
 private:
     std::unordered_map<std::string, std::int32_t> interned_;

@@ -36,19 +36,28 @@ double bytes_above(double ref_tokens, double hyp_tokens, double planes, double a
 ResultJudge::ResultJudge(napi_env env, napi_value receiver, std::size_t planes) : env_(env), planes_(planes) {
     napi_valuetype type = napi_undefined;
     check(env, napi_typeof(env, receiver, &type));
-    if (type != napi_function) return;
-    // Only the guard's question, marked by an own property, is asked: a
-    // function the module is merely called on is never called.
-    napi_value mark = nullptr;
-    check(env, napi_create_string_utf8(env, RESULT_JUDGE_MARK, NAPI_AUTO_LENGTH, &mark));
-    bool marked = false;
-    check(env, napi_has_own_property(env, receiver, mark, &marked));
-    if (marked) judge_ = receiver;
+    if (type == napi_function) receiver_ = receiver;
+}
+
+napi_value ResultJudge::judge() const {
+    if (!mark_checked_) {
+        mark_checked_ = true;
+        // Only the guard's question, marked by an own property, is asked: a
+        // function the module is merely called on is never called. Looked
+        // at only when there is something to ask, so that a small call
+        // makes no property key.
+        napi_value mark = nullptr;
+        check(env_, napi_create_string_utf8(env_, RESULT_JUDGE_MARK, NAPI_AUTO_LENGTH, &mark));
+        bool marked = false;
+        check(env_, napi_has_own_property(env_, receiver_, mark, &marked));
+        if (!marked) receiver_ = nullptr;
+    }
+    return receiver_;
 }
 
 void ResultJudge::result(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t planes,
                          std::size_t array_tokens) const {
-    if (judge_ == nullptr ||
+    if (receiver_ == nullptr ||
         bytes_above(static_cast<double>(ref_tokens), static_cast<double>(hyp_tokens), static_cast<double>(planes),
                     static_cast<double>(array_tokens)) <= UNJUDGED_RESULT_BYTES) {
         return;
@@ -63,18 +72,19 @@ void ResultJudge::before_reading(std::size_t ref_tokens, std::size_t hyp_tokens,
 }
 
 void ResultJudge::reading(std::size_t tokens_read) const {
-    if (judge_ != nullptr) {
+    if (receiver_ != nullptr) {
         call(0, 0, 0, tokens_read);
     }
 }
 
 void ResultJudge::call(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t planes,
                        std::size_t array_tokens) const {
+    if (judge() == nullptr) return;
     HandleScope scope(env_);
     const napi_value arguments[] = {
         number_value(env_, static_cast<double>(ref_tokens)), number_value(env_, static_cast<double>(hyp_tokens)),
         number_value(env_, static_cast<double>(planes)), number_value(env_, static_cast<double>(array_tokens))};
-    call_function(env_, judge_, 4, arguments);
+    call_function(env_, receiver_, 4, arguments);
 }
 
 }  // namespace sorvik::binding::native

@@ -42,8 +42,14 @@ public:
 private:
     void call(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t planes, std::size_t array_tokens) const;
 
+    // The receiver when it carries the guard's mark, else nullptr; the mark
+    // is looked at once, at the first question.
+    napi_value judge() const;
+
     napi_env env_;
-    napi_value judge_ = nullptr;
+    // A function receiver, until it is found to carry no mark.
+    mutable napi_value receiver_ = nullptr;
+    mutable bool mark_checked_ = false;
     std::size_t planes_;
 };
 

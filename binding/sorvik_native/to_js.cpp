@@ -125,9 +125,7 @@ JsMatrices literal_matrices(napi_env env, EnvironmentData& data, const ScratchBu
     std::int32_t* const header = buffer.cells();
     std::int32_t* const cells = header + ROW_HEADER_CELLS;
     std::int32_t* const code_cells = cells + rows * cols;
-    for (std::size_t r = 0; r < rows; ++r) {
-        filler.next_row(cells + r * cols, code_cells + r * cols, true);
-    }
+    filler.next_rows(cells, code_cells, rows, true);
     header[ROW_FIRST] = 0;
     header[ROW_COUNT] = static_cast<std::int32_t>(rows);
     header[ROW_COLS] = static_cast<std::int32_t>(cols);
@@ -147,16 +145,15 @@ JsMatrices literal_matrices(napi_env env, EnvironmentData& data, const ScratchBu
 }  // namespace
 
 void check_matrix_shape(std::size_t ref_tokens, std::size_t hyp_tokens) {
-    const std::string limit = std::to_string(MAX_RESULT_ARRAY_LENGTH);
     if (ref_tokens >= MAX_RESULT_ARRAY_LENGTH) {
         throw RangeFailure("ref has " + std::to_string(ref_tokens) + " tokens: a matrix row would hold " +
-                           std::to_string(ref_tokens + 1) + " cells, more than the " + limit +
-                           " an array of the result may hold");
+                           std::to_string(ref_tokens + 1) + " cells, more than the " +
+                           std::to_string(MAX_RESULT_ARRAY_LENGTH) + " an array of the result may hold");
     }
     if (hyp_tokens >= MAX_RESULT_ARRAY_LENGTH) {
         throw RangeFailure("hyp has " + std::to_string(hyp_tokens) + " tokens: a matrix would have " +
-                           std::to_string(hyp_tokens + 1) + " rows, more than the " + limit +
-                           " an array of the result may hold");
+                           std::to_string(hyp_tokens + 1) + " rows, more than the " +
+                           std::to_string(MAX_RESULT_ARRAY_LENGTH) + " an array of the result may hold");
     }
 }
 
@@ -187,10 +184,8 @@ JsMatrices distance_matrices_to_js(napi_env env, EnvironmentData& data, const Sc
     for (std::size_t first = 0; first < rows; first += chunk_rows) {
         const std::size_t count = std::min(chunk_rows, rows - first);
         std::int32_t* const code_cells = cells + count * cols;
-        for (std::size_t r = 0; r < count; ++r) {
-            // The last row of a chunk is overwritten by the next chunk.
-            filler.next_row(cells + r * cols, code_cells + r * cols, r + 1 < count);
-        }
+        // The last row of a chunk is overwritten by the next chunk.
+        filler.next_rows(cells, code_cells, count, false);
         HandleScope scope(env);
         sink.store(result.score, first, count, cols, buffer.array(), header, 0);
         if (planes == 2) {

@@ -294,3 +294,29 @@ test('the raw module asks a function receiver about the lengths it read', () => 
     (error) => error === refusal,
   );
 });
+
+// The receiver's mark is looked at only when there is something to ask: a
+// call whose result is surely small runs no code of a proxy receiver, and a
+// large one looks the mark up on it but never calls it unmarked.
+test('the module looks at a function receiver only when its result is large', () => {
+  const traps = [];
+  const receiver = new Proxy(function judge() {}, {
+    getOwnPropertyDescriptor(target, key) {
+      traps.push(`own ${String(key)}`);
+      return Reflect.getOwnPropertyDescriptor(target, key);
+    },
+    has(target, key) {
+      traps.push(`has ${String(key)}`);
+      return Reflect.has(target, key);
+    },
+    apply() {
+      traps.push('apply');
+    },
+  });
+  assert.deepStrictEqual(raw.computeLevenshteinDistanceMatrix.call(receiver, ['a', 'b'], ['b']), [[0, 1, 2], [1, 1, 1]]);
+  assert.deepStrictEqual(raw.computeSorvikDistanceMatrix.call(receiver, 'ab', ['b'], true).scoreMatrix, [[0, 1, 2], [1, 2, 1]]);
+  assert.deepStrictEqual(traps, []);
+  const large = raw.computeLevenshteinDistanceMatrix.call(receiver, 'a'.repeat(5000), ['a', 'b']);
+  assert.strictEqual(large[2][5000], 4999);
+  assert.deepStrictEqual(traps, ['own sorvikNativeResultJudge']);
+});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "matrix/delimiter_set.hpp"
 #include "matrix/split_code_points.hpp"
 #include "matrix/token_ids.hpp"
 
@@ -63,6 +64,11 @@ TEST(TokenInterner, DelimiterIdsAreExactlyTheDelimiters) {
     } cases[] = {{"<", true}, {">", true}, {"<<", false}, {"< ", false}, {"a", false}, {"", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(TokenInterner::is_delimiter_id(interner.id_of(c.token)), c.delimiter) << c.token;
+    }
+    // Every one-byte token, against the delimiter set itself.
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const std::string token(1, static_cast<char>(byte));
+        EXPECT_EQ(TokenInterner::is_delimiter_id(interner.id_of(token)), is_delimiter(token)) << byte;
     }
 }
 
