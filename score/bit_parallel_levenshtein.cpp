@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "bit_parallel_step.hpp"
 #include "popcount.hpp"
 
 namespace sorvik::score {
@@ -49,30 +50,16 @@ inline int advance(Block& block, std::uint64_t eq, std::uint64_t& hp_carry, std:
 
 }  // namespace
 
-// One word needs no carries, and its next vp is written so that it waits on
-// fewer operations after d0: with x = (hp << 1) | 1 and hp = vn | ~(d0 | vp),
-// ~x = (~vn & (d0 | vp)) << 1, so vp' = (hn << 1) | ~(d0 | x) becomes
-// (hn << 1) | (~d0 & ((~vn & (d0 | vp)) << 1)). A short call is this chain.
+// One word needs no carries: the step of bit_parallel_step.hpp.
 template <typename Token>
 std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept {
-    std::uint64_t vp = ~std::uint64_t{0};
-    std::uint64_t vn = 0;
     const std::uint64_t bottom = std::uint64_t{1} << (m - 1);
-    std::size_t score = m;
+    WordColumn<std::uint64_t> column;
+    column.start(m);
     for (std::size_t j = 0; j < n; ++j) {
-        const std::uint64_t eq = pattern.get(text[j]);
-        const std::uint64_t d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-        const std::uint64_t d0_or_vp = d0 | vp;
-        const std::uint64_t hp = vn | ~d0_or_vp;
-        const std::uint64_t hn = d0 & vp;
-        score += (hp & bottom) != 0;
-        score -= (hn & bottom) != 0;
-        // Row 0 grows by one per column: +1 enters from above.
-        const std::uint64_t next_vp = (hn << 1) | (~d0 & ((~vn & d0_or_vp) << 1));
-        vn = ((hp << 1) | 1) & d0;
-        vp = next_vp;
+        column.step<true>(pattern.get(text[j]), bottom);
     }
-    return score;
+    return static_cast<std::size_t>(column.score);
 }
 
 template std::size_t levenshtein_word(const PatternWord&, std::size_t, const std::uint32_t*, std::size_t) noexcept;

@@ -75,11 +75,11 @@ SORVIK_STEP_INLINE Word select_where(Word where, Word value, Word kept) noexcept
 }
 
 // What passes from one word of rows to the word below in the same column:
-// 0 or 1 in each element. A column's first word takes them from row 0,
-// which grows by one per column.
+// 0 or 1 in each element, HP's top bit inverted. A column's first word takes
+// them from row 0, which grows by one per column (HP 1, HN 0).
 template <typename Word>
 struct StepCarries {
-    Word hp = Word{} + 1;
+    Word not_hp = Word{};
     Word hn = Word{};
     Word add = Word{};
 };
@@ -113,17 +113,20 @@ SORVIK_STEP_INLINE UnitStep<Word> unit_step(Word eq, Word& vp, Word& vn, StepCar
     const Word sum1 = static_cast<Word>(x + vp);
     const Word sum = static_cast<Word>(sum1 + carries.add);
     const Word d0 = static_cast<Word>((sum ^ vp) | eq | vn);
-    const Word hp = static_cast<Word>(vn | ~(d0 | vp));
+    // HP and the shifted HP are kept inverted, so that the next VP waits on
+    // fewer operations after d0: ~hp = ~vn & (d0 | vp), and
+    // vp' = hn_shifted | ~(d0 | hp_shifted) = hn_shifted | (~d0 & ~hp_shifted).
+    const Word not_hp = static_cast<Word>(~vn & (d0 | vp));
     const Word hn = static_cast<Word>(d0 & vp);
-    const Word hp_shifted = static_cast<Word>((hp << 1) | carries.hp);
+    const Word not_hp_shifted = static_cast<Word>((not_hp << 1) | carries.not_hp);
     const Word hn_shifted = static_cast<Word>((hn << 1) | carries.hn);
+    vp = static_cast<Word>(hn_shifted | (~d0 & not_hp_shifted));
+    vn = static_cast<Word>(d0 & ~not_hp_shifted);
     // A carry out of either addition: the sum wrapped below what it added.
     carries.add = static_cast<Word>(one_where_below(sum1, x) | one_where_below(sum, sum1));
-    carries.hp = static_cast<Word>(hp >> TOP);
+    carries.not_hp = static_cast<Word>(not_hp >> TOP);
     carries.hn = static_cast<Word>(hn >> TOP);
-    vp = static_cast<Word>(hn_shifted | ~(d0 | hp_shifted));
-    vn = static_cast<Word>(hp_shifted & d0);
-    return {d0, hp, hn};
+    return {d0, static_cast<Word>(~not_hp), hn};
 }
 
 // The step of a pattern that fits one word: its carries come from row 0.
@@ -139,12 +142,25 @@ SORVIK_STEP_INLINE WalkBits<Word> walk_bits(Word eq, const UnitStep<Word>& step)
     return {static_cast<Word>(eq | ~step.d0), step.hp};
 }
 
-// Advances S of a pattern that fits one word by one text token of match
-// mask `eq`, for insertions and deletions only.
+// Advances one word of S by one text token of match mask `eq`, for
+// insertions and deletions only; `carry` (0 or 1) comes from the word above
+// and is replaced by this word's carry out, which is also returned: the
+// gain of the longest common subsequence at the word's top bit.
+template <typename Word>
+SORVIK_STEP_INLINE Word indel_step(Word eq, Word& s, Word& carry) noexcept {
+    const Word u = s & eq;
+    const Word sum = static_cast<Word>(s + u);
+    const Word total = static_cast<Word>(sum + carry);
+    carry = static_cast<Word>(one_where_below(sum, s) | one_where_below(total, sum));
+    s = static_cast<Word>(total | static_cast<Word>(s - u));
+    return carry;
+}
+
+// The step of a pattern that fits one word: nothing carries into it.
 template <typename Word>
 SORVIK_STEP_INLINE void indel_step(Word eq, Word& s) noexcept {
-    const Word u = s & eq;
-    s = static_cast<Word>(static_cast<Word>(s + u) | static_cast<Word>(s - u));
+    Word carry{};
+    indel_step(eq, s, carry);
 }
 
 // One word of rows of one pattern (or one per element) against a text: its

@@ -158,40 +158,62 @@ TEST(BitParallelStep, VectorElementsFollowTheRecurrenceEachOnItsOwn) {
 }
 #endif
 
+// The match masks of text token `token` on word w of a pattern.
+std::uint64_t word_mask(const Tokens& pattern, std::size_t w, int token) {
+    std::uint64_t eq = 0;
+    for (std::size_t r = 0; r < 64 && 64 * w + r < pattern.size(); ++r) {
+        eq |= static_cast<std::uint64_t>(pattern[64 * w + r] == token) << r;
+    }
+    return eq;
+}
+
 // Patterns of several 64-row words, each column stepped word by word with the
-// carries passed down: every cell's vertical difference and walk bits are
-// checked against the plain table.
+// carries passed down: every cell's vertical difference and walk bits (unit
+// costs), or every bit of S (insertions and deletions), are checked against
+// the plain table.
 TEST(BitParallelStep, CarriesJoinWordsIntoOneColumn) {
     std::mt19937 random(9);
-    for (const std::size_t m : {63, 64, 65, 128, 130, 200}) {
-        for (int round = 0; round < 10; ++round) {
-            const int alphabet = 2 + round % 4;
-            const Tokens pattern = random_tokens(random, m, alphabet);
-            const Tokens text = random_tokens(random, 1 + m / 2 + static_cast<std::size_t>(round) * 7, alphabet);
-            const Table d = plain_table(pattern, text, false);
-            const std::size_t words = (m + 63) / 64;
-            std::vector<std::uint64_t> vp(words, ~std::uint64_t{0});
-            std::vector<std::uint64_t> vn(words, 0);
-            for (std::size_t j = 1; j <= text.size(); ++j) {
-                StepCarries<std::uint64_t> carries;
-                std::vector<WalkBits<std::uint64_t>> bits;
-                for (std::size_t w = 0; w < words; ++w) {
-                    std::uint64_t eq = 0;
-                    for (std::size_t r = 0; r < 64 && 64 * w + r < m; ++r) {
-                        eq |= static_cast<std::uint64_t>(pattern[64 * w + r] == text[j - 1]) << r;
+    for (const bool lcs : {false, true}) {
+        for (const std::size_t m : {63, 64, 65, 128, 130, 200}) {
+            for (int round = 0; round < 10; ++round) {
+                const int alphabet = 2 + round % 4;
+                const Tokens pattern = random_tokens(random, m, alphabet);
+                const Tokens text = random_tokens(random, 1 + m / 2 + static_cast<std::size_t>(round) * 7, alphabet);
+                const Table d = plain_table(pattern, text, lcs);
+                const std::size_t words = (m + 63) / 64;
+                std::vector<std::uint64_t> vp(words, ~std::uint64_t{0});
+                std::vector<std::uint64_t> vn(words, 0);
+                for (std::size_t j = 1; j <= text.size(); ++j) {
+                    StepCarries<std::uint64_t> carries;
+                    std::uint64_t carry = 0;
+                    std::vector<WalkBits<std::uint64_t>> bits;
+                    for (std::size_t w = 0; w < words; ++w) {
+                        const std::uint64_t eq = word_mask(pattern, w, text[j - 1]);
+                        if (lcs) {
+                            // The carry out is what the word's bottom row gains.
+                            const std::size_t bottom = std::min(64 * (w + 1), m);
+                            const std::uint64_t gain = static_cast<std::uint64_t>(d[bottom][j] - d[bottom][j - 1]);
+                            ASSERT_EQ(indel_step(eq, vp[w], carry), gain) << m << " " << w << " " << j;
+                            ASSERT_EQ(carry, gain);
+                        } else {
+                            bits.push_back(walk_bits(eq, unit_step(eq, vp[w], vn[w], carries)));
+                        }
                     }
-                    bits.push_back(walk_bits(eq, unit_step(eq, vp[w], vn[w], carries)));
-                }
-                for (std::size_t i = 1; i <= m; ++i) {
-                    const std::size_t w = (i - 1) / 64;
-                    const unsigned r = static_cast<unsigned>((i - 1) % 64);
-                    const int up = d[i][j] - d[i - 1][j];
-                    ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 1)) << m << " " << i << " " << j;
-                    ASSERT_EQ((vn[w] >> r) & 1, static_cast<std::uint64_t>(up == -1)) << m << " " << i << " " << j;
-                    const bool diagonal = pattern[i - 1] == text[j - 1] || d[i][j] != d[i - 1][j - 1];
-                    ASSERT_EQ((bits[w].diagonal >> r) & 1, static_cast<std::uint64_t>(diagonal)) << m << " " << i;
-                    ASSERT_EQ((bits[w].hp >> r) & 1, static_cast<std::uint64_t>(d[i][j] - d[i][j - 1] == 1))
-                        << m << " " << i << " " << j;
+                    for (std::size_t i = 1; i <= m; ++i) {
+                        const std::size_t w = (i - 1) / 64;
+                        const unsigned r = static_cast<unsigned>((i - 1) % 64);
+                        const int up = d[i][j] - d[i - 1][j];
+                        if (lcs) {
+                            ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 0)) << m << " " << i << " " << j;
+                            continue;
+                        }
+                        ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 1)) << m << " " << i << " " << j;
+                        ASSERT_EQ((vn[w] >> r) & 1, static_cast<std::uint64_t>(up == -1)) << m << " " << i << " " << j;
+                        const bool diagonal = pattern[i - 1] == text[j - 1] || d[i][j] != d[i - 1][j - 1];
+                        ASSERT_EQ((bits[w].diagonal >> r) & 1, static_cast<std::uint64_t>(diagonal)) << m << " " << i;
+                        ASSERT_EQ((bits[w].hp >> r) & 1, static_cast<std::uint64_t>(d[i][j] - d[i][j - 1] == 1))
+                            << m << " " << i << " " << j;
+                    }
                 }
             }
         }
