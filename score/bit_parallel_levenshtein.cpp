@@ -106,12 +106,8 @@ struct BandGeometry {
     std::uint64_t last_rows;
 
     BandGeometry(std::size_t m, std::size_t n, std::size_t k, std::size_t words)
-        : m(m),
-          n(n),
-          bound(static_cast<Cost>(k)),
-          last_word(words - 1),
-          last_bottom(std::uint64_t{1} << ((m - 1) % 64)),
-          last_rows(last_bottom | (last_bottom - 1)) {}
+        : m(m), n(n), bound(static_cast<Cost>(k)), last_word(words - 1),
+          last_bottom(std::uint64_t{1} << ((m - 1) % 64)), last_rows(last_bottom | (last_bottom - 1)) {}
 
     Cost bottom_row(std::size_t b) const { return static_cast<Cost>(b == last_word ? m : 64 * (b + 1)); }
     std::uint64_t bottom_bit(std::size_t b) const { return b == last_word ? last_bottom : FULL_BOTTOM; }
@@ -174,9 +170,10 @@ inline void advance_band(std::vector<Block>& blocks, const PatternBlocks::Masks&
     const std::size_t last = ends.last;
     ends.first_score += advance(blocks[first], block_mask(masks, first), hp_carry, hn_carry, g.bottom_bit(first));
     if (first < last) {
-        for_each_block_mask(masks, first + 1, last < g.last_word ? last : last - 1, [&](std::size_t b, std::uint64_t eq) {
-            advance(blocks[b], eq, hp_carry, hn_carry, BandGeometry::FULL_BOTTOM);
-        });
+        for_each_block_mask(masks, first + 1, last < g.last_word ? last : last - 1,
+                            [&](std::size_t b, std::uint64_t eq) {
+                                advance(blocks[b], eq, hp_carry, hn_carry, BandGeometry::FULL_BOTTOM);
+                            });
         if (last == g.last_word) {
             advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, g.last_bottom);
         }

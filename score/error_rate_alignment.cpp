@@ -338,8 +338,8 @@ private:
             if (word < run_first_[column] || word > run_last_[column]) {
                 throw std::logic_error("alignment walk left the band");
             }
-            walk_step(bits_.data() + run_offset_[column] + 2 * (word - run_first_[column]), ref_, hyp_, i, j,
-                      *script_, keep_ops_);
+            walk_step(bits_.data() + run_offset_[column] + 2 * (word - run_first_[column]), ref_, hyp_, i, j, *script_,
+                      keep_ops_);
         }
     }
 

@@ -128,7 +128,8 @@ void check_word_column(std::uint32_t seed) {
                 const std::size_t m = patterns[l].size();
                 const int expected = tables[l][m][j + 1];
                 if (UNIT) {
-                    ASSERT_EQ(element(value, l), static_cast<std::uint64_t>(expected)) << "round " << round << " lane " << l;
+                    ASSERT_EQ(element(value, l), static_cast<std::uint64_t>(expected))
+                        << "round " << round << " lane " << l;
                 } else {
                     const std::uint64_t keep = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
                     const int lcs = __builtin_popcountll(~element(value, l) & keep);
@@ -204,7 +205,8 @@ TEST(BitParallelStep, CarriesJoinWordsIntoOneColumn) {
                         const unsigned r = static_cast<unsigned>((i - 1) % 64);
                         const int up = d[i][j] - d[i - 1][j];
                         if (lcs) {
-                            ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 0)) << m << " " << i << " " << j;
+                            ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 0))
+                                << m << " " << i << " " << j;
                             continue;
                         }
                         ASSERT_EQ((vp[w] >> r) & 1, static_cast<std::uint64_t>(up == 1)) << m << " " << i << " " << j;
