@@ -186,7 +186,8 @@ struct WordColumn {
     SORVIK_STEP_INLINE void step(Word eq, Word bottom) noexcept {
         if constexpr (UNIT) {
             const UnitStep<Word> s = unit_step(eq, vp, vn);
-            // all ones is -1.
+            // All ones is -1: the score rises where HP holds the bottom
+            // row's bit and falls where HN does.
             score = static_cast<Word>(score - all_ones_where(static_cast<Word>(s.hp & bottom)));
             score = static_cast<Word>(score + all_ones_where(static_cast<Word>(s.hn & bottom)));
         } else {
