@@ -113,10 +113,11 @@ ColumnState first_column(std::size_t words, WordRange band) {
 
 // Advances words first..last of a column by one reference token whose match
 // masks are `eq`, the carries entering the first word as from the cell
-// above it (+1, reached from its left neighbour). With `stored`, writes the
-// walk's two bits (diagonal, HP) of each word there. Plain pointers, so that
-// the stores of walk bits, of the same type, are not taken to alias the
-// column's vectors.
+// above it (+1, reached from its left neighbour). With STORE, writes the
+// walk's two bits (diagonal, HP) of each word to `stored`. Plain pointers,
+// so that the stores of walk bits, of the same type, are not taken to alias
+// the column's vectors.
+template <bool STORE>
 SORVIK_STEP_INLINE void advance_words(std::uint64_t* __restrict vps, std::uint64_t* __restrict vns,
                                       const std::uint64_t* __restrict eq, std::size_t first, std::size_t last,
                                       std::uint64_t* __restrict stored) {
@@ -126,7 +127,7 @@ SORVIK_STEP_INLINE void advance_words(std::uint64_t* __restrict vps, std::uint64
         std::uint64_t vp = vps[w];
         std::uint64_t vn = vns[w];
         const UnitStep<std::uint64_t> step = unit_step(e, vp, vn, carries);
-        if (stored != nullptr) {
+        if constexpr (STORE) {
             const WalkBits<std::uint64_t> bits = walk_bits(e, step);
             stored[0] = bits.diagonal;
             stored[1] = bits.hp;
@@ -147,7 +148,11 @@ void step_column(ColumnState& s, const std::uint64_t* eq, WordRange band, std::u
     }
     // Above the band the cell is reached from its left neighbour: +1.
     s.top += 1;
-    advance_words(s.vp.data(), s.vn.data(), eq, band.first, band.last, stored);
+    if (stored != nullptr) {
+        advance_words<true>(s.vp.data(), s.vn.data(), eq, band.first, band.last, stored);
+    } else {
+        advance_words<false>(s.vp.data(), s.vn.data(), eq, band.first, band.last, nullptr);
+    }
 }
 
 // Cell [n][m] of the final state.
@@ -425,7 +430,7 @@ void fill_short_columns(const std::int32_t* ref, std::size_t m, const ShortMatch
         vns[w] = 0;
     }
     for (std::size_t j = 0; j < m; ++j) {
-        advance_words(vps, vns, rows.row(ref[j]), 0, words - 1, bits);
+        advance_words<true>(vps, vns, rows.row(ref[j]), 0, words - 1, bits);
         bits += 2 * words;
     }
 }
