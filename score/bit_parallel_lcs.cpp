@@ -14,33 +14,17 @@
 
 #include <vector>
 
+#include "bit_parallel_step.hpp"
 #include "distance_band.hpp"
 #include "popcount.hpp"
 
 namespace sorvik::score {
 
-namespace {
-
-// Advances one word by one text token; carry (0 or 1) comes from the word
-// above and is replaced by this word's carry out.
-inline std::uint64_t advance(std::uint64_t& s, std::uint64_t eq, std::uint64_t& carry) noexcept {
-    const std::uint64_t u = s & eq;
-    const std::uint64_t sum = s + u;
-    const std::uint64_t total = sum + carry;
-    const std::uint64_t carry_out = static_cast<std::uint64_t>(sum < s) | static_cast<std::uint64_t>(total < sum);
-    s = total | (s - u);
-    carry = carry_out;
-    return carry_out;
-}
-
-}  // namespace
-
 template <typename Token>
 std::size_t indel_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept {
     std::uint64_t s = ~std::uint64_t{0};
     for (std::size_t j = 0; j < n; ++j) {
-        std::uint64_t carry = 0;
-        advance(s, pattern.get(text[j]), carry);
+        indel_step(pattern.get(text[j]), s);
     }
     const std::uint64_t rows = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
     const std::size_t lcs = static_cast<std::size_t>(popcount64(~s & rows));
@@ -67,7 +51,7 @@ std::size_t indel_blocks(const PatternBlocks& pattern, std::size_t m, const std:
         }
         std::uint64_t carry = 0;
         for_each_block_mask(pattern.get(text[j - 1]), band.first_block(j), last,
-                            [&](std::size_t b, std::uint64_t eq) { bottom_lcs[b] += advance(s[b], eq, carry); });
+                            [&](std::size_t b, std::uint64_t eq) { bottom_lcs[b] += indel_step(eq, s[b], carry); });
     }
     return m + n - 2 * bottom_lcs[words - 1];
 }

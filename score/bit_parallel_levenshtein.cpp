@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "bit_parallel_step.hpp"
 #include "popcount.hpp"
 
 namespace sorvik::score {
@@ -49,30 +50,16 @@ inline int advance(Block& block, std::uint64_t eq, std::uint64_t& hp_carry, std:
 
 }  // namespace
 
-// One word needs no carries, and its next vp is written so that it waits on
-// fewer operations after d0: with x = (hp << 1) | 1 and hp = vn | ~(d0 | vp),
-// ~x = (~vn & (d0 | vp)) << 1, so vp' = (hn << 1) | ~(d0 | x) becomes
-// (hn << 1) | (~d0 & ((~vn & (d0 | vp)) << 1)). A short call is this chain.
+// One word needs no carries: the step of bit_parallel_step.hpp.
 template <typename Token>
 std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept {
-    std::uint64_t vp = ~std::uint64_t{0};
-    std::uint64_t vn = 0;
     const std::uint64_t bottom = std::uint64_t{1} << (m - 1);
-    std::size_t score = m;
+    WordColumn<std::uint64_t> column;
+    column.start(m);
     for (std::size_t j = 0; j < n; ++j) {
-        const std::uint64_t eq = pattern.get(text[j]);
-        const std::uint64_t d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-        const std::uint64_t d0_or_vp = d0 | vp;
-        const std::uint64_t hp = vn | ~d0_or_vp;
-        const std::uint64_t hn = d0 & vp;
-        score += (hp & bottom) != 0;
-        score -= (hn & bottom) != 0;
-        // Row 0 grows by one per column: +1 enters from above.
-        const std::uint64_t next_vp = (hn << 1) | (~d0 & ((~vn & d0_or_vp) << 1));
-        vn = ((hp << 1) | 1) & d0;
-        vp = next_vp;
+        column.step<true>(pattern.get(text[j]), bottom);
     }
-    return score;
+    return static_cast<std::size_t>(column.score);
 }
 
 template std::size_t levenshtein_word(const PatternWord&, std::size_t, const std::uint32_t*, std::size_t) noexcept;
@@ -104,108 +91,156 @@ namespace {
 // Columns between two looks at the ends of the band.
 constexpr std::size_t DROP_EVERY = 4;
 
-template <bool BANDED>
-std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
-                                std::size_t k, std::size_t* columns) {
-    using Cost = std::ptrdiff_t;
-    const std::size_t words = pattern.words();
-    const std::size_t last_word = words - 1;
-    const std::uint64_t last_bottom = std::uint64_t{1} << ((m - 1) % 64);
-    const std::uint64_t last_rows = last_bottom | (last_bottom - 1);
-    constexpr std::uint64_t FULL_BOTTOM = std::uint64_t{1} << 63;
-    const Cost bound = static_cast<Cost>(k);
-    std::vector<Block> blocks(words, Block{~std::uint64_t{0}, 0});
-    const auto bottom_row = [&](std::size_t b) { return static_cast<Cost>(b == last_word ? m : 64 * (b + 1)); };
-    const auto bottom_bit = [&](std::size_t b) { return b == last_word ? last_bottom : FULL_BOTTOM; };
+using Cost = std::ptrdiff_t;
+
+// Where the rows of a pattern of m tokens lie in its blocks, and what the
+// bound k allows of a text of n tokens.
+struct BandGeometry {
+    static constexpr std::uint64_t FULL_BOTTOM = std::uint64_t{1} << 63;
+
+    std::size_t m;
+    std::size_t n;
+    Cost bound;
+    std::size_t last_word;
+    std::uint64_t last_bottom;
+    std::uint64_t last_rows;
+
+    BandGeometry(std::size_t m, std::size_t n, std::size_t k, std::size_t words)
+        : m(m), n(n), bound(static_cast<Cost>(k)), last_word(words - 1),
+          last_bottom(std::uint64_t{1} << ((m - 1) % 64)), last_rows(last_bottom | (last_bottom - 1)) {}
+
+    Cost bottom_row(std::size_t b) const { return static_cast<Cost>(b == last_word ? m : 64 * (b + 1)); }
+    std::uint64_t bottom_bit(std::size_t b) const { return b == last_word ? last_bottom : FULL_BOTTOM; }
+
     // The sum of block b's vertical differences: its bottom row less the row above it.
-    const auto rise = [&](std::size_t b) {
+    Cost rise(const std::vector<Block>& blocks, std::size_t b) const {
         const std::uint64_t rows = b == last_word ? last_rows : ~std::uint64_t{0};
         return static_cast<Cost>(popcount64(blocks[b].vp & rows)) - popcount64(blocks[b].vn & rows);
-    };
+    }
+
     // The least cost of an alignment through any row of block b in column
     // j, as far as its bottom value s tells.
-    const auto least_through = [&](std::size_t b, std::size_t j, Cost s) {
+    Cost least_through(std::size_t b, std::size_t j, Cost s) const {
         const Cost rows = bottom_row(b) - static_cast<Cost>(64 * b);
         const Cost left_over = static_cast<Cost>(n - j) - (static_cast<Cost>(m) - bottom_row(b));
         return left_over < rows ? s - left_over : s + left_over - 2 * (rows - 1);
-    };
+    }
+
     // Whether a path may leave block b's bottom row (value s in column j)
     // for the block below, in this column or the next, within the bound.
-    const auto joins = [&](std::size_t b, std::size_t j, Cost s) {
+    bool joins(std::size_t b, std::size_t j, Cost s) const {
         const Cost left_over = static_cast<Cost>(n - j) - (static_cast<Cost>(m) - bottom_row(b) - 1);
         const Cost abs_left_over = left_over < 0 ? -left_over : left_over;
         return s + (abs_left_over > 0 ? abs_left_over - 1 : 0) <= bound;
-    };
+    }
+
     // Row 0 is exact (D[0][j] = j) and lies above every block: while a path
     // through it may stay within the bound, it may still come down into
     // block 0, which therefore stays.
-    const auto row_zero_open = [&](std::size_t j) {
+    bool row_zero_open(std::size_t j) const {
         const Cost left_over = static_cast<Cost>(n - j) - static_cast<Cost>(m);
         return static_cast<Cost>(j) + (left_over < 0 ? -left_over : left_over) <= bound;
-    };
-    std::size_t first = 0;
+    }
+};
+
+// The blocks of the band, first..last, and the bottom value of each end.
+struct BandEnds {
+    std::size_t first;
+    std::size_t last;
+    Cost first_score;
+    Cost last_score;
+};
+
+// Column 0 is exact: D[i][0] = i. Blocks join while a path may enter them.
+template <bool BANDED>
+BandEnds first_band(const BandGeometry& g) {
     std::size_t last = 0;
-    // Column 0 is exact: D[i][0] = i.
-    while (last < last_word &&
-           (!BANDED || least_through(last + 1, 0, bottom_row(last + 1)) <= bound || joins(last, 0, bottom_row(last)))) {
+    while (last < g.last_word && (!BANDED || g.least_through(last + 1, 0, g.bottom_row(last + 1)) <= g.bound ||
+                                  g.joins(last, 0, g.bottom_row(last)))) {
         ++last;
     }
-    Cost first_score = bottom_row(0);
-    Cost last_score = bottom_row(last);
+    return {0, last, g.bottom_row(0), g.bottom_row(last)};
+}
+
+// Advances the band's blocks by one text token; the carries are left as
+// the last block's change.
+inline void advance_band(std::vector<Block>& blocks, const PatternBlocks::Masks& masks, const BandGeometry& g,
+                         BandEnds& ends, std::uint64_t& hp_carry, std::uint64_t& hn_carry) {
+    const std::size_t first = ends.first;
+    const std::size_t last = ends.last;
+    ends.first_score += advance(blocks[first], block_mask(masks, first), hp_carry, hn_carry, g.bottom_bit(first));
+    if (first < last) {
+        for_each_block_mask(masks, first + 1, last < g.last_word ? last : last - 1,
+                            [&](std::size_t b, std::uint64_t eq) {
+                                advance(blocks[b], eq, hp_carry, hn_carry, BandGeometry::FULL_BOTTOM);
+                            });
+        if (last == g.last_word) {
+            advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, g.last_bottom);
+        }
+    }
+    ends.last_score += static_cast<Cost>(hp_carry) - static_cast<Cost>(hn_carry);
+}
+
+// The last block goes when it holds no such cell in column j and no path
+// can enter it from the block above in the next one (only when `drop`:
+// keeping one longer is always sound); if none goes, blocks join below
+// while a path may enter them (missing one is not sound, so this runs in
+// every column). The carries are the last block's change.
+inline void move_last(std::vector<Block>& blocks, const PatternBlocks::Masks& masks, const BandGeometry& g,
+                      BandEnds& ends, std::size_t j, bool drop, std::uint64_t& hp_carry, std::uint64_t& hn_carry) {
+    bool dropped = false;
+    while (drop && ends.last > ends.first && g.least_through(ends.last, j, ends.last_score) > g.bound) {
+        const Cost above = ends.last_score - g.rise(blocks, ends.last);
+        if (g.joins(ends.last - 1, j, above)) break;
+        ends.last_score = above;
+        --ends.last;
+        dropped = true;
+    }
+    while (!dropped && ends.last < g.last_word && g.joins(ends.last, j, ends.last_score)) {
+        const Cost before = ends.last_score - (static_cast<Cost>(hp_carry) - static_cast<Cost>(hn_carry));
+        const std::size_t last = ++ends.last;
+        blocks[last] = Block{~std::uint64_t{0}, 0};
+        ends.last_score = before + g.bottom_row(last) - g.bottom_row(last - 1);
+        ends.last_score += advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, g.bottom_bit(last));
+    }
+}
+
+// Drops first blocks that hold no cell of an alignment within the bound in
+// column j; returns false when none is left, no such alignment remaining.
+inline bool move_first(const std::vector<Block>& blocks, const BandGeometry& g, BandEnds& ends, std::size_t j) {
+    while (ends.first < ends.last && (ends.first > 0 || !g.row_zero_open(j)) &&
+           g.least_through(ends.first, j, ends.first_score) > g.bound) {
+        ++ends.first;
+        ends.first_score += g.rise(blocks, ends.first);
+    }
+    return !(ends.first == ends.last && (ends.first > 0 || !g.row_zero_open(j)) &&
+             g.least_through(ends.first, j, ends.last_score) > g.bound);
+}
+
+template <bool BANDED>
+std::size_t levenshtein_columns(const PatternBlocks& pattern, std::size_t m, const std::uint32_t* text, std::size_t n,
+                                std::size_t k, std::size_t* columns) {
+    const BandGeometry g(m, n, k, pattern.words());
+    std::vector<Block> blocks(pattern.words(), Block{~std::uint64_t{0}, 0});
+    BandEnds ends = first_band<BANDED>(g);
     for (std::size_t j = 1; j <= n; ++j) {
         const PatternBlocks::Masks masks = pattern.get(text[j - 1]);
         std::uint64_t hp_carry = 1;
         std::uint64_t hn_carry = 0;
-        first_score += advance(blocks[first], block_mask(masks, first), hp_carry, hn_carry, bottom_bit(first));
-        if (first < last) {
-            for_each_block_mask(masks, first + 1, last < last_word ? last : last - 1,
-                                [&](std::size_t b, std::uint64_t eq) {
-                                    advance(blocks[b], eq, hp_carry, hn_carry, FULL_BOTTOM);
-                                });
-            if (last == last_word) {
-                advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, last_bottom);
-            }
-        }
-        last_score += static_cast<Cost>(hp_carry) - static_cast<Cost>(hn_carry);
+        advance_band(blocks, masks, g, ends, hp_carry, hn_carry);
         if (!BANDED) {
             continue;
         }
-        // The last block goes when it holds no such cell in this column and
-        // no path can enter it from the block above in the next one; if none
-        // goes, blocks join below while a path may enter them (the carries
-        // are the last block's change).
-        // Blocks are dropped every few columns only (keeping one longer is
-        // always sound), joined in every column (missing one is not).
+        // The ends are looked at every few columns only.
         const bool drop = j % DROP_EVERY == 0 || j == n;
-        bool dropped = false;
-        while (drop && last > first && least_through(last, j, last_score) > bound) {
-            const Cost above = last_score - rise(last);
-            if (joins(last - 1, j, above)) break;
-            last_score = above;
-            --last;
-            dropped = true;
-        }
-        while (!dropped && last < last_word && joins(last, j, last_score)) {
-            const Cost before = last_score - (static_cast<Cost>(hp_carry) - static_cast<Cost>(hn_carry));
-            ++last;
-            blocks[last] = Block{~std::uint64_t{0}, 0};
-            last_score = before + bottom_row(last) - bottom_row(last - 1);
-            last_score += advance(blocks[last], block_mask(masks, last), hp_carry, hn_carry, bottom_bit(last));
-        }
-        if (!drop) {
-            continue;
-        }
-        while (first < last && (first > 0 || !row_zero_open(j)) && least_through(first, j, first_score) > bound) {
-            ++first;
-            first_score += rise(first);
-        }
-        if (first == last && (first > 0 || !row_zero_open(j)) && least_through(first, j, last_score) > bound) {
+        move_last(blocks, masks, g, ends, j, drop, hp_carry, hn_carry);
+        if (drop && !move_first(blocks, g, ends, j)) {
             if (columns != nullptr) *columns = j;
             return k + 1;
         }
     }
     if (columns != nullptr) *columns = n;
-    return last == last_word ? static_cast<std::size_t>(last_score) : k + 1;
+    return ends.last == g.last_word ? static_cast<std::size_t>(ends.last_score) : k + 1;
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "score/bit_parallel_step.hpp"
 #include "score/equality_masks.hpp"
 
 namespace sorvik::score {
@@ -110,6 +111,33 @@ ColumnState first_column(std::size_t words, WordRange band) {
     return s;
 }
 
+// Advances words first..last of a column by one reference token whose match
+// masks are `eq`, the carries entering the first word as from the cell
+// above it (+1, reached from its left neighbour). With STORE, writes the
+// walk's two bits (diagonal, HP) of each word to `stored`. Plain pointers,
+// so that the stores of walk bits, of the same type, are not taken to alias
+// the column's vectors.
+template <bool STORE>
+SORVIK_STEP_INLINE void advance_words(std::uint64_t* __restrict vps, std::uint64_t* __restrict vns,
+                                      const std::uint64_t* __restrict eq, std::size_t first, std::size_t last,
+                                      std::uint64_t* __restrict stored) {
+    StepCarries<std::uint64_t> carries;
+    for (std::size_t w = first; w <= last; ++w) {
+        const std::uint64_t e = eq[w];
+        std::uint64_t vp = vps[w];
+        std::uint64_t vn = vns[w];
+        const UnitStep<std::uint64_t> step = unit_step(e, vp, vn, carries);
+        if constexpr (STORE) {
+            const WalkBits<std::uint64_t> bits = walk_bits(e, step);
+            stored[0] = bits.diagonal;
+            stored[1] = bits.hp;
+            stored += 2;
+        }
+        vps[w] = vp;
+        vns[w] = vn;
+    }
+}
+
 // Advances the state by one column, whose band is `band` and match masks
 // `eq`. With `stored`, writes the walk's two bits (diagonal, HP) of each band
 // word there.
@@ -120,37 +148,10 @@ void step_column(ColumnState& s, const std::uint64_t* eq, WordRange band, std::u
     }
     // Above the band the cell is reached from its left neighbour: +1.
     s.top += 1;
-    // Plain pointers, so that the stores of walk bits, of the same type, are
-    // not taken to alias the column's vectors.
-    std::uint64_t* __restrict vps = s.vp.data();
-    std::uint64_t* __restrict vns = s.vn.data();
-    const std::uint64_t* __restrict eqs = eq;
-    std::uint64_t* __restrict out = stored;
-    std::uint64_t hp_carry = 1;
-    std::uint64_t hn_carry = 0;
-    std::uint64_t add_carry = 0;
-    for (std::size_t w = band.first; w <= band.last; ++w) {
-        const std::uint64_t e = eqs[w];
-        const std::uint64_t vp = vps[w];
-        const std::uint64_t vn = vns[w];
-        const std::uint64_t x = e & vp;
-        const std::uint64_t sum1 = x + vp;
-        const std::uint64_t sum = sum1 + add_carry;
-        add_carry = static_cast<std::uint64_t>(sum1 < x) | static_cast<std::uint64_t>(sum < sum1);
-        const std::uint64_t d0 = (sum ^ vp) | e | vn;
-        const std::uint64_t hp = vn | ~(d0 | vp);
-        const std::uint64_t hn = vp & d0;
-        if (out != nullptr) {
-            out[0] = e | ~d0;
-            out[1] = hp;
-            out += 2;
-        }
-        const std::uint64_t hp_shifted = (hp << 1) | hp_carry;
-        const std::uint64_t hn_shifted = (hn << 1) | hn_carry;
-        hp_carry = hp >> 63;
-        hn_carry = hn >> 63;
-        vps[w] = hn_shifted | ~(d0 | hp_shifted);
-        vns[w] = hp_shifted & d0;
+    if (stored != nullptr) {
+        advance_words<true>(s.vp.data(), s.vn.data(), eq, band.first, band.last, stored);
+    } else {
+        advance_words<false>(s.vp.data(), s.vn.data(), eq, band.first, band.last, nullptr);
     }
 }
 
@@ -175,6 +176,26 @@ void count(EditScript& script, EditOp op, bool keep_ops) {
         case EditOp::INSERT: ++script.counts.insertions; break;
     }
     if (keep_ops) script.ops.push_back(op);
+}
+
+// One step of the walk back from [i][j], by the walk bits of the word of
+// column j that holds row i: MATCH or SUBSTITUTE when the diagonal is
+// optimal, otherwise DELETE when the cell exceeds its left neighbour,
+// otherwise INSERT.
+inline void walk_step(const std::uint64_t* cell, const std::int32_t* ref, const std::int32_t* hyp, std::size_t& i,
+                      std::size_t& j, EditScript& script, bool keep_ops) {
+    const unsigned bit = static_cast<unsigned>((i - 1) % 64);
+    if ((cell[0] >> bit) & 1) {
+        count(script, ref[j - 1] == hyp[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops);
+        --i;
+        --j;
+    } else if ((cell[1] >> bit) & 1) {
+        count(script, EditOp::DELETE, keep_ops);
+        --j;
+    } else {
+        count(script, EditOp::INSERT, keep_ops);
+        --i;
+    }
 }
 
 class Aligner {
@@ -319,22 +340,11 @@ private:
         while (j > start && i > 0) {
             const std::size_t column = j - run_start_ - 1;
             const std::size_t word = (i - 1) / 64;
-            const unsigned bit = static_cast<unsigned>((i - 1) % 64);
             if (word < run_first_[column] || word > run_last_[column]) {
                 throw std::logic_error("alignment walk left the band");
             }
-            const std::uint64_t* cell = bits_.data() + run_offset_[column] + 2 * (word - run_first_[column]);
-            if ((cell[0] >> bit) & 1) {
-                count(*script_, ref_[j - 1] == hyp_[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops_);
-                --i;
-                --j;
-            } else if ((cell[1] >> bit) & 1) {
-                count(*script_, EditOp::DELETE, keep_ops_);
-                --j;
-            } else {
-                count(*script_, EditOp::INSERT, keep_ops_);
-                --i;
-            }
+            walk_step(bits_.data() + run_offset_[column] + 2 * (word - run_first_[column]), ref_, hyp_, i, j, *script_,
+                      keep_ops_);
         }
     }
 
@@ -359,93 +369,84 @@ private:
 // The same column step as step_column, without the band.
 constexpr std::size_t SHORT_WORDS = 8;
 
-std::pair<std::size_t, std::size_t> walk_short(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp,
-                                               std::size_t n, EditScript& script, bool keep_ops) {
-    constexpr std::size_t MAX_SLOTS = 1024;  // twice the most distinct tokens
-    const std::size_t words = (n + 63) / 64;
-    // A table of at least twice n slots, so short texts clear little.
-    unsigned shift = 32 - 4;
-    std::size_t slots = 16;
-    while (slots < 2 * n) {
-        slots *= 2;
-        --shift;
-    }
-    const std::size_t mask = slots - 1;
-    std::int32_t keys[MAX_SLOTS];
-    std::uint16_t row_of[MAX_SLOTS];
-    bool used[MAX_SLOTS];
-    std::fill(used, used + slots, false);
-    const auto slot_of = [shift](std::int32_t key) {
-        return static_cast<std::size_t>((static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> shift);
-    };
-    // One allocation: the match rows (a zero row first, for absent tokens),
-    // then the walk bits.
-    std::size_t rows = 1;
-    std::vector<std::uint64_t> storage(words * (n + 1) + 2 * words * m, 0);
-    std::uint64_t* masks = storage.data();
-    for (std::size_t p = 0; p < n; ++p) {
-        std::size_t i = slot_of(hyp[p]);
-        while (used[i] && keys[i] != hyp[p]) i = (i + 1) & mask;
-        if (!used[i]) {
-            used[i] = true;
-            keys[i] = hyp[p];
-            row_of[i] = static_cast<std::uint16_t>(rows++);
+// The match rows of a short hypothesis: an open-addressing table of its
+// distinct tokens, each with its row of `words` match masks in `masks`, and
+// a zero row first for tokens it does not hold.
+class ShortMatchRows {
+public:
+    // `masks` holds words * (n + 1) zero words.
+    ShortMatchRows(const std::int32_t* hyp, std::size_t n, std::size_t words, std::uint64_t* masks)
+        : words_(words), masks_(masks) {
+        // A table of at least twice n slots, so short texts clear little.
+        while (slots_ < 2 * n) {
+            slots_ *= 2;
+            --shift_;
         }
-        masks[row_of[i] * words + p / 64] |= std::uint64_t{1} << (p % 64);
+        std::fill(used_, used_ + slots_, false);
+        std::size_t rows = 1;
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::size_t i = slot_of(hyp[p]);
+            if (!used_[i]) {
+                used_[i] = true;
+                keys_[i] = hyp[p];
+                row_of_[i] = static_cast<std::uint16_t>(rows++);
+            }
+            masks_[row_of_[i] * words_ + p / 64] |= std::uint64_t{1} << (p % 64);
+        }
     }
-    std::uint64_t* bits = storage.data() + words * (n + 1);
+
+    const std::uint64_t* row(std::int32_t token) const {
+        const std::size_t i = slot_of(token);
+        return masks_ + (used_[i] ? row_of_[i] : 0) * words_;
+    }
+
+private:
+    static constexpr std::size_t MAX_SLOTS = 1024;  // twice the most distinct tokens
+
+    // The slot that holds `key`, or the free one where it would go.
+    std::size_t slot_of(std::int32_t key) const {
+        std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> shift_);
+        while (used_[i] && keys_[i] != key) i = (i + 1) & (slots_ - 1);
+        return i;
+    }
+
+    std::size_t words_;
+    std::uint64_t* masks_;
+    unsigned shift_ = 32 - 4;
+    std::size_t slots_ = 16;
+    std::int32_t keys_[MAX_SLOTS];
+    std::uint16_t row_of_[MAX_SLOTS];
+    bool used_[MAX_SLOTS];
+};
+
+// Computes the full columns 1..m, writing their walk bits (2 x words words a
+// column) to `bits`.
+void fill_short_columns(const std::int32_t* ref, std::size_t m, const ShortMatchRows& rows, std::size_t words,
+                        std::uint64_t* bits) {
     std::uint64_t vps[SHORT_WORDS];
     std::uint64_t vns[SHORT_WORDS];
     for (std::size_t w = 0; w < words; ++w) {
         vps[w] = ~std::uint64_t{0};
         vns[w] = 0;
     }
-    std::uint64_t* out = bits;
     for (std::size_t j = 0; j < m; ++j) {
-        std::size_t i = slot_of(ref[j]);
-        while (used[i] && keys[i] != ref[j]) i = (i + 1) & mask;
-        const std::uint64_t* eq = masks + (used[i] ? row_of[i] : 0) * words;
-        std::uint64_t hp_carry = 1;
-        std::uint64_t hn_carry = 0;
-        std::uint64_t add_carry = 0;
-        for (std::size_t w = 0; w < words; ++w) {
-            const std::uint64_t e = eq[w];
-            const std::uint64_t vp = vps[w];
-            const std::uint64_t vn = vns[w];
-            const std::uint64_t x = e & vp;
-            const std::uint64_t sum1 = x + vp;
-            const std::uint64_t sum = sum1 + add_carry;
-            add_carry = static_cast<std::uint64_t>(sum1 < x) | static_cast<std::uint64_t>(sum < sum1);
-            const std::uint64_t d0 = (sum ^ vp) | e | vn;
-            const std::uint64_t hp = vn | ~(d0 | vp);
-            const std::uint64_t hn = vp & d0;
-            out[0] = e | ~d0;
-            out[1] = hp;
-            out += 2;
-            const std::uint64_t hp_shifted = (hp << 1) | hp_carry;
-            const std::uint64_t hn_shifted = (hn << 1) | hn_carry;
-            hp_carry = hp >> 63;
-            hn_carry = hn >> 63;
-            vps[w] = hn_shifted | ~(d0 | hp_shifted);
-            vns[w] = hp_shifted & d0;
-        }
+        advance_words<true>(vps, vns, rows.row(ref[j]), 0, words - 1, bits);
+        bits += 2 * words;
     }
+}
+
+std::pair<std::size_t, std::size_t> walk_short(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp,
+                                               std::size_t n, EditScript& script, bool keep_ops) {
+    const std::size_t words = (n + 63) / 64;
+    // One allocation: the match rows, then the walk bits.
+    std::vector<std::uint64_t> storage(words * (n + 1) + 2 * words * m, 0);
+    const ShortMatchRows rows(hyp, n, words, storage.data());
+    std::uint64_t* bits = storage.data() + words * (n + 1);
+    fill_short_columns(ref, m, rows, words, bits);
     std::size_t i = n;
     std::size_t j = m;
     while (i > 0 && j > 0) {
-        const std::uint64_t* cell = bits + 2 * ((j - 1) * words + (i - 1) / 64);
-        const unsigned bit = static_cast<unsigned>((i - 1) % 64);
-        if ((cell[0] >> bit) & 1) {
-            count(script, ref[j - 1] == hyp[i - 1] ? EditOp::MATCH : EditOp::SUBSTITUTE, keep_ops);
-            --i;
-            --j;
-        } else if ((cell[1] >> bit) & 1) {
-            count(script, EditOp::DELETE, keep_ops);
-            --j;
-        } else {
-            count(script, EditOp::INSERT, keep_ops);
-            --i;
-        }
+        walk_step(bits + 2 * ((j - 1) * words + (i - 1) / 64), ref, hyp, i, j, script, keep_ops);
     }
     return {i, j};
 }

@@ -1,5 +1,5 @@
 // Sixteen short pairs at once; see narrow_pair_lanes.hpp. The word steps are
-// those of short_pair_lanes.cpp on 16-bit words.
+// those of bit_parallel_step.hpp, on vectors of sixteen 16-bit words.
 
 #include "narrow_pair_lanes.hpp"
 
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "matrix/vector_clones.hpp"
+#include "score/bit_parallel_step.hpp"
 
 namespace sorvik::score {
 
@@ -225,8 +226,8 @@ __attribute__((always_inline)) inline void advance(const PatternRows* pattern_ro
     last -= 1;
     load(score, m);
     const U16x16 zero = {};
-    U16x16 vp = ~zero;
-    U16x16 vn = zero;
+    WordColumn<U16x16> column;
+    column.start(score);
     U16x16 taken = zero;
     for (std::size_t j = 0; j < steps; ++j) {
         U16x16 tokens;
@@ -251,22 +252,8 @@ __attribute__((always_inline)) inline void advance(const PatternRows* pattern_ro
         U16x16 eq = even | odd;
         eq &= mask;
         const U16x16 at_end = reinterpret_cast<U16x16>(last == static_cast<std::uint16_t>(j));
-        if (UNIT) {
-            const U16x16 d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-            U16x16 hp = vn | ~(d0 | vp);
-            const U16x16 hn = d0 & vp;
-            // A true comparison is all ones, that is -1.
-            score -= reinterpret_cast<U16x16>((hp & bottom) != 0);
-            score += reinterpret_cast<U16x16>((hn & bottom) != 0);
-            hp = (hp << 1) | 1;
-            vp = (hn << 1) | ~(d0 | hp);
-            vn = hp & d0;
-            taken = (taken & ~at_end) | (score & at_end);
-        } else {
-            const U16x16 u = vp & eq;
-            vp = (vp + u) | (vp - u);
-            taken = (taken & ~at_end) | (vp & at_end);
-        }
+        column.step<UNIT>(eq, bottom);
+        taken = select_where(at_end, column.value<UNIT>(), taken);
     }
     std::memcpy(out, &taken, sizeof taken);
 }
@@ -279,30 +266,17 @@ void advance(const PatternRows* pattern, const TextRows* text, const std::uint16
              const std::uint16_t* bottom_bits, const std::uint16_t* row_masks, std::size_t, std::size_t,
              std::uint16_t* out) noexcept {
     for (std::size_t l = 0; l < NarrowPairLanes::LANES; ++l) {
-        std::uint16_t vp = 0xFFFF;
-        std::uint16_t vn = 0;
-        std::uint16_t score = m[l];
+        WordColumn<std::uint16_t> column;
+        column.start(m[l]);
         for (std::size_t j = 0; j < n[l]; ++j) {
             std::uint16_t eq = 0;
             for (std::size_t i = 0; i < m[l]; ++i) {
                 eq |= static_cast<std::uint16_t>(pattern[l][i] == text[l][j]) << i;
             }
             eq &= row_masks[l];
-            if (UNIT) {
-                const std::uint16_t d0 = static_cast<std::uint16_t>((((eq & vp) + vp) ^ vp) | eq | vn);
-                std::uint16_t hp = static_cast<std::uint16_t>(vn | ~(d0 | vp));
-                const std::uint16_t hn = d0 & vp;
-                score += (hp & bottom_bits[l]) != 0;
-                score -= (hn & bottom_bits[l]) != 0;
-                hp = static_cast<std::uint16_t>((hp << 1) | 1);
-                vp = static_cast<std::uint16_t>((hn << 1) | ~(d0 | hp));
-                vn = hp & d0;
-            } else {
-                const std::uint16_t u = vp & eq;
-                vp = static_cast<std::uint16_t>((vp + u) | (vp - u));
-            }
+            column.step<UNIT>(eq, bottom_bits[l]);
         }
-        out[l] = UNIT ? score : vp;
+        out[l] = column.value<UNIT>();
     }
 }
 

@@ -3,15 +3,21 @@
 #include "pattern_bits.hpp"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace sorvik::score {
 
 template <typename Token>
 PatternWord::PatternWord(const Token* pattern, std::size_t length, const Token* text, std::size_t text_length) noexcept {
-    for (std::size_t j = 0; j < text_length; ++j) {
-        if (text[j] < 256) {
-            direct_[text[j]] = 0;
+    if (text_length > std::size(direct_)) {
+        // Fewer stores than the text's tokens.
+        std::fill(std::begin(direct_), std::end(direct_), 0);
+    } else {
+        for (std::size_t j = 0; j < text_length; ++j) {
+            if (text[j] < 256) {
+                direct_[text[j]] = 0;
+            }
         }
     }
     for (std::size_t i = 0; i < length; ++i) {

@@ -15,8 +15,9 @@ namespace sorvik::score {
 // text. Tokens below 256 are looked up directly; the others in a small
 // open-addressing table that is only set up when the pattern holds one.
 // Only the direct entries of the pattern's and the text's tokens are
-// cleared, so that a short pair costs O(m + n) and not the whole table; the
-// masks may be asked for those tokens only.
+// cleared, so that a short pair costs O(m + n) and not the whole table (a
+// text longer than the table clears it whole); the masks may be asked for
+// those tokens only.
 class PatternWord {
 public:
     // Tokens are given as 32-bit codes or 16-bit units.

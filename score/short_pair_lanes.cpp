@@ -1,6 +1,5 @@
 // Eight short pairs at once; see short_pair_lanes.hpp. The word steps are
-// those of bit_parallel_levenshtein.cpp and bit_parallel_lcs.cpp, written
-// out per lane.
+// those of bit_parallel_step.hpp, on vectors of four 64-bit words.
 
 #include "short_pair_lanes.hpp"
 
@@ -12,6 +11,7 @@
 #endif
 
 #include "matrix/vector_clones.hpp"
+#include "score/bit_parallel_step.hpp"
 
 namespace sorvik::score {
 
@@ -178,23 +178,18 @@ namespace {
 // (AVX2 where the processor has it, two SSE2 halves otherwise).
 typedef std::uint64_t U64x4 __attribute__((vector_size(32)));
 
-// Four lanes of one vector: their state, and their step for one text
-// position (unit costs: score and vertical differences; sorvik: S in vp).
+// Four lanes of one vector: their column, and the word each takes at its
+// own text's end.
 struct FourLanes {
-    U64x4 vp;
-    U64x4 vn;
+    WordColumn<U64x4> column;
     U64x4 bottom;
-    U64x4 score;
     U64x4 last;
     U64x4 taken;
 
     __attribute__((always_inline)) inline void start(const std::size_t* m, const std::size_t* n) noexcept {
-        constexpr std::uint64_t ONES = ~std::uint64_t{0};
-        vp = U64x4{ONES, ONES, ONES, ONES};
-        vn = U64x4{0, 0, 0, 0};
+        column.start(U64x4{m[0], m[1], m[2], m[3]});
         bottom = U64x4{std::uint64_t{1} << (m[0] - 1), std::uint64_t{1} << (m[1] - 1), std::uint64_t{1} << (m[2] - 1),
                        std::uint64_t{1} << (m[3] - 1)};
-        score = U64x4{m[0], m[1], m[2], m[3]};
         last = U64x4{n[0] - 1, n[1] - 1, n[2] - 1, n[3] - 1};
         taken = U64x4{0, 0, 0, 0};
     }
@@ -202,22 +197,8 @@ struct FourLanes {
     template <bool UNIT>
     __attribute__((always_inline)) inline void step(U64x4 eq, std::size_t j) noexcept {
         const U64x4 at_end = reinterpret_cast<U64x4>(last == j);
-        if (UNIT) {
-            const U64x4 d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-            U64x4 hp = vn | ~(d0 | vp);
-            const U64x4 hn = d0 & vp;
-            // A true comparison is all ones, that is -1.
-            score -= reinterpret_cast<U64x4>((hp & bottom) != 0);
-            score += reinterpret_cast<U64x4>((hn & bottom) != 0);
-            hp = (hp << 1) | 1;
-            vp = (hn << 1) | ~(d0 | hp);
-            vn = hp & d0;
-            taken = (taken & ~at_end) | (score & at_end);
-        } else {
-            const U64x4 u = vp & eq;
-            vp = (vp + u) | (vp - u);
-            taken = (taken & ~at_end) | (vp & at_end);
-        }
+        column.step<UNIT>(eq, bottom);
+        taken = select_where(at_end, column.value<UNIT>(), taken);
     }
 };
 
@@ -278,27 +259,13 @@ void ShortPairLanes::run_lanes() noexcept {
 #else
     // Lane by lane, the same steps.
     for (std::size_t l = 0; l < LANES; ++l) {
-        std::uint64_t vp = ~std::uint64_t{0};
-        std::uint64_t vn = 0;
         const std::uint64_t bottom = std::uint64_t{1} << (m_[l] - 1);
-        std::uint64_t score = m_[l];
+        WordColumn<std::uint64_t> column;
+        column.start(m_[l]);
         for (std::size_t j = 0; j < n_[l]; ++j) {
-            const std::uint64_t eq = eq_[j][l];
-            if (UNIT) {
-                const std::uint64_t d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-                std::uint64_t hp = vn | ~(d0 | vp);
-                const std::uint64_t hn = d0 & vp;
-                score += (hp & bottom) != 0;
-                score -= (hn & bottom) != 0;
-                hp = (hp << 1) | 1;
-                vp = (hn << 1) | ~(d0 | hp);
-                vn = hp & d0;
-            } else {
-                const std::uint64_t u = vp & eq;
-                vp = (vp + u) | (vp - u);
-            }
+            column.step<UNIT>(eq_[j][l], bottom);
         }
-        taken[l] = UNIT ? score : vp;
+        taken[l] = column.value<UNIT>();
     }
 #endif
     for (std::size_t l = 0; l < LANES; ++l) {
