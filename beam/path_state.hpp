@@ -16,6 +16,8 @@
 
 namespace sorvik {
 
+using matrix::OpType;
+
 struct PathState {
     std::int32_t ref_idx = -1;  // last reference code point consumed; -1 before the first
     std::int32_t hyp_idx = -1;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // The two cost models of the distance matrices. Levenshtein: every edit costs
 // 1. Sorvik: insertions and deletions cost 1, a substitution costs 2, or 3
@@ -15,4 +15,4 @@ constexpr CostModel cost_model_from_name(std::string_view name) noexcept {
     return name == "levenshtein" ? CostModel::LEVENSHTEIN : CostModel::SORVIK;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

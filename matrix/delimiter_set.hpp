@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // The word delimiters "<" and ">".
 using DelimiterSet = std::unordered_set<std::string>;
@@ -15,4 +15,4 @@ const DelimiterSet& delimiter_set() noexcept;
 // that merely contains or repeats a delimiter is no delimiter.
 bool is_delimiter(std::string_view token);
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

@@ -11,7 +11,7 @@
 #include "op_combination.hpp"
 #include "vector_clones.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 namespace {
 
@@ -339,4 +339,4 @@ DistanceMatrices compute_distance_matrix(const TokenSequence& ref, const TokenSe
     return compute_distance_matrix(intern_tokens(ref, hyp), cost_model_from_name(cost_model), backtrace);
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

@@ -10,7 +10,7 @@
 #include "token_ids.hpp"
 #include "token_sequence.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // The result of compute_distance_matrix. backtrace_matrix has no rows when no
 // backtrace was asked for.
@@ -90,4 +90,4 @@ DistanceMatrices compute_distance_matrix(const TokenSequence& ref, const TokenSe
 // The same from interned tokens.
 DistanceMatrices compute_distance_matrix(const TokenIds& tokens, CostModel model, bool backtrace);
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

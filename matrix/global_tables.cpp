@@ -6,7 +6,7 @@
 #include "delimiter_set.hpp"
 #include "op_combination.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 namespace {
 
@@ -25,4 +25,4 @@ bool is_delimiter(std::string_view token) {
     return token.size() == 1 && DELIMITER_SET.count(std::string(token)) != 0;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

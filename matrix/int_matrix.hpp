@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // A dense matrix of 32-bit signed cells, stored row after row in one block.
 class IntMatrix {
@@ -33,4 +33,4 @@ private:
 using ScoreMatrix = IntMatrix;
 using BacktraceMatrix = IntMatrix;
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

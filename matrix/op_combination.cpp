@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 namespace {
 
@@ -92,4 +92,4 @@ OpList op_list_of_mask(unsigned mask) {
     return ops;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

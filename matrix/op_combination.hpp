@@ -9,7 +9,7 @@
 
 #include "op_type.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // A set of edit operations, always stored with distinct elements in
 // ascending order.
@@ -70,4 +70,4 @@ std::int32_t op_combination_code_of_mask(unsigned mask);
 // The ascending op list holding the operations whose bits are set in `mask`.
 OpList op_list_of_mask(unsigned mask);
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

@@ -11,7 +11,7 @@
 #pragma push_macro("DELETE")
 #undef DELETE
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // A single edit operation. In a distance matrix (rows: hypothesis prefixes,
 // columns: reference prefixes) INSERT consumes a hypothesis token alone
@@ -30,6 +30,6 @@ constexpr unsigned op_bit(OpType op) noexcept {
     return 1u << static_cast<unsigned>(op);
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix
 
 #pragma pop_macro("DELETE")

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 TokenSequence split_code_points(std::string_view text) {
     TokenSequence tokens;
@@ -21,4 +21,4 @@ TokenSequence split_code_points(std::string_view text) {
     return tokens;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

@@ -4,7 +4,7 @@
 
 #include "token_sequence.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // Splits UTF-8 text into one token per encoded code point, judged by the lead
 // byte alone: 0x00-0x7F one byte, 0xC0-0xDF two, 0xE0-0xEF three, 0xF0-0xF7
@@ -24,4 +24,4 @@ constexpr int utf8_sequence_length(unsigned char lead) noexcept {
     return 0;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

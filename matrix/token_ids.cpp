@@ -4,7 +4,7 @@
 
 #include "split_code_points.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 namespace {
 
@@ -69,4 +69,4 @@ TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp) {
     return result;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

@@ -8,7 +8,7 @@
 
 #include "token_sequence.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // Both token sequences of one matrix computation with every token replaced by
 // an integer id, so that the matrix loop compares integers instead of byte
@@ -52,4 +52,4 @@ private:
 // Interns the tokens of `ref` and `hyp`. Linear in the total token bytes.
 TokenIds intern_tokens(const TokenSequence& ref, const TokenSequence& hyp);
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

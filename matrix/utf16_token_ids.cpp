@@ -5,7 +5,7 @@
 
 #include "token_ids.hpp"
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 namespace {
 
@@ -121,4 +121,4 @@ void Utf16TokenInterner::grow() {
     }
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

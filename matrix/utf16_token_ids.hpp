@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvik {
+namespace sorvik::matrix {
 
 // Gives ids to tokens read as UTF-16 text (JavaScript strings), equal to the
 // ids TokenInterner gives their UTF-8 form: a token of one code point gets
@@ -37,4 +37,4 @@ private:
     std::size_t used_ = 0;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::matrix

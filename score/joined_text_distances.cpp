@@ -10,6 +10,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 void joined_text_distances(const char16_t* text, std::size_t size, const std::int32_t* ends, std::size_t count,
                            CostModel model, std::size_t max_distance, std::size_t* out) {
     DistanceBatch batch(model, max_distance);

@@ -12,6 +12,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 // For each pair k < count, its ref is text from the previous string's end
 // (0 for the first) up to ends[2k], its hyp from there up to ends[2k + 1];
 // out[k] becomes its distance (max_distance + 1 above the bound). `text`

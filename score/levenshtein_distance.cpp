@@ -14,6 +14,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 namespace {
 
 // Drops the common ends and puts the shorter sequence first; false when a

@@ -27,6 +27,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 // No bound: the exact distance is returned.
 constexpr std::size_t NO_MAX_DISTANCE = SIZE_MAX;
 

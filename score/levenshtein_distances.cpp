@@ -6,6 +6,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 DistanceBatch::DistanceBatch(CostModel model, std::size_t max_distance)
     : model_(model),
       max_distance_(max_distance),

@@ -16,6 +16,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 class DistanceBatch {
 public:
     DistanceBatch(CostModel model, std::size_t max_distance);

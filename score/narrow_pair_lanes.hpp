@@ -22,6 +22,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 class NarrowPairLanes {
 public:
     static constexpr std::size_t LANES = 16;

@@ -24,6 +24,8 @@
 
 namespace sorvik::score {
 
+using matrix::CostModel;
+
 class ShortPairLanes {
 public:
     static constexpr std::size_t LANES = 8;

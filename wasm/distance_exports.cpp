@@ -15,6 +15,8 @@
 
 namespace sorvik::web {
 
+using matrix::CostModel;
+
 namespace {
 
 // The cost model by number, as the package passes it: 0 Levenshtein, 1 sorvik.

@@ -15,6 +15,9 @@ namespace sorvik::binding::native {
 
 using edge::check;
 using edge::guarded_call;
+using matrix::CostModel;
+using matrix::DistanceRowFiller;
+using matrix::TokenIds;
 
 namespace {
 

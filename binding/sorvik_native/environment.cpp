@@ -14,6 +14,7 @@ namespace sorvik::binding::native {
 
 using edge::check;
 using edge::checked_get;
+using matrix::TokenIds;
 
 namespace {
 

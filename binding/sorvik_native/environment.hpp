@@ -22,6 +22,8 @@
 
 namespace sorvik::binding::native {
 
+using matrix::TokenIds;
+
 // The helpers of binding/sorvik_native/js/, each a factory run once and the function it
 // returns kept.
 enum class Helper { TOKEN_READER, ROW_BUILDER, BEAM_INPUT_READER, COUNT };

@@ -14,6 +14,11 @@
 namespace sorvik::binding::native {
 
 using edge::check;
+using matrix::FIRST_INTERNED_ID;
+using matrix::LAST_INTERNED_ID;
+using matrix::TokenIds;
+using matrix::TokenInterner;
+using matrix::Utf16TokenInterner;
 
 // The token reader's own ids must be those native code gives.
 static_assert(TOKEN_FIRST_INTERNED_ID == static_cast<std::int32_t>(FIRST_INTERNED_ID));

@@ -13,6 +13,8 @@
 
 namespace sorvik::binding::native {
 
+using matrix::TokenIds;
+
 // The ids of the tokens of `ref` and then of `hyp` (see TokenInterner). A
 // string gives one token per code point (split as split_code_points splits
 // its UTF-8 text); any other value is read as an array whose elements must be

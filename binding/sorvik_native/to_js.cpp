@@ -13,6 +13,7 @@ namespace sorvik::binding::native {
 
 using edge::check;
 using edge::RangeFailure;
+using matrix::DistanceRowFiller;
 
 namespace {
 

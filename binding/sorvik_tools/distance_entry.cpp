@@ -25,6 +25,7 @@ using edge::check;
 using edge::checked_get;
 using edge::RangeFailure;
 using edge::TypeFailure;
+using matrix::CostModel;
 
 namespace {
 

@@ -14,6 +14,12 @@
 
 namespace sorvik::fuzz {
 
+using matrix::CostModel;
+using matrix::DistanceMatrices;
+using matrix::TokenSequence;
+using matrix::compute_distance_matrix;
+using matrix::intern_tokens;
+
 // Tokens that make matches, delimiter substitutions and look-alikes of
 // delimiters common; other tokens are raw bytes of the input.
 inline const std::string COMMON_TOKENS[] = {"a", "b", "<", ">", "", "<<", "< ", "\xC3\xA9"};

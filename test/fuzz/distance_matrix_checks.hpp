@@ -18,6 +18,12 @@
 
 namespace sorvik::fuzz {
 
+using matrix::BacktraceMatrix;
+using matrix::CostModel;
+using matrix::DistanceMatrices;
+using matrix::ScoreMatrix;
+using matrix::TokenSequence;
+
 inline bool is_delimiter_token(const std::string& token) { return token == "<" || token == ">"; }
 
 inline std::int32_t substitution_cost(const std::string& r, const std::string& h, CostModel model) {

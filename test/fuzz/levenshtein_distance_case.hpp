@@ -24,6 +24,8 @@
 
 namespace sorvik::fuzz {
 
+using matrix::CostModel;
+
 // Small codes (the delimiters among them), codes that need the hashed
 // masks, and the largest code.
 inline const std::uint32_t DISTANCE_TOKENS[] = {'a', 'b', '<', '>', 0, 255, 256, 0x4E2D, 0x1F600, 0xFFFFFFFF};

@@ -16,6 +16,9 @@
 
 namespace sorvik::fuzz {
 
+using matrix::TokenSequence;
+using matrix::split_code_points;
+
 // Sequence length by lead byte from the byte ranges; 0 for a byte that
 // cannot lead.
 inline std::size_t lead_length(unsigned char b) {

@@ -38,7 +38,7 @@ Napi::Value split_bytes(const Napi::CallbackInfo& info) {
                            void* data = nullptr;
                            check(env, napi_get_typedarray_info(env, info[0], &type, &length, &data, nullptr, nullptr));
                            const auto tokens =
-                               sorvik::split_code_points(std::string(static_cast<const char*>(data), length));
+                               sorvik::matrix::split_code_points(std::string(static_cast<const char*>(data), length));
                            return number(env, static_cast<double>(tokens.size()));
                        }));
 }

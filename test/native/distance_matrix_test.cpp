@@ -15,6 +15,17 @@
 #include "matrix/token_ids.hpp"
 
 namespace sorvik {
+
+using matrix::DelimiterSet;
+using matrix::DistanceMatrices;
+using matrix::IntMatrix;
+using matrix::TokenIds;
+using matrix::TokenInterner;
+using matrix::TokenSequence;
+using matrix::compute_distance_matrix;
+using matrix::delimiter_set;
+using matrix::intern_tokens;
+using matrix::is_delimiter;
 namespace {
 
 using Rows = std::vector<std::vector<std::int32_t>>;

@@ -9,6 +9,14 @@
 #include "test/reference/distance_matrix.hpp"
 
 namespace sorvik {
+
+using matrix::CostModel;
+using matrix::DistanceMatrices;
+using matrix::DistanceRowFiller;
+using matrix::TokenIds;
+using matrix::TokenSequence;
+using matrix::compute_distance_matrix;
+using matrix::intern_tokens;
 namespace {
 
 // Row lengths around and well past the point where a row is no longer made

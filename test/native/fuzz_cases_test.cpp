@@ -18,6 +18,11 @@
 #include "test/fuzz/utf8_to_code_points_case.hpp"
 
 namespace sorvik::fuzz {
+
+using matrix::CostModel;
+using matrix::DistanceMatrices;
+using matrix::TokenSequence;
+using matrix::compute_distance_matrix;
 namespace {
 
 std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t max_size) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace sorvik::score {
+
+using matrix::CostModel;
 namespace {
 
 using Tokens = std::vector<std::uint32_t>;

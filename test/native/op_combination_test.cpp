@@ -10,6 +10,18 @@
 #include <vector>
 
 namespace sorvik {
+
+using matrix::OpCombinationIndex;
+using matrix::OpCombinationTable;
+using matrix::OpList;
+using matrix::OpListHash;
+using matrix::OpType;
+using matrix::op_combination_code;
+using matrix::op_combination_code_of_mask;
+using matrix::op_combination_index;
+using matrix::op_combination_table;
+using matrix::op_list_hash;
+using matrix::op_list_of_mask;
 namespace {
 
 // 64-bit FNV-1a of a byte string, written out here so that the module's hash

@@ -7,6 +7,9 @@
 #include "matrix/op_type.hpp"
 
 namespace sorvik {
+
+using matrix::OpType;
+using matrix::op_bit;
 namespace {
 
 TEST(OpType, DeclaredUnderADeleteMacroWithTheNumbersOfTheStepCodes) {

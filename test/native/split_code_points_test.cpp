@@ -8,6 +8,9 @@
 #include <vector>
 
 namespace sorvik {
+
+using matrix::split_code_points;
+using matrix::utf8_sequence_length;
 namespace {
 
 // Byte sequences that JavaScript strings cannot produce, and the tokens or

@@ -9,6 +9,12 @@
 #include "matrix/token_ids.hpp"
 
 namespace sorvik {
+
+using matrix::TokenInterner;
+using matrix::TokenSequence;
+using matrix::delimiter_set;
+using matrix::is_delimiter;
+using matrix::split_code_points;
 namespace {
 
 std::vector<std::int32_t> code_point_ids(const std::string& text) {

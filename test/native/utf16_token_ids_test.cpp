@@ -8,6 +8,9 @@
 #include "matrix/token_ids.hpp"
 
 namespace sorvik {
+
+using matrix::TokenInterner;
+using matrix::Utf16TokenInterner;
 namespace {
 
 // The UTF-8 form of UTF-16 text as the host gives it: a lone surrogate

@@ -15,6 +15,10 @@
 
 namespace sorvik::testing {
 
+using matrix::DistanceMatrices;
+using matrix::IntMatrix;
+using matrix::TokenSequence;
+
 inline DistanceMatrices reference_distance_matrices(const TokenSequence& ref, const TokenSequence& hyp,
                                                     bool sorvik) {
     const std::size_t m = ref.size();
