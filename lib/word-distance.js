@@ -2,19 +2,23 @@
 
 // The distance of two arrays of strings, one token per element, without
 // native code reading them element by element. Each element is read once
-// here; the common prefix and suffix of the two arrays are dropped by
-// identity (the same string is the same token); what is left is interned in
-// a Map kept from call to call (vocabularies repeat; it starts afresh once
-// it holds MAX_KEPT_WORDS words), an element with lone surrogates under its
-// form with U+FFFD, as native code reads it. A shorter side of at most 32 tokens left against at
-// most 64 is then computed here, one 32-bit word per token
-// (bit-parallel-distance.js); longer ones in native code on the ids.
-// O(length) for the reading and interning, plus the distance.
+// into an array the module holds (no copy is made for the call); the common
+// prefix and suffix of the two arrays are dropped by identity (the same
+// string is the same token). What is left of a shorter side of at most 16
+// tokens against at most 64 is compared word by word here, when every
+// token left is well-formed UTF-16 (so that equal strings are exactly the
+// equal tokens): bit i of a text token's mask says whether the pattern's
+// token i is that string, and one 32-bit word per token gives the distance
+// (bit-parallel-distance.js). Anything else is interned in a Map kept from
+// call to call (vocabularies repeat; it starts afresh once it holds
+// MAX_KEPT_WORDS words), an element with lone surrogates under its form
+// with U+FFFD, as native code reads it, and computed in native code on the
+// ids. O(length) for the reading and interning, plus the distance.
 
 const tools = require('./load-tools');
 const { typeError } = require('./arguments');
 const { OwnArray } = require('./own-array');
-const { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
+const { maskDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistanceOfIds = tools.levenshteinDistanceOfIds;
@@ -23,12 +27,15 @@ const MapConstructor = Map;
 const mapGet = uncurry(Map.prototype.get);
 const mapSet = uncurry(Map.prototype.set);
 const isArray = Array.isArray;
-const fromCharCode = String.fromCharCode;
+const setPrototypeOf = Object.setPrototypeOf;
+const ArrayPrototype = Array.prototype;
 const Int32ArrayConstructor = Int32Array;
 const isWellFormed = typeof String.prototype.isWellFormed === 'function' ? uncurry(String.prototype.isWellFormed) : null;
 const toWellFormed = typeof String.prototype.toWellFormed === 'function' ? uncurry(String.prototype.toWellFormed) : null;
 const replace = uncurry(String.prototype.replace);
+const test = uncurry(RegExp.prototype.test);
 const LONE_SURROGATES = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 
 const MAX_KEPT_WORDS = 1 << 16;
 // The codes of the two sides, pattern first: the pattern's distinct tokens
@@ -40,15 +47,45 @@ let scratch = new Int32Array(1024);
 // after each use through the pattern's ids, kept in patternIds.
 let codeOfIds = new Int32Array(MAX_KEPT_WORDS + 1024);
 let patternIds = new Int32Array(1024);
+// The mask of each text token left, for the word-by-word comparison.
+const textMasks = new Int32Array(MAX_TEXT_UNITS);
 
 // Every word seen and its id, and the number of ids given.
 let ids = new MapConstructor();
 let idCount = 0;
 
+// The elements of the two arrays of the call under way, in arrays whose
+// every index up to their length is an own element (undefined when free),
+// so that storing a token meets no setter of the host's prototypes. A call
+// made while they are read (from a getter or a proxy's trap) reads into
+// arrays of its own, so that it leaves them as they are. Once a call has
+// held more than KEPT_TOKENS tokens they are cut back to that many, so that
+// the module keeps few strings of the caller's alive.
+const KEPT_TOKENS = 4096;
+const held = { ref: [], hyp: [], busy: false };
+
+/** Makes `array` `size` elements long, the new ones undefined, without the host's prototypes. */
+function grow(array, size) {
+  setPrototypeOf(array, null);
+  for (let k = array.length; k < size; k++) array[k] = undefined;
+  setPrototypeOf(array, ArrayPrototype);
+}
+
+/** Cuts a held array back to KEPT_TOKENS elements, all undefined. */
+function release(array) {
+  if (array.length <= KEPT_TOKENS) return;
+  array.length = KEPT_TOKENS;
+  for (let k = 0; k < KEPT_TOKENS; k++) array[k] = undefined;
+}
+
 /** The token as native code reads it: each lone surrogate as U+FFFD. */
 function keyOf(token) {
   if (isWellFormed !== null) return isWellFormed(token) ? token : toWellFormed(token);
   return replace(token, LONE_SURROGATES, '\uFFFD');
+}
+
+function wellFormed(token) {
+  return isWellFormed !== null ? isWellFormed(token) : !test(LONE_SURROGATE, token);
 }
 
 /**
@@ -68,6 +105,21 @@ function readTokens(fn, name, value) {
     copy.set(i, token);
   }
   return copy.done();
+}
+
+/**
+ * The elements of an array of strings stored into `into` from index 0, each
+ * read once (the length before each), as readTokens reads them; their count.
+ */
+function readInto(fn, name, value, into) {
+  let count = 0;
+  for (; count < value.length; count++) {
+    const token = value[count];
+    if (typeof token !== 'string') throw typeError(fn, `${name}[${count}]`, 'a string', token);
+    if (count === into.length) grow(into, 2 * count + 64);
+    into[count] = token;
+  }
+  return count;
 }
 
 /** The id of `token`, a new one when it has none yet. */
@@ -95,28 +147,22 @@ function idOf(token) {
   return id === undefined ? -1 : id;
 }
 
+function bounded(distance, bound) {
+  return bound >= 0 && distance > bound ? bound + 1 : distance;
+}
+
+function allWellFormed(tokens, start, end) {
+  for (let k = start; k < end; k++) {
+    if (!wellFormed(tokens[k])) return false;
+  }
+  return true;
+}
+
 /**
- * The distance of two token arrays (read by readTokens) under model 0 or 1,
- * bound + 1 for a distance above a bound of 0 or more.
+ * The distance of the pattern's tokens start..m against the text's
+ * start..n, interned and computed in native code.
  */
-function tokenArrayDistance(ref, hyp, model, bound) {
-  let pattern = ref;
-  let text = hyp;
-  if (ref.length > hyp.length) {
-    pattern = hyp;
-    text = ref;
-  }
-  let m = pattern.length;
-  let n = text.length;
-  let start = 0;
-  while (start < m && pattern[start] === text[start]) start++;
-  while (m > start && pattern[m - 1] === text[n - 1]) {
-    m--;
-    n--;
-  }
-  const rows = m - start;
-  const columns = n - start;
-  if (rows === 0) return bound >= 0 && columns > bound ? bound + 1 : columns;
+function internedDistance(pattern, text, start, rows, columns, model, bound) {
   if (idCount > MAX_KEPT_WORDS) {
     ids = new MapConstructor();
     idCount = 0;
@@ -131,22 +177,89 @@ function tokenArrayDistance(ref, hyp, model, bound) {
     if (codeOfIds[id] === 0) codeOfIds[id] = ++codes;
     scratch[i] = codeOfIds[id] - 1;
   }
+  // A text token is most often the pattern's token on the same diagonal
+  // as the last one found, or on a diagonal next to it (one token inserted
+  // or deleted): the same string has the pattern token's code without a
+  // lookup.
+  let diagonal = 0;
   for (let j = 0; j < columns; j++) {
-    const id = idOf(text[start + j]);
-    scratch[rows + j] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
+    const token = text[start + j];
+    const i = j + diagonal;
+    if (i < rows && pattern[start + i] === token) {
+      scratch[rows + j] = scratch[i];
+    } else if (i + 1 < rows && pattern[start + i + 1] === token) {
+      scratch[rows + j] = scratch[i + 1];
+      diagonal++;
+    } else if (i >= 1 && i - 1 < rows && pattern[start + i - 1] === token) {
+      scratch[rows + j] = scratch[i - 1];
+      diagonal--;
+    } else {
+      const id = idOf(token);
+      scratch[rows + j] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
+    }
   }
   for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
-  if (rows > MAX_PATTERN_UNITS || columns > MAX_TEXT_UNITS) {
-    return nativeDistanceOfIds(scratch, rows, columns, model, bound);
+  return nativeDistanceOfIds(scratch, rows, columns, model, bound);
+}
+
+/** The distance of the held arrays' first refLength and hypLength tokens. */
+function heldDistance(ref, refLength, hyp, hypLength, model, bound) {
+  let pattern = ref;
+  let text = hyp;
+  let m = refLength;
+  let n = hypLength;
+  if (m > n) {
+    pattern = hyp;
+    text = ref;
+    m = hypLength;
+    n = refLength;
   }
-  // Few enough codes to be the units of two short strings (none is a
-  // surrogate): the JavaScript path of strings.
-  let patternUnits = '';
-  let textUnits = '';
-  for (let i = 0; i < rows; i++) patternUnits += fromCharCode(scratch[i]);
-  for (let j = 0; j < columns; j++) textUnits += fromCharCode(scratch[rows + j]);
-  const distance = shortDistance(patternUnits, textUnits, model);
-  return bound >= 0 && distance > bound ? bound + 1 : distance;
+  let start = 0;
+  while (start < m && pattern[start] === text[start]) start++;
+  while (m > start && pattern[m - 1] === text[n - 1]) {
+    m--;
+    n--;
+  }
+  const rows = m - start;
+  const columns = n - start;
+  if (rows === 0) return bounded(columns, bound);
+  if (rows > MAX_PATTERN_UNITS || columns > MAX_TEXT_UNITS || !allWellFormed(pattern, start, m) || !allWellFormed(text, start, n)) {
+    return internedDistance(pattern, text, start, rows, columns, model, bound);
+  }
+  for (let j = 0; j < columns; j++) {
+    const token = text[start + j];
+    let mask = 0;
+    for (let i = 0; i < rows; i++) {
+      if (pattern[start + i] === token) mask |= 1 << i;
+    }
+    textMasks[j] = mask;
+  }
+  return bounded(maskDistance(textMasks, columns, rows, model), bound);
+}
+
+/**
+ * The distance of two arrays of strings named refName and hypName in
+ * errors, each element read once; the options read after them through
+ * readOptions(fn, options), which gives [model, bound]. Model 0 or 1, bound
+ * + 1 for a distance above a bound of 0 or more.
+ */
+function tokenArrayDistance(fn, refName, ref, hypName, hyp, options, readOptions) {
+  const own = !held.busy;
+  const refHeld = own ? held.ref : [];
+  const hypHeld = own ? held.hyp : [];
+  held.busy = true;
+  try {
+    const refLength = readInto(fn, refName, ref, refHeld);
+    const hypLength = readInto(fn, hypName, hyp, hypHeld);
+    const read = readOptions(fn, options);
+    return heldDistance(refHeld, refLength, hypHeld, hypLength, read[0], read[1]);
+  } finally {
+    if (own) {
+      release(refHeld);
+      release(hypHeld);
+      held.busy = false;
+    }
+  }
 }
 
 module.exports = { readTokens, tokenArrayDistance };
