@@ -9,11 +9,16 @@
 // token left is well-formed UTF-16 (so that equal strings are exactly the
 // equal tokens): bit i of a text token's mask says whether the pattern's
 // token i is that string, and one 32-bit word per token gives the distance
-// (bit-parallel-distance.js). Anything else is interned in a Map kept from
-// call to call (vocabularies repeat; it starts afresh once it holds
+// (bit-parallel-distance.js). Longer ones are given small codes, the
+// pattern's distinct tokens numbered from 0, and computed in native code:
+// a text token is first compared with the pattern's tokens on the diagonal
+// of the last one found, then looked up in a hash table of the pattern's
+// tokens built for the call (a hash of the length and three units, when
+// every token is well-formed and no slot is far), or else in a Map kept
+// from call to call (vocabularies repeat; it starts afresh once it holds
 // MAX_KEPT_WORDS words), an element with lone surrogates under its form
-// with U+FFFD, as native code reads it, and computed in native code on the
-// ids. O(length) for the reading and interning, plus the distance.
+// with U+FFFD, as native code reads it. O(length) for the reading and
+// coding, plus the distance.
 
 const tools = require('./load-tools');
 const { typeError } = require('./arguments');
@@ -30,6 +35,8 @@ const isArray = Array.isArray;
 const setPrototypeOf = Object.setPrototypeOf;
 const ArrayPrototype = Array.prototype;
 const Int32ArrayConstructor = Int32Array;
+const imul = Math.imul;
+const charCodeAt = uncurry(String.prototype.charCodeAt);
 const isWellFormed = typeof String.prototype.isWellFormed === 'function' ? uncurry(String.prototype.isWellFormed) : null;
 const toWellFormed = typeof String.prototype.toWellFormed === 'function' ? uncurry(String.prototype.toWellFormed) : null;
 const replace = uncurry(String.prototype.replace);
@@ -158,16 +165,86 @@ function allWellFormed(tokens, start, end) {
   return true;
 }
 
+// The pattern's positions by a hash of their tokens, 1 + the position of
+// the first token of each distinct string, 0 for a free slot; a string's
+// slot is found in at most MAX_PROBES steps or the table is given up.
+let slots = new Int32Array(256);
+let slotMask = 0;
+const MAX_PROBES = 8;
+
+/** A hash of a string's length and three of its units. */
+function hashOf(token) {
+  const length = token.length;
+  if (length === 0) return 0;
+  let h = imul(length, 0x9e3779b1) ^ charCodeAt(token, 0);
+  h = imul(h ^ (h >>> 15), 0x85ebca6b) ^ charCodeAt(token, length - 1);
+  h = imul(h ^ (h >>> 13), 0xc2b2ae35) ^ charCodeAt(token, length >> 1);
+  return imul(h ^ (h >>> 16), 0x27d4eb2f) >>> 8;
+}
+
 /**
- * The distance of the pattern's tokens start..m against the text's
- * start..n, interned and computed in native code.
+ * The code of a text token that is well-formed UTF-16 from the hash table
+ * of the pattern's tokens (codes when it is none of them), or -1 when it is
+ * not well-formed or its slot is too far.
  */
-function internedDistance(pattern, text, start, rows, columns, model, bound) {
+function hashedCode(pattern, start, token, codes) {
+  if (!wellFormed(token)) return -1;
+  let slot = hashOf(token) & slotMask;
+  for (let probes = 0; probes < MAX_PROBES; probes++) {
+    const at = slots[slot];
+    if (at === 0) return codes;
+    if (pattern[start + at - 1] === token) return scratch[at - 1];
+    slot = (slot + 1) & slotMask;
+  }
+  return -1;
+}
+
+/**
+ * Codes the pattern's tokens start..start + rows into scratch through the
+ * hash table, when all of them are well-formed (equal strings are then
+ * exactly the equal tokens); their number of codes, or -1 when a token is
+ * not well-formed or too many share slots.
+ */
+function hashedPattern(pattern, start, rows) {
+  let size = 64;
+  while (size < 4 * rows) size *= 2;
+  if (slots.length < size) slots = new Int32ArrayConstructor(size);
+  for (let k = 0; k < size; k++) slots[k] = 0;
+  slotMask = size - 1;
+  let codes = 0;
+  for (let i = 0; i < rows; i++) {
+    const token = pattern[start + i];
+    if (!wellFormed(token)) return -1;
+    let slot = hashOf(token) & slotMask;
+    let probes = 0;
+    for (;;) {
+      const at = slots[slot];
+      if (at === 0) {
+        slots[slot] = i + 1;
+        scratch[i] = codes++;
+        break;
+      }
+      if (pattern[start + at - 1] === token) {
+        scratch[i] = scratch[at - 1];
+        break;
+      }
+      if (++probes === MAX_PROBES) return -1;
+      slot = (slot + 1) & slotMask;
+    }
+  }
+  return codes;
+}
+
+/**
+ * Codes the pattern's tokens start..start + rows into scratch through the
+ * Map of ids; their number of codes. codeOfIds holds their codes until
+ * clearInterned.
+ */
+function internedPattern(pattern, start, rows) {
   if (idCount > MAX_KEPT_WORDS) {
     ids = new MapConstructor();
     idCount = 0;
   }
-  if (scratch.length < rows + columns) scratch = new Int32ArrayConstructor(2 * (rows + columns));
   if (patternIds.length < rows) patternIds = new Int32ArrayConstructor(2 * rows);
   if (codeOfIds.length < idCount + rows) codeOfIds = new Int32ArrayConstructor(2 * (idCount + rows));
   let codes = 0;
@@ -177,28 +254,63 @@ function internedDistance(pattern, text, start, rows, columns, model, bound) {
     if (codeOfIds[id] === 0) codeOfIds[id] = ++codes;
     scratch[i] = codeOfIds[id] - 1;
   }
-  // A text token is most often the pattern's token on the same diagonal
-  // as the last one found, or on a diagonal next to it (one token inserted
-  // or deleted): the same string has the pattern token's code without a
-  // lookup.
+  return codes;
+}
+
+/** The code of a text token through the Map of ids (codes when it is none of the pattern's). */
+function internedCode(pattern, start, token, codes) {
+  const id = idOf(token);
+  return id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
+}
+
+function clearInterned(rows) {
+  for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
+}
+
+/**
+ * Codes the text's tokens start..start + columns into scratch after the
+ * pattern's, those of no pattern token `codes`: a text token is most often
+ * the pattern's token on the same diagonal as the last one found, or on a
+ * diagonal next to it (one token inserted or deleted), and the same string
+ * has that token's code; the others through codeOf. False when codeOf gives
+ * up (-1).
+ */
+function codeText(pattern, text, start, rows, columns, codes, codeOf) {
   let diagonal = 0;
   for (let j = 0; j < columns; j++) {
     const token = text[start + j];
     const i = j + diagonal;
+    let code = -1;
     if (i < rows && pattern[start + i] === token) {
-      scratch[rows + j] = scratch[i];
+      code = scratch[i];
     } else if (i + 1 < rows && pattern[start + i + 1] === token) {
-      scratch[rows + j] = scratch[i + 1];
+      code = scratch[i + 1];
       diagonal++;
     } else if (i >= 1 && i - 1 < rows && pattern[start + i - 1] === token) {
-      scratch[rows + j] = scratch[i - 1];
+      code = scratch[i - 1];
       diagonal--;
     } else {
-      const id = idOf(token);
-      scratch[rows + j] = id >= 0 && codeOfIds[id] !== 0 ? codeOfIds[id] - 1 : codes;
+      code = codeOf(pattern, start, token, codes);
+      if (code < 0) return false;
     }
+    scratch[rows + j] = code;
   }
-  for (let i = 0; i < rows; i++) codeOfIds[patternIds[i]] = 0;
+  return true;
+}
+
+/**
+ * The distance of the pattern's tokens start..start + rows against the
+ * text's start..start + columns, coded through the hash table of the
+ * pattern's tokens or else the Map of ids, computed in native code.
+ */
+function codedDistance(pattern, text, start, rows, columns, model, bound) {
+  if (scratch.length < rows + columns) scratch = new Int32ArrayConstructor(2 * (rows + columns));
+  const hashed = hashedPattern(pattern, start, rows);
+  if (hashed < 0 || !codeText(pattern, text, start, rows, columns, hashed, hashedCode)) {
+    const codes = internedPattern(pattern, start, rows);
+    codeText(pattern, text, start, rows, columns, codes, internedCode);
+    clearInterned(rows);
+  }
   return nativeDistanceOfIds(scratch, rows, columns, model, bound);
 }
 
@@ -224,7 +336,7 @@ function heldDistance(ref, refLength, hyp, hypLength, model, bound) {
   const columns = n - start;
   if (rows === 0) return bounded(columns, bound);
   if (rows > MAX_PATTERN_UNITS || columns > MAX_TEXT_UNITS || !allWellFormed(pattern, start, m) || !allWellFormed(text, start, n)) {
-    return internedDistance(pattern, text, start, rows, columns, model, bound);
+    return codedDistance(pattern, text, start, rows, columns, model, bound);
   }
   for (let j = 0; j < columns; j++) {
     const token = text[start + j];

@@ -375,6 +375,27 @@ test('each element is read once: a getter that changes its value, a proxy of an 
   assert.equal(levenshteinDistance(['a', 'b'], 'ab'), 0);
 });
 
+// Longer middles are coded through a hash of each word's length and a few
+// of its units: words that all share those (one slot, the table given up for
+// the table of ids), words with lone surrogates on one side only, and words
+// repeated within a side.
+test('word arrays: words that share a hash, lone surrogates on one side, repeated words', () => {
+  const random = seededRandom(77);
+  const same = Array.from({ length: 40 }, (_, k) => `a${String.fromCharCode(65 + (k % 20))}b${String.fromCharCode(97 + Math.floor(k / 20))}c`);
+  const vocabularies = [
+    [same, same],
+    [['\ufffd', 'x\ufffd', 'y', 'z'], ['\ud800', 'x\udc00', 'y', 'z', '\ufffd']],
+    [['the', 'a', 'of', 'the'], ['the', 'of', 'an']],
+  ];
+  for (const [refWords, hypWords] of vocabularies) {
+    for (let round = 0; round < 20; round++) {
+      const ref = Array.from({ length: 20 + Math.floor(random() * 60) }, () => refWords[Math.floor(random() * refWords.length)]);
+      const hyp = ref.map((word) => (random() < 0.3 ? hypWords[Math.floor(random() * hypWords.length)] : word));
+      checkBothModels(random, ref, hyp);
+    }
+  }
+});
+
 // Word arrays are read into arrays the module keeps between calls: a call
 // made from a getter while they are read, setters on the prototypes' indices
 // while they grow, and arrays longer than the module keeps, before and after
