@@ -4,7 +4,8 @@
 # Reads one JSON line {"cases": {name: [[ref, hyp], ...]}}, answers with the
 # libraries it could import, then for each line "<case> <library>" times
 # every pair of the case, repeated for at least 20 ms, and prints
-# {"ns": nanoseconds per pair, "sum": the distances summed}.
+# {"ns": nanoseconds per pair, "cpuNs": the process's CPU time per pair,
+# "sum": the distances summed}.
 import json
 import sys
 import time
@@ -33,6 +34,7 @@ def main():
         pairs = cases[name]
         total = 0
         repeats = 0
+        cpu_start = time.process_time()
         start = time.perf_counter()
         while True:
             total = 0
@@ -42,7 +44,9 @@ def main():
             elapsed = time.perf_counter() - start
             if elapsed >= 0.02:
                 break
-        print(json.dumps({'ns': elapsed * 1e9 / (repeats * len(pairs)), 'sum': total}), flush=True)
+        cpu = time.process_time() - cpu_start
+        per_pair = 1e9 / (repeats * len(pairs))
+        print(json.dumps({'ns': elapsed * per_pair, 'cpuNs': cpu * per_pair, 'sum': total}), flush=True)
 
 
 main()

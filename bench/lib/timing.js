@@ -25,4 +25,21 @@ function timePerPair(body, count, minimumNs = 20_000_000n) {
   return Number(elapsed) / (repeats * count);
 }
 
-module.exports = { median, timePerPair };
+// Nanoseconds per pair of wall time and of the process's CPU time (every
+// thread's) over the same repeats, as timePerPair measures them.
+function timesPerPair(body, count, minimumNs = 20_000_000n) {
+  if (global.gc) global.gc();
+  let repeats = 0;
+  const cpuStart = process.cpuUsage();
+  const start = process.hrtime.bigint();
+  let elapsed = 0n;
+  do {
+    body();
+    repeats += 1;
+    elapsed = process.hrtime.bigint() - start;
+  } while (elapsed < minimumNs);
+  const cpu = process.cpuUsage(cpuStart);
+  return { ns: Number(elapsed) / (repeats * count), cpuNs: ((cpu.user + cpu.system) * 1000) / (repeats * count) };
+}
+
+module.exports = { median, timePerPair, timesPerPair };
