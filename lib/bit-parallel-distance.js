@@ -44,40 +44,6 @@ function popcount(x) {
 }
 
 /**
- * The distance of a pattern of `rows` tokens (1 to 32) against a text of
- * `columns` tokens, given for each text token its mask (bit i set when the
- * pattern's token i is that token), under model 0 (unit costs) or 1
- * (sorvik).
- */
-function maskDistance(textMasks, columns, rows, model) {
-  if (model !== 0) {
-    let v = -1;
-    for (let j = 0; j < columns; j++) {
-      const u = v & textMasks[j];
-      v = (v + u) | (v - u);
-    }
-    const all = rows === 32 ? -1 : (1 << rows) - 1;
-    return rows + columns - 2 * popcount(~v & all);
-  }
-  const last = 1 << (rows - 1);
-  let vp = -1;
-  let vn = 0;
-  let score = rows;
-  for (let j = 0; j < columns; j++) {
-    const eq = textMasks[j];
-    const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
-    let hp = vn | ~(d0 | vp);
-    const hn = d0 & vp;
-    if (hp & last) score++;
-    else if (hn & last) score--;
-    hp = (hp << 1) | 1;
-    vp = (hn << 1) | ~(d0 | hp);
-    vn = hp & d0;
-  }
-  return score;
-}
-
-/**
  * The Levenshtein distance of the pattern's m units against the text's
  * units from `start` to `end`.
  */
@@ -192,4 +158,4 @@ function shortDistance(ref, hyp, model) {
   return distance;
 }
 
-module.exports = { shortDistance, maskDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS };
+module.exports = { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS };

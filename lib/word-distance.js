@@ -7,8 +7,8 @@
 // string is the same token). What is left of a shorter side of at most 16
 // tokens against at most 64 is compared word by word here, when every
 // token left is well-formed UTF-16 (so that equal strings are exactly the
-// equal tokens): bit i of a text token's mask says whether the pattern's
-// token i is that string, and one 32-bit word per token gives the distance
+// equal tokens): each distinct string gets a small code, and the codes are
+// the units of two short strings for the strings' path
 // (bit-parallel-distance.js). Longer ones are given small codes, the
 // pattern's distinct tokens numbered from 0, and computed in native code:
 // a text token is first compared with the pattern's tokens on the diagonal
@@ -23,7 +23,7 @@
 const tools = require('./load-tools');
 const { typeError } = require('./arguments');
 const { OwnArray } = require('./own-array');
-const { maskDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
+const { shortDistance, MAX_PATTERN_UNITS, MAX_TEXT_UNITS } = require('./bit-parallel-distance');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
 const nativeDistanceOfIds = tools.levenshteinDistanceOfIds;
@@ -36,6 +36,7 @@ const setPrototypeOf = Object.setPrototypeOf;
 const ArrayPrototype = Array.prototype;
 const Int32ArrayConstructor = Int32Array;
 const imul = Math.imul;
+const fromCharCode = String.fromCharCode;
 const charCodeAt = uncurry(String.prototype.charCodeAt);
 const isWellFormed = typeof String.prototype.isWellFormed === 'function' ? uncurry(String.prototype.isWellFormed) : null;
 const toWellFormed = typeof String.prototype.toWellFormed === 'function' ? uncurry(String.prototype.toWellFormed) : null;
@@ -54,8 +55,6 @@ let scratch = new Int32Array(1024);
 // after each use through the pattern's ids, kept in patternIds.
 let codeOfIds = new Int32Array(MAX_KEPT_WORDS + 1024);
 let patternIds = new Int32Array(1024);
-// The mask of each text token left, for the word-by-word comparison.
-const textMasks = new Int32Array(MAX_TEXT_UNITS);
 
 // Every word seen and its id, and the number of ids given.
 let ids = new MapConstructor();
@@ -338,15 +337,28 @@ function heldDistance(ref, refLength, hyp, hypLength, model, bound) {
   if (rows > MAX_PATTERN_UNITS || columns > MAX_TEXT_UNITS || !allWellFormed(pattern, start, m) || !allWellFormed(text, start, n)) {
     return codedDistance(pattern, text, start, rows, columns, model, bound);
   }
+  // Codes by comparing the strings: a pattern token takes the code of the
+  // first earlier one that is the same string, a text token that of the
+  // first pattern token that is; the codes are then the units of two short
+  // strings for the strings' path.
+  let patternUnits = '';
+  let codes = 0;
+  for (let i = 0; i < rows; i++) {
+    const token = pattern[start + i];
+    let k = 0;
+    while (k < i && pattern[start + k] !== token) k++;
+    const code = k < i ? scratch[k] : codes++;
+    scratch[i] = code;
+    patternUnits += fromCharCode(code);
+  }
+  let textUnits = '';
   for (let j = 0; j < columns; j++) {
     const token = text[start + j];
-    let mask = 0;
-    for (let i = 0; i < rows; i++) {
-      if (pattern[start + i] === token) mask |= 1 << i;
-    }
-    textMasks[j] = mask;
+    let i = 0;
+    while (i < rows && pattern[start + i] !== token) i++;
+    textUnits += fromCharCode(i < rows ? scratch[i] : codes);
   }
-  return bounded(maskDistance(textMasks, columns, rows, model), bound);
+  return bounded(shortDistance(patternUnits, textUnits, model), bound);
 }
 
 /**

@@ -9,24 +9,10 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// Nanoseconds per pair of one run of `body` over `count` pairs, repeated
+// Nanoseconds per pair of wall time (ns) and of the process's CPU time,
+// every thread's (cpuNs), of one run of `body` over `count` pairs, repeated
 // until at least `minimumNs` (default 20 ms) have passed; from a collected
 // heap when --expose-gc allows it.
-function timePerPair(body, count, minimumNs = 20_000_000n) {
-  if (global.gc) global.gc();
-  let repeats = 0;
-  const start = process.hrtime.bigint();
-  let elapsed = 0n;
-  do {
-    body();
-    repeats += 1;
-    elapsed = process.hrtime.bigint() - start;
-  } while (elapsed < minimumNs);
-  return Number(elapsed) / (repeats * count);
-}
-
-// Nanoseconds per pair of wall time and of the process's CPU time (every
-// thread's) over the same repeats, as timePerPair measures them.
 function timesPerPair(body, count, minimumNs = 20_000_000n) {
   if (global.gc) global.gc();
   let repeats = 0;
@@ -40,6 +26,11 @@ function timesPerPair(body, count, minimumNs = 20_000_000n) {
   } while (elapsed < minimumNs);
   const cpu = process.cpuUsage(cpuStart);
   return { ns: Number(elapsed) / (repeats * count), cpuNs: ((cpu.user + cpu.system) * 1000) / (repeats * count) };
+}
+
+// The wall time alone of timesPerPair.
+function timePerPair(body, count, minimumNs = 20_000_000n) {
+  return timesPerPair(body, count, minimumNs).ns;
 }
 
 module.exports = { median, timePerPair, timesPerPair };
