@@ -142,7 +142,9 @@ const loop = (distance, pairs) => () => {
 // async function (a round in another process) returning { ns, cpuNs } per
 // pair: wall time and the CPU time of the peer's process, whose ratio is
 // shown beside the wall time's (it moves less with the machine's load).
-async function compare(name, pairs, ours, peers, target) {
+// Each side of a round runs for at least `roundMs` milliseconds.
+async function compare(name, pairs, ours, peers, target, roundMs = 20) {
+  const minimumNs = BigInt(roundMs) * 1_000_000n;
   const expected = pairs.map(([ref, hyp]) => levenshteinDistance(ref, hyp));
   for (const peer of peers) {
     // A peer in another process answers with the sum of its distances.
@@ -163,8 +165,8 @@ async function compare(name, pairs, ours, peers, target) {
   }
   for (let round = 0; round < ROUNDS; round++) {
     for (const peer of peers) {
-      const a = timesPerPair(oursBody, pairs.length);
-      const b = await peer.time();
+      const a = timesPerPair(oursBody, pairs.length, minimumNs);
+      const b = await peer.time(roundMs);
       times.ours.push(a.ns);
       times[peer.name].push(b.ns);
       ratios[peer.name].push(a.ns / b.ns);
@@ -181,7 +183,7 @@ function jsPeer(name, distance, pairs) {
   return {
     name,
     check: () => pairs.map(([ref, hyp]) => distance(ref, hyp)),
-    time: () => timesPerPair(body, pairs.length),
+    time: (roundMs = 20) => timesPerPair(body, pairs.length, BigInt(roundMs) * 1_000_000n),
   };
 }
 
@@ -209,8 +211,8 @@ function pythonPeer(python, library, caseName, target) {
   return {
     name: library === 'edlib' ? 'edlib (python3-edlib)' : `${library} (python3-levenshtein)`,
     target,
-    check: async () => (await python.ask(`${caseName} ${library}`)).sum,
-    time: async () => python.ask(`${caseName} ${library}`),
+    check: async () => (await python.ask(`${caseName} ${library} 20`)).sum,
+    time: async (roundMs = 20) => python.ask(`${caseName} ${library} ${roundMs}`),
   };
 }
 
@@ -230,7 +232,9 @@ async function distanceRows() {
     const peers = libraries.map((library) =>
       pythonPeer(python, library, caseName, library === 'edlib' ? 'at most 0.7' : '(reference)'),
     );
-    if (peers.length > 0) await compare(label, cases[caseName], levenshteinDistance, peers, '');
+    // A pair of 10,000 characters takes about a millisecond: rounds of
+    // 100 ms hold enough repeats for a steady figure.
+    if (peers.length > 0) await compare(label, cases[caseName], levenshteinDistance, peers, '', 100);
   }
   if (python) python.stop();
 }

@@ -2,8 +2,8 @@
 # their rounds interleave with the package's: edlib's global edit distance
 # (python3-edlib) and python-Levenshtein's distance (python3-levenshtein).
 # Reads one JSON line {"cases": {name: [[ref, hyp], ...]}}, answers with the
-# libraries it could import, then for each line "<case> <library>" times
-# every pair of the case, repeated for at least 20 ms, and prints
+# libraries it could import, then for each line "<case> <library> <ms>" times
+# every pair of the case, repeated for at least that many milliseconds, and prints
 # {"ns": nanoseconds per pair, "cpuNs": the process's CPU time per pair,
 # "sum": the distances summed}.
 import json
@@ -29,7 +29,7 @@ def main():
     cases = json.loads(sys.stdin.readline())['cases']
     print(json.dumps({'libraries': sorted(libraries)}), flush=True)
     for line in sys.stdin:
-        name, library = line.rstrip('\n').split(' ', 1)
+        name, library, milliseconds = line.rstrip('\n').rsplit(' ', 2)
         distance = libraries[library]
         pairs = cases[name]
         total = 0
@@ -42,7 +42,7 @@ def main():
                 total += distance(a, b)
             repeats += 1
             elapsed = time.perf_counter() - start
-            if elapsed >= 0.02:
+            if elapsed >= float(milliseconds) / 1000:
                 break
         cpu = time.process_time() - cpu_start
         per_pair = 1e9 / (repeats * len(pairs))
