@@ -31,7 +31,7 @@ const { distance: fastestDistance } = require('fastest-levenshtein');
 const jsLevenshtein = require('js-levenshtein');
 const { levenshteinDistance, corpusErrorRates, createPool } = require('..');
 const { seededRandom } = require('../test/inputs/seeded-random');
-const { median, timePerPair } = require('./lib/timing');
+const { median, timePerPair, timesPerPair } = require('./lib/timing');
 const { utterancePair } = require('./lib/utterance-pairs');
 const { startHeldWorkers } = require('./lib/held-corpus-workers');
 
@@ -53,9 +53,10 @@ function format(ns) {
   return `${ns.toFixed(0)} ns`;
 }
 
-function addRow(name, peer, ours, theirs, ratios, target) {
+function addRow(name, peer, ours, theirs, ratios, target, cpuRatios = null) {
   const shown = (times) => (typeof times === 'string' ? times : format(median(times)));
-  rows.push({ name, peer, ours: shown(ours), theirs: shown(theirs), ratio: median(ratios), target });
+  const cpuRatio = cpuRatios === null ? null : median(cpuRatios);
+  rows.push({ name, peer, ours: shown(ours), theirs: shown(theirs), ratio: median(ratios), cpuRatio, target });
 }
 
 // A copy of `tokens` (a string or an array) with each position edited with
@@ -142,8 +143,12 @@ const loop = (distance, pairs) => () => {
 };
 
 // Rounds of `ours` against each peer in turn; a peer is a function or an
-// async function (a round in another process) returning ns per pair.
-async function compare(name, pairs, ours, peers, target) {
+// async function (a round in another process) returning { ns, cpuNs } per
+// pair: wall time and the CPU time of the peer's process, whose ratio is
+// shown beside the wall time's (it moves less with the machine's load).
+// Each side of a round runs for at least `roundMs` milliseconds.
+async function compare(name, pairs, ours, peers, target, roundMs = 20) {
+  const minimumNs = BigInt(roundMs) * 1_000_000n;
   const expected = pairs.map(([ref, hyp]) => levenshteinDistance(ref, hyp));
   for (const peer of peers) {
     // A peer in another process answers with the sum of its distances.
@@ -155,22 +160,25 @@ async function compare(name, pairs, ours, peers, target) {
   timePerPair(oursBody, pairs.length);
   const times = { ours: [] };
   const ratios = {};
+  const cpuRatios = {};
   for (const peer of peers) {
     times[peer.name] = [];
     ratios[peer.name] = [];
+    cpuRatios[peer.name] = [];
     await peer.time();
   }
   for (let round = 0; round < ROUNDS; round++) {
     for (const peer of peers) {
-      const a = timePerPair(oursBody, pairs.length);
-      const b = await peer.time();
-      times.ours.push(a);
-      times[peer.name].push(b);
-      ratios[peer.name].push(a / b);
+      const a = timesPerPair(oursBody, pairs.length, minimumNs);
+      const b = await peer.time(roundMs);
+      times.ours.push(a.ns);
+      times[peer.name].push(b.ns);
+      ratios[peer.name].push(a.ns / b.ns);
+      cpuRatios[peer.name].push(a.cpuNs / b.cpuNs);
     }
   }
   for (const peer of peers) {
-    addRow(name, peer.name, times.ours, times[peer.name], ratios[peer.name], peer.target || target);
+    addRow(name, peer.name, times.ours, times[peer.name], ratios[peer.name], peer.target || target, cpuRatios[peer.name]);
   }
 }
 
@@ -179,7 +187,7 @@ function jsPeer(name, distance, pairs) {
   return {
     name,
     check: () => pairs.map(([ref, hyp]) => distance(ref, hyp)),
-    time: () => timePerPair(body, pairs.length),
+    time: (roundMs = 20) => timesPerPair(body, pairs.length, BigInt(roundMs) * 1_000_000n),
   };
 }
 
@@ -207,8 +215,8 @@ function pythonPeer(python, library, caseName, target) {
   return {
     name: library === 'edlib' ? 'edlib (python3-edlib)' : `${library} (python3-levenshtein)`,
     target,
-    check: async () => (await python.ask(`${caseName} ${library}`)).sum,
-    time: async () => (await python.ask(`${caseName} ${library}`)).ns,
+    check: async () => (await python.ask(`${caseName} ${library} 20`)).sum,
+    time: async (roundMs = 20) => python.ask(`${caseName} ${library} ${roundMs}`),
   };
 }
 
@@ -228,7 +236,9 @@ async function distanceRows() {
     const peers = libraries.map((library) =>
       pythonPeer(python, library, caseName, library === 'edlib' ? 'at most 0.7' : '(reference)'),
     );
-    if (peers.length > 0) await compare(label, cases[caseName], levenshteinDistance, peers, '');
+    // A pair of 10,000 characters takes about a millisecond: rounds of
+    // 100 ms hold enough repeats for a steady figure.
+    if (peers.length > 0) await compare(label, cases[caseName], levenshteinDistance, peers, '', 100);
   }
   if (python) python.stop();
 }
@@ -354,10 +364,11 @@ async function main() {
   for (const [name, run] of Object.entries(sections)) {
     if (ONLY === null || ONLY === name) await run();
   }
-  console.log('\n| case | peer | package | peer time | package / peer (median of rounds) | target |');
-  console.log('|---|---|---:|---:|---:|---|');
+  console.log('\n| case | peer | package | peer time | package / peer (median of rounds) | CPU time ratio | target |');
+  console.log('|---|---|---:|---:|---:|---:|---|');
   for (const row of rows) {
-    console.log(`| ${row.name} | ${row.peer} | ${row.ours} | ${row.theirs} | ${row.ratio.toFixed(2)} | ${row.target} |`);
+    const cpu = typeof row.cpuRatio === 'number' ? row.cpuRatio.toFixed(2) : '';
+    console.log(`| ${row.name} | ${row.peer} | ${row.ours} | ${row.theirs} | ${row.ratio.toFixed(2)} | ${cpu} | ${row.target} |`);
   }
   console.log('\nalign per sentence pair: not measured here (bench/align.js)');
   if (sink === -1) console.log(sink);

@@ -40,14 +40,8 @@ function readOptions(fn, options) {
   return [model, bound];
 }
 
-// Two arrays of strings go to word-distance.js; a string with anything to
-// native code.
-function tokensDistance(refTokens, hypTokens, model, bound) {
-  if (typeof refTokens !== 'string' && typeof hypTokens !== 'string') {
-    return tokenArrayDistance(refTokens, hypTokens, model, bound);
-  }
-  return nativeDistance(refTokens, hypTokens, model, bound);
-}
+// The options already read, for tokenArrayDistance within levenshteinDistances.
+const readAlready = (fn, read) => read;
 
 /**
  * The edit distance of ref and hyp: strings (one token per code point) or
@@ -68,6 +62,9 @@ function levenshteinDistance(ref, hyp, options) {
 // stays small enough for the compiler to inline shortDistance into it.
 function checkedDistance(ref, hyp, options) {
   const fn = 'levenshteinDistance';
+  // Two arrays of strings go to word-distance.js, a string with anything
+  // to native code.
+  if (isArray(ref) && isArray(hyp)) return tokenArrayDistance(fn, 'ref', ref, 'hyp', hyp, options, readOptions);
   const refTokens = readTokens(fn, 'ref', ref);
   const hypTokens = readTokens(fn, 'hyp', hyp);
   const [model, bound] = readOptions(fn, options);
@@ -75,7 +72,7 @@ function checkedDistance(ref, hyp, options) {
     const distance = shortDistance(refTokens, hypTokens, model);
     if (distance >= 0) return bound >= 0 && distance > bound ? bound + 1 : distance;
   }
-  return tokensDistance(refTokens, hypTokens, model, bound);
+  return nativeDistance(refTokens, hypTokens, model, bound);
 }
 
 /**
@@ -113,7 +110,10 @@ function levenshteinDistances(refs, hyps, options) {
     if (typeof ref !== 'string' || typeof hyp !== 'string') {
       // A pair of token arrays is read element by element anyway: one call of its own.
       flush(p);
-      out[p] = tokensDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
+      out[p] =
+        isArray(ref) && isArray(hyp)
+          ? tokenArrayDistance(fn, `refs[${p}]`, ref, `hyps[${p}]`, hyp, [model, bound], readAlready)
+          : nativeDistance(readTokens(fn, `refs[${p}]`, ref), readTokens(fn, `hyps[${p}]`, hyp), model, bound);
       start = p + 1;
       continue;
     }

@@ -62,6 +62,44 @@ std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const To
     return static_cast<std::size_t>(column.score);
 }
 
+// Only the entries of the text's and the pattern's tokens are cleared, as
+// PatternWord does: the others are never read.
+std::size_t levenshtein_two_words(const std::uint32_t* pattern, std::size_t m, const std::uint32_t* text,
+                                  std::size_t n) noexcept {
+    constexpr std::size_t DIRECT = 256;
+    constexpr std::uint64_t FULL_BOTTOM = std::uint64_t{1} << 63;
+    std::uint64_t masks[DIRECT][2];
+    for (std::size_t j = 0; j < n; ++j) {
+        if (text[j] < DIRECT) {
+            masks[text[j]][0] = 0;
+            masks[text[j]][1] = 0;
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        masks[pattern[i]][0] = 0;
+        masks[pattern[i]][1] = 0;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        masks[pattern[i]][i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    const std::uint64_t last_bottom = std::uint64_t{1} << ((m - 1) % 64);
+    Block low{~std::uint64_t{0}, 0};
+    Block high{~std::uint64_t{0}, 0};
+    std::ptrdiff_t score = static_cast<std::ptrdiff_t>(m);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t token = text[j];
+        // A text token from 256 on is in no pattern of tokens below 256.
+        const std::uint64_t eq_low = token < DIRECT ? masks[token][0] : 0;
+        const std::uint64_t eq_high = token < DIRECT ? masks[token][1] : 0;
+        // Row 0 grows by one per column: +1 enters the low block from above.
+        std::uint64_t hp_carry = 1;
+        std::uint64_t hn_carry = 0;
+        advance(low, eq_low, hp_carry, hn_carry, FULL_BOTTOM);
+        score += advance(high, eq_high, hp_carry, hn_carry, last_bottom);
+    }
+    return static_cast<std::size_t>(score);
+}
+
 template std::size_t levenshtein_word(const PatternWord&, std::size_t, const std::uint32_t*, std::size_t) noexcept;
 template std::size_t levenshtein_word(const PatternWord&, std::size_t, const char16_t*, std::size_t) noexcept;
 

@@ -17,6 +17,12 @@ namespace sorvik::score {
 template <typename Token>
 std::size_t levenshtein_word(const PatternWord& pattern, std::size_t m, const Token* text, std::size_t n) noexcept;
 
+// The distance between a pattern of 65..128 tokens, every one below 256, and
+// a text: two words of masks looked up directly, no band, no allocation (the
+// short word arrays' case, whose tokens are small codes).
+std::size_t levenshtein_two_words(const std::uint32_t* pattern, std::size_t m, const std::uint32_t* text,
+                                  std::size_t n) noexcept;
+
 // The distance between a pattern of m >= 1 tokens (any length) and a text of
 // n >= m tokens, computed in the band of a bound k with n - m <= k <= m + n:
 // exact when the distance is at most k, otherwise some value above k.

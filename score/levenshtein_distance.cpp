@@ -74,9 +74,14 @@ std::size_t levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size,
     if (m <= 64) {
         return word_distance(pattern, m, text, n, model, max_distance);
     }
+    const bool unit = model == CostModel::LEVENSHTEIN;
+    // Two words of small tokens (word arrays' codes): directly, without the
+    // band's bookkeeping, which costs more than it saves on two blocks.
+    if (unit && m <= 128 && std::all_of(pattern, pattern + m, [](std::uint32_t token) { return token < 256; })) {
+        return bounded(levenshtein_two_words(pattern, m, text, n), max_distance);
+    }
     // No distance exceeds n (unit costs) or m + n (sorvik), so a bound above
     // that is no bound.
-    const bool unit = model == CostModel::LEVENSHTEIN;
     const PatternBlocks masks(pattern, m);
     const std::size_t limit = std::min(max_distance, unit ? n : m + n);
     // A bound given is the band; otherwise the band grows from a first guess

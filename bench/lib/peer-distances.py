@@ -2,9 +2,10 @@
 # their rounds interleave with the package's: edlib's global edit distance
 # (python3-edlib) and python-Levenshtein's distance (python3-levenshtein).
 # Reads one JSON line {"cases": {name: [[ref, hyp], ...]}}, answers with the
-# libraries it could import, then for each line "<case> <library>" times
-# every pair of the case, repeated for at least 20 ms, and prints
-# {"ns": nanoseconds per pair, "sum": the distances summed}.
+# libraries it could import, then for each line "<case> <library> <ms>" times
+# every pair of the case, repeated for at least that many milliseconds, and prints
+# {"ns": nanoseconds per pair, "cpuNs": the process's CPU time per pair,
+# "sum": the distances summed}.
 import json
 import sys
 import time
@@ -28,11 +29,12 @@ def main():
     cases = json.loads(sys.stdin.readline())['cases']
     print(json.dumps({'libraries': sorted(libraries)}), flush=True)
     for line in sys.stdin:
-        name, library = line.rstrip('\n').split(' ', 1)
+        name, library, milliseconds = line.rstrip('\n').rsplit(' ', 2)
         distance = libraries[library]
         pairs = cases[name]
         total = 0
         repeats = 0
+        cpu_start = time.process_time()
         start = time.perf_counter()
         while True:
             total = 0
@@ -40,9 +42,11 @@ def main():
                 total += distance(a, b)
             repeats += 1
             elapsed = time.perf_counter() - start
-            if elapsed >= 0.02:
+            if elapsed >= float(milliseconds) / 1000:
                 break
-        print(json.dumps({'ns': elapsed * 1e9 / (repeats * len(pairs)), 'sum': total}), flush=True)
+        cpu = time.process_time() - cpu_start
+        per_pair = 1e9 / (repeats * len(pairs))
+        print(json.dumps({'ns': elapsed * per_pair, 'cpuNs': cpu * per_pair, 'sum': total}), flush=True)
 
 
 main()

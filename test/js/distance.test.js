@@ -375,6 +375,77 @@ test('each element is read once: a getter that changes its value, a proxy of an 
   assert.equal(levenshteinDistance(['a', 'b'], 'ab'), 0);
 });
 
+// Longer middles are coded through a hash of each word's length and a few
+// of its units: words that all share those (one slot, the table given up for
+// the table of ids), words with lone surrogates on one side only, and words
+// repeated within a side.
+test('word arrays: words that share a hash, lone surrogates on one side, repeated words', () => {
+  const random = seededRandom(77);
+  const same = Array.from({ length: 40 }, (_, k) => `a${String.fromCharCode(65 + (k % 20))}b${String.fromCharCode(97 + Math.floor(k / 20))}c`);
+  const vocabularies = [
+    [same, same],
+    [['\ufffd', 'x\ufffd', 'y', 'z'], ['\ud800', 'x\udc00', 'y', 'z', '\ufffd']],
+    [['the', 'a', 'of', 'the'], ['the', 'of', 'an']],
+  ];
+  for (const [refWords, hypWords] of vocabularies) {
+    for (let round = 0; round < 20; round++) {
+      const ref = Array.from({ length: 20 + Math.floor(random() * 60) }, () => refWords[Math.floor(random() * refWords.length)]);
+      const hyp = ref.map((word) => (random() < 0.3 ? hypWords[Math.floor(random() * hypWords.length)] : word));
+      checkBothModels(random, ref, hyp);
+    }
+  }
+});
+
+// Word arrays are read into arrays the module keeps between calls: a call
+// made from a getter while they are read, setters on the prototypes' indices
+// while they grow, and arrays longer than the module keeps, before and after
+// short ones, all give the last cell of the matrix.
+test('word arrays: nested calls from getters, prototype index setters, and long arrays then short ones', () => {
+  const random = seededRandom(4242);
+  const vocabulary = Array.from({ length: 300 }, (_, k) => `w${k % 150}`);
+  const pick = () => vocabulary[Math.floor(random() * vocabulary.length)];
+  const pairOf = (length) => {
+    const ref = Array.from({ length }, pick);
+    return [ref, ref.map((word) => (random() < 0.1 ? pick() : word))];
+  };
+  // A getter in the middle of the ref calls the function on other arrays.
+  const [ref, hyp] = pairOf(200);
+  const [innerRef, innerHyp] = pairOf(150);
+  const inner = [];
+  const watched = [...ref];
+  Object.defineProperty(watched, 120, {
+    get() {
+      inner.push(levenshteinDistance(innerRef, innerHyp), levenshteinDistance(innerRef.slice(0, 10), innerHyp.slice(0, 12)));
+      return ref[120];
+    },
+  });
+  assert.equal(levenshteinDistance(watched, hyp), lastCell(ref, hyp, 'levenshtein'));
+  assert.deepEqual(inner, [lastCell(innerRef, innerHyp, 'levenshtein'), lastCell(innerRef.slice(0, 10), innerHyp.slice(0, 12), 'levenshtein')]);
+  // Setters on the indices the module's arrays grow through are never
+  // called. Long pairs are checked against the same words as one character
+  // each in a string (the string path), computed after the setters are gone.
+  const pairs = [9000, 20, 6000, 100, 3].map(pairOf);
+  const got = [];
+  let setterCalls = 0;
+  const indices = [5, 64, 300, 5000, 8999];
+  for (const k of indices) {
+    Object.defineProperty(Array.prototype, k, { set() { setterCalls++; }, get: () => 'from getter', configurable: true });
+  }
+  try {
+    for (const [a, b] of pairs) got.push(['levenshtein', 'sorvik'].map((model) => levenshteinDistance(a, b, { model })));
+  } finally {
+    for (const k of indices) delete Array.prototype[k];
+  }
+  assert.equal(setterCalls, 0);
+  const codes = new Map();
+  const asText = (words) => words.map((word) => String.fromCharCode(0x4e00 + (codes.has(word) ? codes.get(word) : codes.set(word, codes.size).get(word)))).join('');
+  pairs.forEach(([a, b], p) => {
+    const expected = ['levenshtein', 'sorvik'].map((model) => levenshteinDistance(asText(a), asText(b), { model }));
+    assert.deepEqual(got[p], expected, `pair of ${a.length} words`);
+    if (a.length <= 100) assert.deepEqual(expected, [lastCell(a, b, 'levenshtein'), lastCell(a, b, 'sorvik')]);
+  });
+});
+
 test('works in worker threads, each loading the tools binary for itself', async () => {
   const { Worker } = require('node:worker_threads');
   const source = `

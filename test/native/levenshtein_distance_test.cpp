@@ -155,6 +155,37 @@ TEST(LevenshteinDistance, LongSequencesWithNarrowBands) {
     }
 }
 
+// A shorter side of 65 to 128 tokens all below 256 takes two words of masks:
+// both ends of that range and past it, the smallest and largest such tokens,
+// and a longer side holding tokens from 256 on (in no such pattern) or
+// repeating the pattern's.
+TEST(LevenshteinDistance, TwoWordPatternsOfSmallTokens) {
+    std::mt19937_64 random(128);
+    const std::uint32_t small[] = {0, 1, 'a', 'b', 254, 255};
+    const std::uint32_t large[] = {256, 257, 0x4E2D, 0x7FFFFFFF};
+    for (std::size_t m : {64u, 65u, 66u, 100u, 127u, 128u, 129u}) {
+        for (int round = 0; round < 20; ++round) {
+            Tokens pattern(m);
+            for (std::uint32_t& t : pattern) t = small[random() % 6];
+            Tokens text = pattern;
+            for (std::uint32_t& t : text) {
+                const std::uint64_t x = random() % 10;
+                if (x == 0) t = large[random() % 4];
+                if (x == 1) t = small[random() % 6];
+            }
+            if (round % 2 == 1) text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % m), large[0]);
+            if (round % 4 == 3) text.insert(text.end(), pattern.begin(), pattern.begin() + 40);
+            for (CostModel model : {CostModel::LEVENSHTEIN, CostModel::SORVIK}) {
+                const std::size_t expected = reference_distance(pattern, text, model);
+                SCOPED_TRACE("m " + std::to_string(m) + ", round " + std::to_string(round));
+                ASSERT_EQ(distance(pattern, text, model), expected);
+                ASSERT_EQ(distance(text, pattern, model), expected);
+                ASSERT_EQ(distance(pattern, text, model, expected / 2), expected <= expected / 2 ? expected : expected / 2 + 1);
+            }
+        }
+    }
+}
+
 // Each banded pass that levenshtein_distance doubles, on its own: exact when
 // the distance is within its bound, above the bound otherwise, for bounds
 // from the difference of the lengths up to past the distance, on pairs whose
