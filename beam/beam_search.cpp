@@ -5,9 +5,9 @@
 // selection of the kept ones) and memory in proportion to the beam it
 // actually holds; nothing is sized by beam_size itself.
 //
-// Of a child only what the admitted-cost tables and the cut read (identity,
-// cost, rank, parent and step) is written out; the children kept after the
-// cut are made again from their parents and get a history, in a
+// Children are plain records in one array, with what the admitted-cost
+// tables and the cut read of them (identity, cost, rank, parent) in a second,
+// smaller one. Only the children kept after the cut get a history, in a
 // SegmentArena. The kept set is selected, not sorted: the commit looks at
 // its first path in beam order, and the one rule that depends on the order
 // in which parents are expanded (among children of equal identity and cost
@@ -70,24 +70,16 @@ struct BeamPath {
     Rank rank() const noexcept { return Rank{cost_bits, state.path_id}; }
 };
 
-// What the admitted-cost table and the cut read of a child, in a record of
-// its own: two children to a cache line. The child's state itself is not
-// kept: the few children that survive the cut are made again from their
-// parent and step, which is cheaper than writing every child out.
+// What the admitted-cost table and the cut read of a child, in a record
+// of its own: four children to two cache lines, where the whole successor
+// (read again only for the kept ones) would take five.
 struct Candidate {
     std::uint64_t identity;
     std::int64_t cost;  // projected_cost of the successor
     std::uint64_t path_id;
     std::int32_t index_sum;  // ref_idx + hyp_idx of the successor
-    std::uint32_t origin;  // parent index in the beam * 4 + step (Step)
+    std::uint32_t parent;  // index in the beam
 };
-
-// The three steps, in the order of expand.
-enum Step : std::uint32_t { STEP_HYP = 0, STEP_REF = 1, STEP_DIAGONAL = 2 };
-constexpr std::uint32_t STEP_BITS = 2;
-// Parents are numbered in 32 bits beside their step; a beam of this many
-// paths would not fit in memory anyway.
-constexpr std::size_t MAX_BEAM_PATHS = std::size_t{UINT32_MAX} >> STEP_BITS;
 
 struct Ranked {
     Rank rank;
@@ -101,16 +93,6 @@ bool finishes_before(const PathState& x, const PathState& y) noexcept {
     if (cx < cy) return true;
     if (cy < cx) return false;
     return x.path_id < y.path_id;
-}
-
-// The successor of `p` by `step`; false when the step is refused.
-inline bool take_step(const AlignmentInput& input, const PathState& p, std::int64_t surcharge, std::uint32_t step,
-                      Successor& s) noexcept {
-    switch (step) {
-        case STEP_HYP: return step_hyp(input, p, surcharge, s);
-        case STEP_REF: return step_ref(input, p, surcharge, s);
-        default: return step_diagonal(input, p, surcharge, s);
-    }
 }
 
 // Room for 4096 admitted identities, or for as many as the search can meet
@@ -159,10 +141,13 @@ private:
     // the whole list) and makes the candidates of the others; returns their
     // number.
     std::uint32_t expand() {
-        if (beam_.size() > MAX_BEAM_PATHS / 3) throw std::length_error("Too many paths in the beam");
+        // Children are counted in 32 bits; a beam of more than a billion
+        // paths would not fit in memory anyway.
+        if (beam_.size() > UINT32_MAX / 3) throw std::length_error("Too many paths in the beam");
         const auto beam_count = static_cast<std::uint32_t>(beam_.size());
         // The arrays only grow: their elements are overwritten, not built.
         if (candidates_.size() < 3 * std::size_t{beam_count}) {
+            children_.resize(3 * std::size_t{beam_count});
             candidates_.resize(3 * std::size_t{beam_count});
             held_.resize(3 * std::size_t{beam_count});
             ranked_.resize(3 * std::size_t{beam_count});
@@ -170,11 +155,11 @@ private:
         // Written through a pointer: this runs for every child, and a
         // push_back's capacity test is a large part of what it does.
         Candidate* const candidate = candidates_.data();
+        Successor* const child = children_.data();
         std::uint32_t made = 0;
-        Successor child;
-        const auto made_by = [&](std::uint32_t origin) {
-            const PathState& q = child.state;
-            candidate[made] = Candidate{hash_(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, origin};
+        const auto made_by = [&](std::uint32_t parent) {
+            const PathState& q = child[made].state;
+            candidate[made] = Candidate{hash_(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
             ++made;
         };
         for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
@@ -188,12 +173,11 @@ private:
                 continue;
             }
             const std::int64_t surcharge = surcharge_at(input_, p.state);
-            const std::uint32_t origin = parent << STEP_BITS;
             // The three steps written out, in the order of expand, so that
             // each is inlined.
-            if (step_hyp(input_, p.state, surcharge, child)) made_by(origin | STEP_HYP);
-            if (step_ref(input_, p.state, surcharge, child)) made_by(origin | STEP_REF);
-            if (step_diagonal(input_, p.state, surcharge, child)) made_by(origin | STEP_DIAGONAL);
+            if (step_hyp(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_ref(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_diagonal(input_, p.state, surcharge, child[made])) made_by(parent);
         }
         counts_.children += made;
         return made;
@@ -246,8 +230,7 @@ private:
                 // parent comes first in beam order.
                 std::uint32_t& holder = held_at[slot->held];
                 if (cost < slot->cost ||
-                    (cost == slot->cost && ranks_before(parents[c.origin >> STEP_BITS].rank(),
-                                                        parents[candidate[holder].origin >> STEP_BITS].rank()))) {
+                    (cost == slot->cost && ranks_before(parents[c.parent].rank(), parents[candidate[holder].parent].rank()))) {
                     slot->cost = cost;
                     holder = k;
                 }
@@ -264,7 +247,7 @@ private:
     }
 
     // Makes the next beam of the first beam_size held candidates in beam
-    // order, unordered, each made again from its parent with its history;
+    // order, unordered, each with its history;
     // returns the index of the first of them in beam order.
     std::size_t keep_first(std::uint32_t holders) {
         const Candidate* const candidate = candidates_.data();
@@ -282,12 +265,10 @@ private:
         }
         next_beam_.resize(survivors);
         std::size_t first = 0;
-        Successor child;
         for (std::size_t i = 0; i < survivors; ++i) {
             const Ranked& r = rank_of[i];
-            const std::uint32_t origin = candidate[r.child].origin;
-            const BeamPath& parent = beam_[origin >> STEP_BITS];
-            take_step(input_, parent.state, surcharge_at(input_, parent.state), origin & ((1u << STEP_BITS) - 1), child);
+            const BeamPath& parent = beam_[candidate[r.child].parent];
+            const Successor& child = children_[r.child];
             SegmentArena::Index history = parent.history;
             if (child.closes) {
                 const PathState& q = child.state;
@@ -345,6 +326,7 @@ private:
     std::size_t compact_at_ = FIRST_COMPACTION;
     std::vector<BeamPath> beam_;
     std::vector<BeamPath> next_beam_;
+    std::vector<Successor> children_;  // of this iteration, by index
     std::vector<Candidate> candidates_;  // of children, by index
     std::vector<std::uint32_t> held_;  // per held identity, its index in candidates_
     std::vector<Ranked> ranked_;
