@@ -208,8 +208,14 @@ private:
         }
         for (std::uint32_t k = 0; k < made; ++k) {
             if (k + AHEAD < made) {
-                young.prefetch(candidate[k + AHEAD].identity);
-                if (candidate[k + AHEAD].index_sum <= old_max) old.prefetch(candidate[k + AHEAD].identity);
+                // The old slot only where it will be read, chosen without a
+                // branch (whether it is read follows no pattern): else the
+                // young one once more.
+                const Candidate& ahead = candidate[k + AHEAD];
+                const IdentityTable::Slot* const home = young.home_of(ahead.identity);
+                const IdentityTable::Slot* const older = old.home_of(ahead.identity);
+                IdentityTable::Probe::prefetch_slot(home);
+                IdentityTable::Probe::prefetch_slot(ahead.index_sum <= old_max ? older : home);
             }
             const Candidate& c = candidate[k];
             const std::int64_t cost = c.cost;
