@@ -4,10 +4,6 @@
 // three kinds of step: each step is a handful of comparisons and at most one
 // prefix-count test, no allocation.
 //
-// Each step builds its successor in a local record and writes it out whole
-// at the end: changing fields of the written copy in place would read them
-// back across the wide stores of the copy, which stalls the processor.
-//
 // The steps work on this record alone; the segment end that a step closes is
 // reported beside its successor rather than appended to a history, so that
 // the search can keep histories only for the successors it keeps (Path adds
@@ -108,32 +104,11 @@ inline bool close_segment(const AlignmentInput& in, Successor& s) noexcept {
 
 namespace detail {
 
-// Field by field rather than as whole records, so that the compiler keeps
-// the local successor in registers.
 inline void begin_step(const PathState& p, OpType code, Successor& s) noexcept {
-    s.state.ref_idx = p.ref_idx;
-    s.state.hyp_idx = p.hyp_idx;
-    s.state.closed_ref_idx = p.closed_ref_idx;
-    s.state.closed_hyp_idx = p.closed_hyp_idx;
-    s.state.settled_cost = p.settled_cost;
-    s.state.pending_cost = p.pending_cost;
+    s.state = p;
     s.state.at_unambiguous_match = false;
     s.state.path_id = p.path_id * PATH_ID_FACTOR + static_cast<std::uint64_t>(code);
     s.closes = false;
-    s.closed_cost = 0;
-}
-
-inline void write_successor(const Successor& s, Successor& out) noexcept {
-    out.state.ref_idx = s.state.ref_idx;
-    out.state.hyp_idx = s.state.hyp_idx;
-    out.state.closed_ref_idx = s.state.closed_ref_idx;
-    out.state.closed_hyp_idx = s.state.closed_hyp_idx;
-    out.state.settled_cost = s.state.settled_cost;
-    out.state.pending_cost = s.state.pending_cost;
-    out.state.path_id = s.state.path_id;
-    out.state.at_unambiguous_match = s.state.at_unambiguous_match;
-    out.closes = s.closes;
-    out.closed_cost = s.closed_cost;
 }
 
 // 1 onto an untyped character, else 2 plus the surcharge. Arithmetic rather
@@ -147,27 +122,24 @@ inline std::int64_t single_step_cost(std::int32_t char_type, std::int64_t surcha
 
 // An insertion: consumes one hypothesis code point alone. Refused only at the
 // end of the hypothesis. `surcharge` is surcharge_at(in, p).
-inline bool step_hyp(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& out) noexcept {
+inline bool step_hyp(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t h = p.hyp_idx;
     if (h >= in.hyp_max_idx) return false;
-    Successor s;
     detail::begin_step(p, OpType::INSERT, s);
     s.state.hyp_idx = h + 1;
     s.state.pending_cost += detail::single_step_cost(in.hyp_char_types[h + 1], surcharge);
     if (in.hyp[h + 1] == SEGMENT_CLOSE) {
         close_insertion_segment(in, s, h + 1, p.ref_idx);
     }
-    detail::write_successor(s, out);
     return true;
 }
 
 // A deletion: consumes one reference code point alone. A "<" first closes
 // the hypothesis material consumed since the last close; a ">" must close
 // the segment, or the step is refused.
-inline bool step_ref(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& out) noexcept {
+inline bool step_ref(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t r = p.ref_idx;
     if (r >= in.ref_max_idx) return false;
-    Successor s;
     detail::begin_step(p, OpType::DELETE, s);
     s.state.ref_idx = r + 1;
     const char32_t consumed = in.ref[r + 1];
@@ -175,15 +147,13 @@ inline bool step_ref(const AlignmentInput& in, const PathState& p, std::int64_t 
         close_insertion_segment(in, s, p.hyp_idx, r);
     }
     s.state.pending_cost += detail::single_step_cost(in.ref_char_types[r + 1], surcharge);
-    const bool made = consumed != SEGMENT_CLOSE || close_segment(in, s);
-    detail::write_successor(s, out);
-    return made;
+    return consumed != SEGMENT_CLOSE || close_segment(in, s);
 }
 
 // A match or a substitution: consumes one code point of each text. A
 // substitution with an untyped character on either side is refused; the
 // reference code point decides about "<" and ">" as for step_ref.
-inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& out) noexcept {
+inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int64_t surcharge, Successor& s) noexcept {
     const std::int32_t r = p.ref_idx;
     const std::int32_t h = p.hyp_idx;
     if (r >= in.ref_max_idx || h >= in.hyp_max_idx) return false;
@@ -193,7 +163,6 @@ inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int
     const std::int32_t hyp_type = in.hyp_char_types[h + 1];
     if (!match && (ref_type == 0 || hyp_type == 0)) return false;
     // A diagonal step is a SUBSTITUTE for path_id even when it matches.
-    Successor s;
     detail::begin_step(p, OpType::SUBSTITUTE, s);
     s.state.ref_idx = r + 1;
     s.state.hyp_idx = h + 1;
@@ -203,9 +172,7 @@ inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int
     // Nothing for a match; a substitution costs 2 between characters of one
     // type, 3 between types, plus the surcharge (see single_step_cost).
     s.state.pending_cost += static_cast<std::int64_t>(!match) * (2 + static_cast<std::int64_t>(ref_type != hyp_type) + surcharge);
-    const bool made = ref_char != SEGMENT_CLOSE || close_segment(in, s);
-    detail::write_successor(s, out);
-    return made;
+    return ref_char != SEGMENT_CLOSE || close_segment(in, s);
 }
 
 // settled_cost as it would be if the open segment were settled where p stands.
