@@ -95,116 +95,108 @@ bool finishes_before(const PathState& x, const PathState& y) noexcept {
     return x.path_id < y.path_id;
 }
 
-}  // namespace
-
-std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size) {
-    return beam_search(input, beam_size, DEFAULT_FORGET_AFTER);
-}
-
-std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after) {
-    BeamSearchCounts counts;
-    return beam_search(input, beam_size, forget_after, counts);
-}
-
-std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after,
-                                    BeamSearchCounts& counts) {
-    // The cut to beam_size is made even of an empty beam, so a negative size
-    // fails whatever the input; it is refused before any work.
-    if (beam_size < 0) {
-        throw std::invalid_argument("Beam size must not be negative, got " + std::to_string(beam_size));
-    }
-    check_alignment_lengths(input);
-    const auto kept = static_cast<std::size_t>(beam_size);
-
-    // Room for 4096 admitted identities, or for as many as the search can
-    // meet when that is fewer: no more than the children it can make (three
-    // per beam path per iteration, one iteration per character of both texts
-    // plus one), and no more than the distinct pairs of a position and a last
-    // close. A short alignment then does not pay for clearing a large table.
+// Room for 4096 admitted identities, or for as many as the search can meet
+// when that is fewer: no more than the children it can make (three per beam
+// path per iteration, one iteration per character of both texts plus one),
+// and no more than the distinct pairs of a position and a last close. A
+// short alignment then does not pay for clearing a large table.
+std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
     const std::size_t positions = (input.ref.size() + 1) * (input.hyp.size() + 1);
     const std::size_t iterations = input.ref.size() + input.hyp.size() + 1;
-    std::size_t expected_identities = INITIAL_BEST_COSTS;
-    if (kept < expected_identities) {
-        expected_identities = std::min(expected_identities, 3 * std::max<std::size_t>(kept, 1) * iterations);
-    }
-    if (positions < INITIAL_BEST_COSTS) {
-        expected_identities = std::min(expected_identities, positions * positions);
-    }
-    AdmittedCosts admitted(expected_identities, forget_after);
-    const IdentityHasher hash(input);
-    SegmentArena arena;
-    std::size_t compact_at = FIRST_COMPACTION;
+    std::size_t expected = INITIAL_BEST_COSTS;
+    if (kept < expected) expected = std::min(expected, 3 * std::max<std::size_t>(kept, 1) * iterations);
+    if (positions < INITIAL_BEST_COSTS) expected = std::min(expected, positions * positions);
+    return expected;
+}
 
-    std::vector<BeamPath> beam{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}};
-    std::vector<BeamPath> next_beam;
-    std::vector<Successor> children;
-    std::vector<Candidate> candidates;  // of children, by index
-    std::vector<std::uint32_t> held;  // per candidate, its index in children
-    std::vector<Ranked> ranked;
-    // Only the first finished path in final_order can win, and final_order
-    // is strict, so keeping it alone is keeping the whole list.
-    bool has_winner = false;
-    PathState winner;
-    SegmentArena::Index winner_history = SegmentArena::EMPTY;
+// One search: its tables, its beam and the best finished path so far. Each
+// iteration runs four phases, one function each: expand the beam into
+// candidates, admit them against the lowest costs of their identities,
+// keep the first beam_size of them in beam order, then commit or forget.
+class Search {
+public:
+    Search(const AlignmentInput& input, std::size_t kept, std::size_t forget_after, BeamSearchCounts& counts)
+        : input_(input),
+          kept_(kept),
+          admitted_(expected_identities(input, kept), forget_after),
+          hash_(input),
+          counts_(counts),
+          beam_{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}} {}
 
-    // No child of the beam has a larger index sum: a step adds 1 or 2.
-    std::int32_t highest_child_sum = 0;
-    while (!beam.empty()) {
-        admitted.next_iteration();
-        const std::uint32_t stamp = admitted.stamp();
+    std::vector<SegmentEnd> run() {
+        while (!beam_.empty()) {
+            admitted_.next_iteration();
+            ++counts_.iterations;
+            const std::uint32_t made = expand();
+            const std::uint32_t holders = admit(made);
+            const std::size_t first = keep_first(holders);
+            commit_or_forget(first);
+        }
+        return has_winner_ ? arena_.to_vector(winner_history_) : std::vector<SegmentEnd>{};
+    }
+
+private:
+    // Moves finished paths out of the beam (only the first in final_order
+    // can win, and final_order is strict, so keeping it alone is keeping
+    // the whole list) and makes the candidates of the others; returns their
+    // number.
+    std::uint32_t expand() {
         // Children are counted in 32 bits; a beam of more than a billion
         // paths would not fit in memory anyway.
-        if (beam.size() > UINT32_MAX / 3) throw std::length_error("Too many paths in the beam");
-        const auto beam_count = static_cast<std::uint32_t>(beam.size());
+        if (beam_.size() > UINT32_MAX / 3) throw std::length_error("Too many paths in the beam");
+        const auto beam_count = static_cast<std::uint32_t>(beam_.size());
         // The arrays only grow: their elements are overwritten, not built.
-        if (children.size() < 3 * std::size_t{beam_count}) {
-            children.resize(3 * std::size_t{beam_count});
-            candidates.resize(3 * std::size_t{beam_count});
-            held.resize(3 * std::size_t{beam_count});
-            ranked.resize(3 * std::size_t{beam_count});
+        if (candidates_.size() < 3 * std::size_t{beam_count}) {
+            children_.resize(3 * std::size_t{beam_count});
+            candidates_.resize(3 * std::size_t{beam_count});
+            held_.resize(3 * std::size_t{beam_count});
+            ranked_.resize(3 * std::size_t{beam_count});
         }
-        ++counts.iterations;
-
-        // All children first, with their identities: the table is then probed
-        // with each child's slot asked for a few children ahead.
-        Successor* const child = children.data();
-        Candidate* const candidate = candidates.data();
+        // Written through a pointer: this runs for every child, and a
+        // push_back's capacity test is a large part of what it does.
+        Candidate* const candidate = candidates_.data();
+        Successor* const child = children_.data();
         std::uint32_t made = 0;
         const auto made_by = [&](std::uint32_t parent) {
             const PathState& q = child[made].state;
-            candidate[made] = Candidate{hash(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
+            candidate[made] = Candidate{hash_(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
             ++made;
         };
         for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
-            const BeamPath& p = beam[parent];
-            if (is_finished(input, p.state)) {
-                if (!has_winner || finishes_before(p.state, winner)) {
-                    has_winner = true;
-                    winner = p.state;
-                    winner_history = p.history;
+            const BeamPath& p = beam_[parent];
+            if (is_finished(input_, p.state)) {
+                if (!has_winner_ || finishes_before(p.state, winner_)) {
+                    has_winner_ = true;
+                    winner_ = p.state;
+                    winner_history_ = p.history;
                 }
                 continue;
             }
-            const std::int64_t surcharge = surcharge_at(input, p.state);
+            const std::int64_t surcharge = surcharge_at(input_, p.state);
             // The three steps written out, in the order of expand, so that
             // each is inlined.
-            if (step_hyp(input, p.state, surcharge, child[made])) made_by(parent);
-            if (step_ref(input, p.state, surcharge, child[made])) made_by(parent);
-            if (step_diagonal(input, p.state, surcharge, child[made])) made_by(parent);
+            if (step_hyp(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_ref(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_diagonal(input_, p.state, surcharge, child[made])) made_by(parent);
         }
-        counts.children += made;
+        counts_.children += made;
+        return made;
+    }
 
-        // Pre-sized arrays written through pointers: these loops run for
-        // every child, and a push_back's capacity test is a large part of
-        // what they do.
-        std::uint32_t* const held_at = held.data();
+    // Admits the candidates against the lowest cost of their identity and
+    // keeps, per identity, the one that stays of this iteration; returns
+    // how many are held, their indices in held_.
+    std::uint32_t admit(std::uint32_t made) {
+        const std::uint32_t stamp = admitted_.stamp();
+        const Candidate* const candidate = candidates_.data();
+        std::uint32_t* const held_at = held_.data();
         std::uint32_t holders = 0;
-        const BeamPath* const parents = beam.data();
-        IdentityTable& table = admitted.young();
+        const BeamPath* const parents = beam_.data();
+        IdentityTable& table = admitted_.young();
         table.reserve(made);
         const IdentityTable::Probe young = table.probe();
-        const IdentityTable::Probe old = admitted.old().probe();
-        const std::int32_t old_max = admitted.old_max_index_sum();
+        const IdentityTable::Probe old = admitted_.old().probe();
+        const std::int32_t old_max = admitted_.old_max_index_sum();
         std::size_t added = 0;
         // Each child's slots are asked for a few children ahead. (Written
         // out rather than as a helper function: a compiler may take a
@@ -216,8 +208,14 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
         }
         for (std::uint32_t k = 0; k < made; ++k) {
             if (k + AHEAD < made) {
-                young.prefetch(candidate[k + AHEAD].identity);
-                if (candidate[k + AHEAD].index_sum <= old_max) old.prefetch(candidate[k + AHEAD].identity);
+                // The old slot only where it will be read, chosen without a
+                // branch (whether it is read follows no pattern): else the
+                // young one once more.
+                const Candidate& ahead = candidate[k + AHEAD];
+                const IdentityTable::Slot* const home = young.home_of(ahead.identity);
+                const IdentityTable::Slot* const older = old.home_of(ahead.identity);
+                IdentityTable::Probe::prefetch_slot(home);
+                IdentityTable::Probe::prefetch_slot(ahead.index_sum <= old_max ? older : home);
             }
             const Candidate& c = candidate[k];
             const std::int64_t cost = c.cost;
@@ -250,61 +248,120 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
                 held_at[holders++] = k;
             }
         }
-        table.added(added, highest_child_sum);
+        table.added(added, highest_child_sum_);
+        return holders;
+    }
 
-        // The kept candidates: the first beam_size in beam order, unordered.
-        Ranked* const rank_of = ranked.data();
+    // Makes the next beam of the first beam_size held candidates in beam
+    // order, unordered, each with its history;
+    // returns the index of the first of them in beam order.
+    std::size_t keep_first(std::uint32_t holders) {
+        const Candidate* const candidate = candidates_.data();
+        const std::uint32_t* const held_at = held_.data();
+        Ranked* const rank_of = ranked_.data();
         for (std::uint32_t i = 0; i < holders; ++i) {
             const Candidate& c = candidate[held_at[i]];
             rank_of[i] = Ranked{Rank::of(c.cost, c.index_sum, c.path_id), held_at[i]};
         }
         std::size_t survivors = holders;
-        if (survivors > kept) {
+        if (survivors > kept_) {
             const auto before = [](const Ranked& x, const Ranked& y) { return ranks_before(x.rank, y.rank); };
-            std::nth_element(rank_of, rank_of + kept, rank_of + survivors, before);
-            survivors = kept;
+            std::nth_element(rank_of, rank_of + kept_, rank_of + survivors, before);
+            survivors = kept_;
         }
-        next_beam.resize(survivors);
+        next_beam_.resize(survivors);
         std::size_t first = 0;
         for (std::size_t i = 0; i < survivors; ++i) {
             const Ranked& r = rank_of[i];
-            const Successor& c = child[r.child];
-            SegmentArena::Index history = parents[candidate[r.child].parent].history;
-            if (c.closes) {
-                const PathState& q = c.state;
-                history = arena.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, static_cast<double>(c.closed_cost)}, history);
+            const BeamPath& parent = beam_[candidate[r.child].parent];
+            const Successor& child = children_[r.child];
+            SegmentArena::Index history = parent.history;
+            if (child.closes) {
+                const PathState& q = child.state;
+                history = arena_.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, static_cast<double>(child.closed_cost)},
+                                      history);
             }
             if (ranks_before(r.rank, rank_of[first].rank)) first = i;
-            next_beam[i] = BeamPath{c.state, r.rank.cost_bits, history};
+            // Field by field: a whole record built first would be copied
+            // with wide loads across its narrower stores, which stalls.
+            BeamPath& kept_path = next_beam_[i];
+            kept_path.state = child.state;
+            kept_path.cost_bits = r.rank.cost_bits;
+            kept_path.history = history;
         }
-        beam.swap(next_beam);
-        counts.largest_beam = std::max<std::uint64_t>(counts.largest_beam, beam.size());
+        beam_.swap(next_beam_);
+        counts_.largest_beam = std::max<std::uint64_t>(counts_.largest_beam, beam_.size());
+        return first;
+    }
 
-        // Commit to a path that leads its iteration on an unambiguous match.
-        if (!beam.empty() && beam[first].state.at_unambiguous_match) {
-            if (first != 0) beam[0] = beam[first];
-            beam.resize(1);
-            admitted.clear();
+    // Commits to a path that leads its iteration on an unambiguous match,
+    // lets the admitted costs forget what no path can meet again, and
+    // compacts the histories now and then.
+    void commit_or_forget(std::size_t first) {
+        if (!beam_.empty() && beam_[first].state.at_unambiguous_match) {
+            if (first != 0) beam_[0] = beam_[first];
+            beam_.resize(1);
+            admitted_.clear();
         }
-        if (!beam.empty()) {
+        if (!beam_.empty()) {
             std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
             std::int32_t highest = std::numeric_limits<std::int32_t>::min();
-            for (const BeamPath& p : beam) {
+            for (const BeamPath& p : beam_) {
                 lowest = std::min(lowest, p.state.ref_idx + p.state.hyp_idx);
                 highest = std::max(highest, p.state.ref_idx + p.state.hyp_idx);
             }
-            admitted.forget_unreachable(lowest);
-            highest_child_sum = highest + 2;
+            admitted_.forget_unreachable(lowest);
+            // No child of the beam has a larger index sum: a step adds 1 or 2.
+            highest_child_sum_ = highest + 2;
         }
-        if (arena.size() >= compact_at) {
-            arena.compact([&](auto&& visit) {
-                for (BeamPath& p : beam) visit(p.history);
-                visit(winner_history);
+        if (arena_.size() >= compact_at_) {
+            arena_.compact([&](auto&& visit) {
+                for (BeamPath& p : beam_) visit(p.history);
+                visit(winner_history_);
             });
-            compact_at = std::max(FIRST_COMPACTION, 2 * arena.size());
+            compact_at_ = std::max(FIRST_COMPACTION, 2 * arena_.size());
         }
     }
-    return has_winner ? arena.to_vector(winner_history) : std::vector<SegmentEnd>{};
+
+    const AlignmentInput& input_;
+    const std::size_t kept_;
+    AdmittedCosts admitted_;
+    const IdentityHasher hash_;
+    BeamSearchCounts& counts_;
+    SegmentArena arena_;
+    std::size_t compact_at_ = FIRST_COMPACTION;
+    std::vector<BeamPath> beam_;
+    std::vector<BeamPath> next_beam_;
+    std::vector<Successor> children_;  // of this iteration, by index
+    std::vector<Candidate> candidates_;  // of children, by index
+    std::vector<std::uint32_t> held_;  // per held identity, its index in candidates_
+    std::vector<Ranked> ranked_;
+    bool has_winner_ = false;
+    PathState winner_;
+    SegmentArena::Index winner_history_ = SegmentArena::EMPTY;
+    std::int32_t highest_child_sum_ = 0;
+};
+
+}  // namespace
+
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size) {
+    return beam_search(input, beam_size, DEFAULT_FORGET_AFTER);
+}
+
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after) {
+    BeamSearchCounts counts;
+    return beam_search(input, beam_size, forget_after, counts);
+}
+
+std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after,
+                                    BeamSearchCounts& counts) {
+    // The cut to beam_size is made even of an empty beam, so a negative size
+    // fails whatever the input; it is refused before any work.
+    if (beam_size < 0) {
+        throw std::invalid_argument("Beam size must not be negative, got " + std::to_string(beam_size));
+    }
+    check_alignment_lengths(input);
+    return Search(input, static_cast<std::size_t>(beam_size), forget_after, counts).run();
 }
 
 }  // namespace sorvik

@@ -64,11 +64,17 @@ public:
         }
 
         // Asks for the slot of `key` to be brought into the cache.
-        void prefetch(std::uint64_t key) const noexcept {
+        void prefetch(std::uint64_t key) const noexcept { prefetch_slot(home_of(key)); }
+
+        // The home slot of `key`, for prefetch_slot.
+        const Slot* home_of(std::uint64_t key) const noexcept { return data_ + slot_of(key); }
+
+        // Asks for a slot to be brought into the cache.
+        static void prefetch_slot(const Slot* slot) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
-            __builtin_prefetch(data_ + slot_of(key));
+            __builtin_prefetch(slot);
 #else
-            (void)key;
+            (void)slot;
 #endif
         }
 
