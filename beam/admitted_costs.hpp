@@ -21,7 +21,7 @@
 
 #include "identity_table.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 class AdmittedCosts {
 public:
@@ -72,4 +72,4 @@ private:
     std::size_t forget_after_;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

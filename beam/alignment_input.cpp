@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace sorvik {
+namespace sorvik::beam {
 
 std::vector<std::int32_t> mapped_prefix_counts(const std::vector<std::int32_t>& map) {
     std::vector<std::int32_t> prefix;
@@ -40,4 +40,4 @@ void check_alignment_lengths(const AlignmentInput& input) {
     check_char_types(input.hyp_char_types, input.hyp, "hypCharTypes", "hyp");
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -8,7 +8,7 @@
 
 #include "pair_key_set.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // The parsed argument of the beam search. Every index counts code points.
 // Of a character type only "is it 0" and "does it equal another" matter; of
@@ -56,4 +56,4 @@ inline bool has_mapped_position(const std::vector<std::int32_t>& prefix, std::in
 // every position it steps onto. Throws std::runtime_error.
 void check_alignment_lengths(const AlignmentInput& input);
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

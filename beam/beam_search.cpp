@@ -25,7 +25,7 @@
 #include "path_state.hpp"
 #include "segment_arena.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 namespace {
 
@@ -364,4 +364,4 @@ std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t be
     return Search(input, static_cast<std::size_t>(beam_size), forget_after, counts).run();
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -7,7 +7,7 @@
 #include "alignment_input.hpp"
 #include "segment_end.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // Searches, keeping at most `beam_size` paths after each iteration, for a
 // cheap walk from the start of both texts to their last code points, and
@@ -38,4 +38,4 @@ struct BeamSearchCounts {
 std::vector<SegmentEnd> beam_search(const AlignmentInput& input, std::int32_t beam_size, std::size_t forget_after,
                                     BeamSearchCounts& counts);
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -12,7 +12,7 @@
 #include "alignment_input.hpp"
 #include "path_state.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 class IdentityHasher {
 public:
@@ -54,4 +54,4 @@ private:
     std::vector<std::uint64_t> after_hyp_;  // by hyp_idx + 1
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sorvik {
+namespace sorvik::beam {
 
 class IdentityTable {
 public:
@@ -190,4 +190,4 @@ private:
     std::int32_t max_index_sum_ = NO_INDEX_SUM;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

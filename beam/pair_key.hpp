@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // A (hypothesis index, reference index) pair packed into one 64-bit value:
 // the hypothesis index's 32-bit pattern in the upper half, the reference
@@ -14,4 +14,4 @@ constexpr PairKey make_pair_key(std::int32_t hyp_index, std::int32_t ref_index) 
            static_cast<PairKey>(static_cast<std::uint32_t>(ref_index));
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -1,6 +1,6 @@
 #include "pair_key_set.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 namespace {
 
@@ -60,4 +60,4 @@ void PairKeySet::insert(PairKey key) {
     }
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

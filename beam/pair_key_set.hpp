@@ -6,7 +6,7 @@
 
 #include "pair_key.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // A set of PairKey. Only membership is ever asked, and the search asks it for
 // nearly every successor it makes, at positions close to each other; the
@@ -72,4 +72,4 @@ private:
     std::size_t last_slot_ = SIZE_MAX;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

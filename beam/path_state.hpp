@@ -14,9 +14,10 @@
 #include "alignment_input.hpp"
 #include "matrix/op_type.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 using matrix::OpType;
+
 
 struct PathState {
     std::int32_t ref_idx = -1;  // last reference code point consumed; -1 before the first
@@ -236,4 +237,4 @@ inline std::uint64_t identity_hash(const PathState& p) noexcept {
     return x;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -12,7 +12,7 @@
 
 #include "segment_end.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 class SegmentArena {
 public:
@@ -73,4 +73,4 @@ private:
     std::vector<Index> scratch_;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // The end of one closed segment: the last hypothesis and reference positions
 // that belong to it, and its cost counted once.
@@ -17,4 +17,4 @@ struct SegmentEnd {
     friend bool operator!=(const SegmentEnd& a, const SegmentEnd& b) noexcept { return !(a == b); }
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -1,7 +1,7 @@
 // Decodes UTF-8 into code points (utf8_to_code_points.hpp).
 #include "beam/utf8_to_code_points.hpp"
 
-namespace sorvik {
+namespace sorvik::beam {
 
 std::u32string utf8_to_code_points(std::string_view bytes) {
     std::u32string code_points;
@@ -13,4 +13,4 @@ std::u32string utf8_to_code_points(std::string_view bytes) {
     return code_points;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorvik {
+namespace sorvik::beam {
 
 // The strict UTF-8 decoder of the cores. A text that cannot be decoded (a byte
 // that cannot begin a sequence, a sequence cut short by the end of the text or
@@ -65,4 +65,4 @@ inline char32_t decode_code_point(std::string_view bytes, std::size_t& p) {
 // linear in the bytes.
 std::u32string utf8_to_code_points(std::string_view bytes);
 
-}  // namespace sorvik
+}  // namespace sorvik::beam

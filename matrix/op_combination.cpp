@@ -4,6 +4,7 @@
 
 namespace sorvik::matrix {
 
+
 namespace {
 
 constexpr std::uint64_t FNV_OFFSET = 0xcbf29ce484222325ULL;

@@ -18,6 +18,11 @@
 
 namespace sorvik::prepare {
 
+using beam::AlignmentInput;
+using beam::SEGMENT_CLOSE;
+using beam::SEGMENT_OPEN;
+using beam::SegmentEnd;
+
 namespace {
 
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max() / 4;

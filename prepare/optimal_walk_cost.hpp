@@ -15,6 +15,9 @@
 
 namespace sorvik::prepare {
 
+using beam::AlignmentInput;
+using beam::SegmentEnd;
+
 // The lowest sum of the segments' costs (each counted once, as align reports
 // them) of a finished walk when some walk finishes below `bound`, else
 // `bound`; -1 when no walk finishes below it. The steps, their costs and

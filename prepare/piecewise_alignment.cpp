@@ -14,6 +14,14 @@
 
 namespace sorvik::prepare {
 
+using beam::AlignmentInput;
+using beam::PairKeySet;
+using beam::SegmentEnd;
+using beam::beam_search;
+using beam::check_alignment_lengths;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
+
 namespace {
 
 std::vector<std::int32_t> slice(const std::vector<std::int32_t>& values, std::int32_t begin, std::int32_t end) {

@@ -13,6 +13,8 @@
 
 namespace sorvik::prepare {
 
+using beam::SegmentEnd;
+
 // One delimited text with a character type and an index-map entry for each
 // code point, as the beam search takes them.
 struct DelimitedText {

@@ -6,6 +6,9 @@
 
 namespace sorvik::score {
 
+using beam::decode_code_point;
+using beam::utf8_to_code_points;
+
 bool is_white_space(std::uint32_t c) {
     if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     if (c < 0x85) return false;

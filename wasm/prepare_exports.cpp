@@ -86,7 +86,7 @@ int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const
         if (context > 0) options.anchor_context = static_cast<std::size_t>(context);
         options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
         options.narrow_first = narrow_first != 0;
-        const std::vector<SegmentEnd> ends = prepare::align_in_pieces(r, h, beam_size, options);
+        const std::vector<beam::SegmentEnd> ends = prepare::align_in_pieces(r, h, beam_size, options);
         std::vector<double> rows(ends.size() * 3);
         for (std::size_t k = 0; k < ends.size(); ++k) {
             rows[3 * k] = ends[k].hyp_idx;

@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
     const auto size = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
     const auto beam = static_cast<std::int32_t>(std::strtol(argv[2], nullptr, 10));
     const std::size_t forget_after = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4096;
-    const sorvik::AlignmentInput input = sorvik::testing::synthetic_document(size, static_cast<std::uint32_t>(size));
+    const sorvik::beam::AlignmentInput input = sorvik::testing::synthetic_document(size, static_cast<std::uint32_t>(size));
     const double budget = 2.0;  // seconds of timed searches, at least 3
     std::vector<double> seconds;
-    sorvik::BeamSearchCounts counts;
+    sorvik::beam::BeamSearchCounts counts;
     std::size_t rows = 0;
     double spent = 0;
     // A fixed number of searches when asked for (for instruction counts).
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                            : seconds.empty() || (spent < budget && seconds.size() < 101) || (seconds.size() < 3 && spent < 3 * budget)) {
         counts = {};
         const auto start = std::chrono::steady_clock::now();
-        rows = sorvik::beam_search(input, beam, forget_after, counts).size();
+        rows = sorvik::beam::beam_search(input, beam, forget_after, counts).size();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         seconds.push_back(took.count());
         spent += took.count();

@@ -18,6 +18,8 @@ using edge::guarded_call;
 using matrix::CostModel;
 using matrix::DistanceRowFiller;
 using matrix::TokenIds;
+using beam::AlignmentInput;
+using beam::beam_search;
 
 namespace {
 

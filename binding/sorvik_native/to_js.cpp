@@ -14,6 +14,7 @@ namespace sorvik::binding::native {
 using edge::check;
 using edge::RangeFailure;
 using matrix::DistanceRowFiller;
+using beam::SegmentEnd;
 
 namespace {
 

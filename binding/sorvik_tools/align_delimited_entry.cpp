@@ -18,6 +18,7 @@ namespace sorvik::binding::tools {
 
 using edge::RangeFailure;
 using edge::TypeFailure;
+using beam::SegmentEnd;
 
 namespace {
 

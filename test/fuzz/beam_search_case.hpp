@@ -21,6 +21,14 @@
 
 namespace sorvik::fuzz {
 
+using beam::AlignmentInput;
+using beam::PairKeySet;
+using beam::SegmentEnd;
+using beam::beam_search;
+using beam::check_alignment_lengths;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
+
 constexpr std::size_t MAX_BEAM_TEXT = 14;
 
 inline std::u32string decode_text(FuzzBytes& in) {

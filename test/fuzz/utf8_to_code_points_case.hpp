@@ -15,6 +15,8 @@
 
 namespace sorvik::fuzz {
 
+using beam::utf8_to_code_points;
+
 // Well-formedness by the table of allowed byte ranges per position.
 inline bool is_well_formed_utf8(std::string_view text) {
     auto in = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };

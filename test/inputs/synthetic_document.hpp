@@ -15,6 +15,10 @@
 
 namespace sorvik::testing {
 
+using beam::AlignmentInput;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
+
 // mulberry32, giving the same numbers in [0, 1) as the JavaScript one.
 class Mulberry32 {
 public:

@@ -10,6 +10,9 @@
 #include "beam/identity_table.hpp"
 
 namespace sorvik {
+
+using beam::AdmittedCosts;
+using beam::IdentityTable;
 namespace {
 
 using Slot = IdentityTable::Slot;

@@ -11,6 +11,14 @@
 #include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
+
+using beam::AlignmentInput;
+using beam::PairKey;
+using beam::PairKeySet;
+using beam::check_alignment_lengths;
+using beam::has_mapped_position;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
 namespace {
 
 TEST(PairKey, PacksHypothesisHighAndReferenceLow) {

@@ -9,6 +9,11 @@
 #include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
+
+using beam::AlignmentInput;
+using beam::IdentityHasher;
+using beam::PathState;
+using beam::identity_hash;
 namespace {
 
 TEST(IdentityHasher, EqualsTheByteLoopOnEveryKindOfField) {

@@ -7,6 +7,12 @@
 #include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
+
+using beam::AlignmentInput;
+using beam::SegmentEnd;
+using beam::identity_hash;
+using beam::normalized_cost;
+using beam::projected_cost;
 namespace {
 
 using test::InputOptions;

@@ -55,6 +55,11 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { counted_release(
 void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_release(p); }
 
 namespace sorvik {
+
+using beam::AlignmentInput;
+using beam::BeamSearchCounts;
+using beam::SegmentEnd;
+using beam::beam_search;
 namespace {
 
 // The peak of the bytes allocated during the search, above what was live

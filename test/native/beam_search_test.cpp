@@ -9,6 +9,10 @@
 #include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik {
+
+using beam::AlignmentInput;
+using beam::SegmentEnd;
+using beam::beam_search;
 namespace {
 
 using test::InputOptions;

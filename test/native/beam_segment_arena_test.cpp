@@ -8,6 +8,9 @@
 #include "beam/segment_arena.hpp"
 
 namespace sorvik {
+
+using beam::SegmentArena;
+using beam::SegmentEnd;
 namespace {
 
 using Ends = std::vector<SegmentEnd>;

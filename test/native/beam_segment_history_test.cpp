@@ -5,6 +5,8 @@
 #include "test/reference/segment_history.hpp"
 
 namespace sorvik {
+
+using beam::SegmentEnd;
 namespace {
 
 using Ends = std::vector<SegmentEnd>;

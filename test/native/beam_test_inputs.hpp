@@ -12,6 +12,11 @@
 
 namespace sorvik::test {
 
+using beam::AlignmentInput;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
+using beam::utf8_to_code_points;
+
 struct InputOptions {
     bool every_position_backtrace_node = true;
     std::vector<std::pair<int, int>> backtrace_nodes;  // (hyp, ref), used when the above is false

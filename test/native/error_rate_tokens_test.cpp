@@ -12,6 +12,8 @@
 #include "score/error_rate_tokens.hpp"
 
 namespace sorvik::score {
+
+using beam::utf8_to_code_points;
 namespace {
 
 std::vector<std::int32_t> code_points(const std::u32string& text) { return {text.begin(), text.end()}; }

@@ -23,6 +23,8 @@ using matrix::CostModel;
 using matrix::DistanceMatrices;
 using matrix::TokenSequence;
 using matrix::compute_distance_matrix;
+using beam::AlignmentInput;
+using beam::SegmentEnd;
 namespace {
 
 std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t max_size) {

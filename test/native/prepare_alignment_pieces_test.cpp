@@ -11,6 +11,8 @@
 #include "prepare/piecewise_alignment.hpp"
 
 namespace sorvik::prepare {
+
+using beam::SegmentEnd;
 namespace {
 
 // A delimited reference of `words` words over a small vocabulary and a

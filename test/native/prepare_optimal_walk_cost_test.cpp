@@ -14,6 +14,17 @@
 #include "prepare/piecewise_alignment.hpp"
 
 namespace sorvik::prepare {
+
+using beam::AlignmentInput;
+using beam::PathState;
+using beam::SegmentEnd;
+using beam::Successor;
+using beam::beam_search;
+using beam::is_finished;
+using beam::step_diagonal;
+using beam::step_hyp;
+using beam::step_ref;
+using beam::surcharge_at;
 namespace {
 
 constexpr std::int64_t NONE = std::numeric_limits<std::int64_t>::max();

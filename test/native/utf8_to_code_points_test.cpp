@@ -6,6 +6,8 @@
 #include "beam/utf8_to_code_points.hpp"
 
 namespace sorvik {
+
+using beam::utf8_to_code_points;
 namespace {
 
 TEST(Utf8ToCodePoints, DecodesEveryLength) {

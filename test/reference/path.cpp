@@ -2,6 +2,15 @@
 
 namespace sorvik {
 
+using beam::AlignmentInput;
+using beam::PathState;
+using beam::SegmentEnd;
+using beam::Successor;
+using beam::step_diagonal;
+using beam::step_hyp;
+using beam::step_ref;
+using beam::surcharge_at;
+
 namespace {
 
 using Step = bool (*)(const AlignmentInput&, const PathState&, std::int64_t, Successor&) noexcept;

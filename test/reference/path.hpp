@@ -15,6 +15,9 @@
 
 namespace sorvik {
 
+using beam::AlignmentInput;
+using beam::PathState;
+
 // A walk that has consumed ref up to ref_idx and hyp up to hyp_idx (-1 before
 // the first code point). The open segment runs from just after
 // (closed_hyp_idx, closed_ref_idx) to the current position; its cost so far is

@@ -4,6 +4,8 @@
 
 namespace sorvik {
 
+using beam::SegmentEnd;
+
 SegmentHistory::SegmentHistory(const SegmentHistory& other) noexcept : head_(other.head_) {
     if (head_ != nullptr) ++head_->references;
 }

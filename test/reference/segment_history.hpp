@@ -8,6 +8,8 @@
 
 namespace sorvik {
 
+using beam::SegmentEnd;
+
 // For the tests' model of the search (path.hpp); the search keeps its
 // histories in beam/segment_arena.hpp. The segment ends a path has recorded,
 // as an immutable singly linked list whose newest end is at the head.
