@@ -7,7 +7,7 @@
 
 #include "wasm/failure.hpp"
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 namespace {
 
@@ -24,14 +24,14 @@ void set_result(int part, const void* data, std::size_t bytes) {
     if (bytes > 0) std::memcpy(target.data(), data, bytes);
 }
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm
 
 // The input area, at least `bytes` long and 8-byte aligned, or null when
 // memory cannot grow that far. Its previous content may be lost.
 SORVIK_WEB_EXPORT("sorvik_input") void* sorvik_input(std::size_t bytes) {
     void* area = nullptr;
-    sorvik::web::guarded_call([&] {
-        auto& input = sorvik::web::input_area;
+    sorvik::wasm::guarded_call([&] {
+        auto& input = sorvik::wasm::input_area;
         if (input.size() * 8 < bytes) {
             input.clear();
             input.shrink_to_fit();
@@ -44,9 +44,9 @@ SORVIK_WEB_EXPORT("sorvik_input") void* sorvik_input(std::size_t bytes) {
 
 // The bytes of result part `part` of the last call.
 SORVIK_WEB_EXPORT("sorvik_result") const void* sorvik_result(int part) {
-    return sorvik::web::result_parts[part].data();
+    return sorvik::wasm::result_parts[part].data();
 }
 
 SORVIK_WEB_EXPORT("sorvik_result_size") std::size_t sorvik_result_size(int part) {
-    return sorvik::web::result_parts[part].size();
+    return sorvik::wasm::result_parts[part].size();
 }

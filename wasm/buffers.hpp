@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 // Result parts a call may set (the counts of a scoring call, the two
 // arrays of findOptimalCells, ...).
@@ -23,4 +23,4 @@ void set_result(int part, const std::vector<T>& values) {
     set_result(part, values.data(), values.size() * sizeof(T));
 }
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm

@@ -13,7 +13,7 @@
 #include "wasm/buffers.hpp"
 #include "wasm/failure.hpp"
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 using matrix::CostModel;
 
@@ -38,13 +38,13 @@ std::size_t max_distance_of(double bound) {
 
 }  // namespace
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm
 
 // The distance of two token sequences; result part 0 holds it as a double.
 SORVIK_WEB_EXPORT("sorvik_levenshtein_distance")
 int sorvik_levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                 std::size_t hyp_size, int model, double bound) {
-    using namespace sorvik::web;
+    using namespace sorvik::wasm;
     return guarded_call([&] {
         const double distance = static_cast<double>(
             sorvik::score::levenshtein_distance(ref, ref_size, hyp, hyp_size, model_of(model), max_distance_of(bound)));
@@ -58,7 +58,7 @@ int sorvik_levenshtein_distance(const std::uint32_t* ref, std::size_t ref_size, 
 SORVIK_WEB_EXPORT("sorvik_levenshtein_distances")
 int sorvik_levenshtein_distances(const char16_t* text, std::size_t size, const std::int32_t* ends, std::size_t count,
                                  int model, double bound) {
-    using namespace sorvik::web;
+    using namespace sorvik::wasm;
     return guarded_call([&] {
         std::vector<std::size_t> distances(count);
         sorvik::score::joined_text_distances(text, size, ends, count, model_of(model), max_distance_of(bound),

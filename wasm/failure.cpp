@@ -2,7 +2,7 @@
 
 #include "wasm/failure.hpp"
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 namespace {
 
@@ -31,9 +31,9 @@ int record_failure(std::exception_ptr failure) noexcept {
     return static_cast<int>(kind);
 }
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm
 
 // The message of the last failure as a NUL-terminated UTF-8 string.
 SORVIK_WEB_EXPORT("sorvik_failure_message") const char* sorvik_failure_message() {
-    return sorvik::web::last_message.c_str();
+    return sorvik::wasm::last_message.c_str();
 }

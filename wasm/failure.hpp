@@ -13,7 +13,7 @@
 // so marked.
 #define SORVIK_WEB_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 // The kind of JavaScript error a failure becomes.
 enum class FailureKind : int { ERROR = 1, TYPE_ERROR = 2, RANGE_ERROR = 3 };
@@ -46,4 +46,4 @@ int guarded_call(Body&& body) noexcept {
     }
 }
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm

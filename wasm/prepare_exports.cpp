@@ -16,7 +16,7 @@
 #include "wasm/buffers.hpp"
 #include "wasm/failure.hpp"
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 namespace {
 
@@ -35,7 +35,7 @@ prepare::DelimitedText delimited_of(const std::uint32_t* codes, std::size_t size
 
 }  // namespace
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm
 
 // Result part 0: the backtrace nodes, 1: the unambiguous matches (32-bit
 // integers), 2: the total cost (one 32-bit integer).
@@ -43,12 +43,12 @@ SORVIK_WEB_EXPORT("sorvik_find_optimal_cells")
 int sorvik_find_optimal_cells(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                               std::size_t hyp_size) {
     using namespace sorvik;
-    return web::guarded_call([&] {
+    return wasm::guarded_call([&] {
         const prepare::OptimalCells cells =
-            prepare::find_optimal_cells(web::text_of(ref, ref_size), web::text_of(hyp, hyp_size));
-        web::set_result(0, cells.backtrace_nodes);
-        web::set_result(1, cells.unambiguous_matches);
-        web::set_result(2, &cells.total_cost, sizeof cells.total_cost);
+            prepare::find_optimal_cells(wasm::text_of(ref, ref_size), wasm::text_of(hyp, hyp_size));
+        wasm::set_result(0, cells.backtrace_nodes);
+        wasm::set_result(1, cells.unambiguous_matches);
+        wasm::set_result(2, &cells.total_cost, sizeof cells.total_cost);
     });
 }
 
@@ -57,8 +57,8 @@ SORVIK_WEB_EXPORT("sorvik_find_word_aligned_nodes")
 int sorvik_find_word_aligned_nodes(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
                                    std::size_t hyp_size) {
     using namespace sorvik;
-    return web::guarded_call([&] {
-        web::set_result(0, prepare::find_word_aligned_nodes(web::text_of(ref, ref_size), web::text_of(hyp, hyp_size)));
+    return wasm::guarded_call([&] {
+        wasm::set_result(0, prepare::find_word_aligned_nodes(wasm::text_of(ref, ref_size), wasm::text_of(hyp, hyp_size)));
     });
 }
 
@@ -74,11 +74,11 @@ int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const
                            std::int32_t beam_size, std::int32_t window_length, std::int32_t lead_in,
                            std::int32_t anchor_run, std::int32_t context, std::int32_t narrow_first) {
     using namespace sorvik;
-    return web::guarded_call([&] {
+    return wasm::guarded_call([&] {
         const prepare::DelimitedText r =
-            web::delimited_of(ref, ref_size, ref_types, ref_type_count, ref_map, ref_map_count);
+            wasm::delimited_of(ref, ref_size, ref_types, ref_type_count, ref_map, ref_map_count);
         const prepare::DelimitedText h =
-            web::delimited_of(hyp, hyp_size, hyp_types, hyp_type_count, hyp_map, hyp_map_count);
+            wasm::delimited_of(hyp, hyp_size, hyp_types, hyp_type_count, hyp_map, hyp_map_count);
         prepare::PieceOptions options;
         if (window_length > 0) options.window_length = static_cast<std::size_t>(window_length);
         if (lead_in > 0) options.anchor_lead_in = static_cast<std::size_t>(lead_in);
@@ -93,6 +93,6 @@ int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const
             rows[3 * k + 1] = ends[k].ref_idx;
             rows[3 * k + 2] = ends[k].cost;
         }
-        web::set_result(0, rows);
+        wasm::set_result(0, rows);
     });
 }

@@ -14,7 +14,7 @@
 #include "wasm/buffers.hpp"
 #include "wasm/failure.hpp"
 
-namespace sorvik::web {
+namespace sorvik::wasm {
 
 namespace {
 
@@ -40,16 +40,16 @@ void score_pair(const std::int32_t* ref_words, std::size_t ref_word_count, const
 
 }  // namespace
 
-}  // namespace sorvik::web
+}  // namespace sorvik::wasm
 
 SORVIK_WEB_EXPORT("sorvik_score_texts")
 int sorvik_score_texts(const char* ref, std::size_t ref_bytes, const char* hyp, std::size_t hyp_bytes, int alignment) {
     using namespace sorvik;
-    return web::guarded_call([&] {
+    return wasm::guarded_call([&] {
         score::WordIds ids;
         const score::TextTokens r = score::text_tokens(std::string_view(ref, ref_bytes), ids);
         const score::TextTokens h = score::text_tokens(std::string_view(hyp, hyp_bytes), ids);
-        web::score_pair(r.words.data(), r.words.size(), h.words.data(), h.words.size(), r.characters.data(),
+        wasm::score_pair(r.words.data(), r.words.size(), h.words.data(), h.words.size(), r.characters.data(),
                         r.characters.size(), h.characters.data(), h.characters.size(), alignment != 0);
     });
 }
@@ -60,8 +60,8 @@ int sorvik_score_token_ids(const std::int32_t* ref_words, std::size_t ref_word_c
                            std::size_t ref_character_count, const std::int32_t* hyp_characters,
                            std::size_t hyp_character_count, int alignment) {
     using namespace sorvik;
-    return web::guarded_call([&] {
-        web::score_pair(ref_words, ref_word_count, hyp_words, hyp_word_count, ref_characters, ref_character_count,
+    return wasm::guarded_call([&] {
+        wasm::score_pair(ref_words, ref_word_count, hyp_words, hyp_word_count, ref_characters, ref_character_count,
                         hyp_characters, hyp_character_count, alignment != 0);
     });
 }
