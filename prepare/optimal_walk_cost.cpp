@@ -58,29 +58,48 @@ public:
         row_[0] = 0;
     }
 
-    // The lowest cost of the last cell, or UNREACHED.
+    // The lowest cost of the last cell, or UNREACHED. Each row is visited
+    // only from its first to its last reached cell, and only that stretch
+    // is cleared for reuse, so a bound close to the lowest sum keeps the
+    // work near a band around the walks that can still finish below it.
     std::int64_t run() {
         const std::int32_t ref_max = in_.ref_max_idx;
         const std::int32_t hyp_max = in_.hyp_max_idx;
+        const std::size_t last = static_cast<std::size_t>(hyp_max) + 1;
+        std::size_t lo = 0;
+        std::size_t hi = 0;
         for (std::int32_t r = -1; r <= ref_max; ++r) {
-            std::fill(below_.begin(), below_.end(), UNREACHED);
             const bool open = r < ref_max;
             const auto next = static_cast<std::size_t>(r + 1);
             const RefStep step{open, open ? in_.ref[next] : 0, open ? in_.ref_char_types[next] : 0,
                                open && in_.ref_index_map[next] >= 0};
-            for (std::int32_t h = -1; h <= hyp_max; ++h) {
-                const std::int64_t* const states = row_.data() + static_cast<std::size_t>(h + 1) * FLAGS;
-                const std::int64_t best = *std::min_element(states, states + FLAGS);
-                if (best >= UNREACHED) continue;
-                if (r == ref_max && h == hyp_max) return best;
+            while (lo <= hi && !reached(row_, lo)) ++lo;
+            while (hi > lo && !reached(row_, hi)) --hi;
+            if (lo > hi) return UNREACHED;
+            std::size_t end = hi;
+            for (std::size_t c = lo; c <= end; ++c) {
+                if (!reached(row_, c)) continue;
+                const auto h = static_cast<std::int32_t>(c) - 1;
+                if (r == ref_max && h == hyp_max) return best_of(row_, c);
                 expand(r, h, step);
+                // A step along the hypothesis reaches the next cell of this row.
+                if (c == end && c < last && reached(row_, c + 1)) ++end;
             }
+            std::fill(row_.begin() + static_cast<std::ptrdiff_t>(lo * FLAGS),
+                      row_.begin() + static_cast<std::ptrdiff_t>((end + 1) * FLAGS), UNREACHED);
             row_.swap(below_);
+            hi = std::min(end + 1, last);
         }
         return UNREACHED;
     }
 
 private:
+    static std::int64_t best_of(const std::vector<std::int64_t>& cells, std::size_t c) {
+        const std::int64_t* const states = cells.data() + c * FLAGS;
+        return *std::min_element(states, states + FLAGS);
+    }
+    static bool reached(const std::vector<std::int64_t>& cells, std::size_t c) { return best_of(cells, c) < UNREACHED; }
+
     // Keeps the lower cost unless the state cannot finish below the limit.
     void reach(std::int64_t& to, std::int64_t cost, std::int64_t rest) const {
         if (cost + rest < limit_) to = std::min(to, cost);
