@@ -120,9 +120,9 @@ function alignWith(ref, hyp, beamSize, pieces) {
   if (pieces === undefined) return align(ref, hyp, { beamSize });
   const { alignDelimited } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
-  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  const { joinSplitWords, readSegments } = require('../lib/segments');
   const prepared = prepareDelimited(ref, hyp);
-  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize, pieces), prepared.hypDelimited), prepared);
+  return readSegments(joinSplitWords(alignDelimited(prepared, beamSize, pieces), prepared), prepared);
 }
 
 function measure(pairs, beamSize) {
@@ -179,7 +179,7 @@ function droppedBlockDocuments() {
 function measureSet(name) {
   const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
-  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  const { joinSplitWords, readSegments } = require('../lib/segments');
   const pieces = PIECES;
   const pairs = name === 'documents' ? droppedBlockDocuments() : require('../test/inputs/adversarial-texts').adversarialPairs();
   // --skip-whole: without the whole-text preparation (quicker)
@@ -191,7 +191,7 @@ function measureSet(name) {
     const start = performance.now();
     // what align does, with the piece options given
     const prepared = prepareDelimited(pair.ref, pair.hyp);
-    const joined = joinWordsSplitAroundDeletions(alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces), prepared.hypDelimited);
+    const joined = joinSplitWords(alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces), prepared);
     const segments = readSegments(joined, prepared);
     const elapsed = performance.now() - start;
     const { wer } = errorRates(pair.ref, pair.hyp);
@@ -202,7 +202,7 @@ function measureSet(name) {
     let whole = '-';
     if (!skipWhole && (prepared.refDelimited.length + 1) * (prepared.hypDelimited.length + 1) <= 2 ** 30) {
       const wholeRows = alignDelimited(prepared, DEFAULT_BEAM_SIZE, { ...pieces, windowLength: 2 ** 15 });
-      whole = walkCost(joinWordsSplitAroundDeletions(wholeRows, prepared.hypDelimited));
+      whole = walkCost(joinSplitWords(wholeRows, prepared));
       if (walk > whole) dearer += 1;
     }
     segTotal += errors;
