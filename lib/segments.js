@@ -122,19 +122,21 @@ function mappedText(split, delimited, after, upto) {
 }
 
 /**
- * The rows with every hypothesis word that the search cut between segments
- * of both texts, none of whose pieces equals what it is aligned with,
- * joined into one segment: "hill is" against "phillies" can come back as
- * hill|phill and is|ies (the search pairs characters, not words); here it
- * becomes one substitution hill is|phillies. A run of rows each of which
- * consumes both texts, every boundary between them inside a hypothesis word
- * (a word character on each side), is joined when each of its segments holds
- * other characters on its two sides; its cost is the sum of theirs, so the
- * walk's cost is unchanged (a segment of both texts weighs twice whether
- * joined or not). A piece that equals what it is aligned with is a merged
- * word the display marks as such ("sea shells" against "seashelss":
- * sea|sea, then shells|shelss), so such runs stay split, as do pieces read
- * on one side alone.
+ * The rows with every hypothesis word that the search cut between segments,
+ * none of whose pieces equals what it is aligned with, joined into one
+ * segment: "hill is" against "phillies" can come back as hill|phill and
+ * is|ies (the search pairs characters, not words), "you" against "you're" as
+ * you|you' and an insertion of "re"; here they become the substitutions hill
+ * is|phillies and you|you're. A run of rows, each consuming the hypothesis
+ * (and the reference or not), every boundary between them inside one
+ * hypothesis word (a word character on each side), is joined when each of
+ * its segments holds other characters on its two sides; its cost is the sum
+ * of theirs. Where every row of the run consumes both texts (or every one
+ * the hypothesis alone) the walk's cost is unchanged, since a segment of
+ * both texts weighs twice joined or not; a piece read alone weighs twice
+ * once joined. A piece that equals what it is aligned with is a merged word
+ * the display marks as such ("sea shells" against "seashelss": sea|sea,
+ * then shells|shelss), so such runs stay split.
  * @param {number[][]} rows [hypothesis index, reference index, cost]
  * @param {{ refSplit, hypSplit, refDelimited, hypDelimited }} prepared
  * @returns {number[][]}
@@ -147,14 +149,14 @@ function joinSubstitutedWordPieces(rows, prepared) {
   const joined = new OwnArray();
   let count = 0;
   let before = [-1, -1];
-  const twoSided = (row, previous) => row[0] !== previous[0] && row[1] !== previous[1];
+  const readsHyp = (row, previous) => row[0] !== previous[0];
   const differs = (row, previous) =>
     mappedText(refSplit, refDelimited, previous[1], row[1]) !== mappedText(hypSplit, hypDelimited, previous[0], row[0]);
   for (let first = 0; first < rows.length; ) {
     let last = first;
     let allDiffer = differs(rows[first], before);
-    if (twoSided(rows[first], before)) {
-      while (last + 1 < rows.length && cutInsideWord(rows[last][0]) && twoSided(rows[last + 1], rows[last])) {
+    if (readsHyp(rows[first], before)) {
+      while (last + 1 < rows.length && cutInsideWord(rows[last][0]) && readsHyp(rows[last + 1], rows[last])) {
         allDiffer = allDiffer && differs(rows[last + 1], rows[last]);
         last += 1;
       }
