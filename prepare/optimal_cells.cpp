@@ -23,9 +23,7 @@ constexpr char32_t OPEN_MARK = U'<';
 constexpr char32_t CLOSE_MARK = U'>';
 constexpr std::size_t WHOLE_MATRIX_CELLS = std::size_t{1} << 20;
 
-inline bool is_mark(char32_t c) noexcept {
-    return c == OPEN_MARK || c == CLOSE_MARK;
-}
+inline bool is_mark(char32_t c) noexcept { return c == OPEN_MARK || c == CLOSE_MARK; }
 
 inline std::int32_t substitution_cost(char32_t h, char32_t r) noexcept {
     if (h == r) return 0;
@@ -163,7 +161,7 @@ void keep_unambiguous(const LevelScan& levels, OptimalCells& result) {
 }  // namespace
 
 OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block,
-                               std::int32_t node_slack, bool collect_nodes) {
+                                          std::int32_t node_slack, bool collect_nodes) {
     const std::size_t m = ref.size();
     const std::size_t n = hyp.size();
     const std::size_t width = m + 1;

@@ -132,13 +132,15 @@ private:
                     // step_hyp: a ">" closes an insertion segment that read a
                     // mapped position.
                     int hyp_after = moved_onto(hyp_flag, hyp_mapped);
-                    if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) hyp_after = NOT_MOVED;
+                    if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED)
+                        hyp_after = NOT_MOVED;
                     reach(row_[at + FLAGS + flags_of(ref_flag, hyp_after)], cost + hyp_step, rest_hyp);
                 }
                 if (!ref.open) continue;
                 // A "<" of the reference first closes the hypothesis material
                 // read since the last close, when it holds a mapped position.
-                const bool closes_insertion = ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
+                const bool closes_insertion =
+                    ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
                 const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
                 const int ref_after = moved_onto(ref_flag, ref.mapped);
                 // step_ref: a ">" must close the segment, which needs a mapped

@@ -33,7 +33,8 @@ PairKeySet pair_set_of(const std::vector<std::int32_t>& flat) {
 constexpr std::int32_t PATH_BAND_WIDTH = 8;
 
 std::u32string_view text_of(const DelimitedText& side, std::int32_t begin, std::int32_t end) {
-    return std::u32string_view(side.text).substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    return std::u32string_view(side.text).substr(static_cast<std::size_t>(begin),
+                                                 static_cast<std::size_t>(end - begin));
 }
 
 // The search input of one piece, and for a piece whose matrix exceeds the
@@ -49,7 +50,7 @@ struct PieceInput {
 // optimal character paths (none for a piece whose matrix would exceed the
 // window: a single long word pair, which has no inner word end anyway).
 PieceInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
-                           const PieceOptions& options) {
+                       const PieceOptions& options) {
     const std::u32string_view ref_text = text_of(ref, piece.ref_begin, piece.ref_end);
     const std::u32string_view hyp_text = text_of(hyp, piece.hyp_begin, piece.hyp_end);
     PieceInput piece_in;
@@ -108,7 +109,8 @@ constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowes
 // character is where the bound still paid on sentences and did not cost on
 // the pieces of long documents.
 bool worth_proving(const AlignmentInput& input, std::int32_t beam_size, double cells) {
-    const double candidates = static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
+    const double candidates =
+        static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
     return beam_size >= 2 * NARROW_BEAM_DIVISORS[0] && 2 * cells <= candidates;
 }
 

@@ -123,8 +123,8 @@ private:
 // whose forward cost is f: the delimiters between the words, a band across
 // a substituted or matched word pair, and a word read on one side alone.
 void push_word_cell_nodes(std::vector<std::int32_t>& nodes, const DelimitedWords& r_words,
-                          const DelimitedWords& h_words, const BackwardWordCosts& back, std::size_t i,
-                          std::size_t j, std::int32_t f, bool pair_bands) {
+                          const DelimitedWords& h_words, const BackwardWordCosts& back, std::size_t i, std::size_t j,
+                          std::int32_t f, bool pair_bands) {
     const std::size_t m = r_words.ids.size();
     const std::size_t n = h_words.ids.size();
     const std::int32_t total = back.total();
