@@ -121,9 +121,9 @@ function alignWith(ref, hyp, beamSize, pieces) {
   if (pieces === undefined) return align(ref, hyp, { beamSize });
   const { alignDelimited } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
-  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  const { joinSplitWords, readSegments } = require('../lib/segments');
   const prepared = prepareDelimited(ref, hyp);
-  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize, pieces), prepared.hypDelimited), prepared);
+  return readSegments(joinSplitWords(alignDelimited(prepared, beamSize, pieces), prepared), prepared);
 }
 
 function measure(pairs, beamSize) {
@@ -197,7 +197,7 @@ const SETS = {
 function measureSet(name) {
   const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
   const { prepareDelimited } = require('../lib/alignment-input');
-  const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+  const { joinSplitWords, readSegments } = require('../lib/segments');
   const pieces = PIECES;
   if (!Object.hasOwn(SETS, name)) throw new Error(`--set: expected one of ${Object.keys(SETS).join(', ')}, got ${name}`);
   const pairs = SETS[name]();
@@ -210,7 +210,7 @@ function measureSet(name) {
     const start = performance.now();
     // what align does, with the piece options given
     const prepared = prepareDelimited(pair.ref, pair.hyp);
-    const joined = joinWordsSplitAroundDeletions(alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces), prepared.hypDelimited);
+    const joined = joinSplitWords(alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces), prepared);
     const segments = readSegments(joined, prepared);
     const elapsed = performance.now() - start;
     const { wer } = errorRates(pair.ref, pair.hyp);
@@ -221,7 +221,7 @@ function measureSet(name) {
     let whole = '-';
     if (!skipWhole && (prepared.refDelimited.length + 1) * (prepared.hypDelimited.length + 1) <= 2 ** 30) {
       const wholeRows = alignDelimited(prepared, DEFAULT_BEAM_SIZE, { ...pieces, windowLength: 2 ** 15 });
-      whole = walkCost(joinWordsSplitAroundDeletions(wholeRows, prepared.hypDelimited));
+      whole = walkCost(joinSplitWords(wholeRows, prepared));
       if (walk > whole) dearer += 1;
     }
     const pieceOnly = segments.filter(isPieceOnly).length;

@@ -13,7 +13,7 @@
 const { errorRates } = require('..');
 const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
 const { prepareDelimited } = require('../lib/alignment-input');
-const { joinWordsSplitAroundDeletions, readSegments } = require('../lib/segments');
+const { joinSplitWords, readSegments } = require('../lib/segments');
 const { readCorpus } = require('../test/corpus/read-corpus');
 const { median, timePerPair } = require('./lib/timing');
 
@@ -24,7 +24,7 @@ const pairs = readCorpus('asr.tsv');
 function alignWith(pair, pieces) {
   const prepared = prepareDelimited(pair.ref, pair.hyp);
   const rows = alignDelimited(prepared, DEFAULT_BEAM_SIZE, pieces);
-  return readSegments(joinWordsSplitAroundDeletions(rows, prepared.hypDelimited), prepared);
+  return readSegments(joinSplitWords(rows, prepared), prepared);
 }
 
 const prepared = pairs.map((pair) => prepareDelimited(pair.ref, pair.hyp));
@@ -38,7 +38,7 @@ const cases = {
   '  prepare and search, full beam': () => prepared.forEach((p) => alignDelimited(p, DEFAULT_BEAM_SIZE, { narrowFirst: false })),
   '  prepare alone (beam 1)': () => prepared.forEach((p) => alignDelimited(p, 1, { narrowFirst: false })),
   '  read the segments': () =>
-    prepared.forEach((p, k) => readSegments(joinWordsSplitAroundDeletions(rows[k], p.hypDelimited), p)),
+    prepared.forEach((p, k) => readSegments(joinSplitWords(rows[k], p), p)),
 };
 
 const times = Object.fromEntries(Object.keys(cases).map((name) => [name, []]));

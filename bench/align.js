@@ -6,10 +6,14 @@
 // the whole text (on texts short enough for both).
 //
 // Each document case runs in its own process so that its peak resident
-// memory can be reported.
+// memory can be reported. Also: a single "word" of punctuation without
+// spaces against itself with 50 code points dropped, with narrow beams
+// first and at the full beam alone, time per code point beside that of the
+// documents.
 // Usage: node bench/align.js              everything
 //        node bench/align.js doc 10000    one document case
 //        node bench/align.js pieces 100   the comparison on 100 pairs
+//        node bench/align.js punctuation 1000000 [full]   one punctuation case
 'use strict';
 
 const { spawnSync } = require('node:child_process');
@@ -63,6 +67,23 @@ function piecesCase(pairs) {
   return result;
 }
 
+function punctuationCase(codePoints, fullBeamOnly) {
+  const { alignDelimited, DEFAULT_BEAM_SIZE } = require('../lib/align');
+  const { prepareDelimited } = require('../lib/alignment-input');
+  const { seededRandom } = require('../test/inputs/seeded-random');
+  const random = seededRandom(codePoints);
+  const marks = '.,;:!?-()[]{}"\'';
+  let ref = '';
+  for (let k = 0; k < codePoints; k += 1) ref += marks[Math.floor(random() * marks.length)];
+  const cut = Math.floor(codePoints / 3);
+  const hyp = ref.slice(0, cut) + ref.slice(cut + 50);
+  const start = process.hrtime.bigint();
+  const prepared = prepareDelimited(ref, hyp);
+  const rows = alignDelimited(prepared, DEFAULT_BEAM_SIZE, fullBeamOnly ? { narrowFirst: false } : undefined);
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  return { codePoints, rows: rows.length, walkCost: walkCost(rows), seconds, peakRssMb: process.resourceUsage().maxRSS / 1024 };
+}
+
 function child(args) {
   const run = spawnSync(process.execPath, [__filename, ...args], { encoding: 'utf8' });
   if (run.status !== 0) {
@@ -82,12 +103,25 @@ function main() {
     process.stdout.write(JSON.stringify(piecesCase(Number(count))));
     return;
   }
+  if (mode === 'punctuation') {
+    process.stdout.write(JSON.stringify(punctuationCase(Number(count), process.argv[4] === 'full')));
+    return;
+  }
   console.log(`align at the default beam on documents with ${ERROR_RATE * 100}% word errors (one process each)`);
+  const microseconds = (seconds, codePoints) => ((1e6 * seconds) / codePoints).toFixed(1);
   for (const words of DOCUMENT_WORDS) {
     const r = child(['doc', String(words)]);
     console.log(
       `  ${String(words).padStart(6)} words (${r.refCodePoints} / ${r.hypCodePoints} code points, ` +
-        `${r.segments} segments): ${r.seconds.toFixed(2)} s, peak RSS ${r.peakRssMb.toFixed(0)} MB`,
+        `${r.segments} segments): ${r.seconds.toFixed(2)} s (${microseconds(r.seconds, r.refCodePoints)} us per code point), ` +
+        `peak RSS ${r.peakRssMb.toFixed(0)} MB`,
+    );
+  }
+  for (const full of [false, true]) {
+    const r = child(['punctuation', '200000', ...(full ? ['full'] : [])]);
+    console.log(
+      `  ${r.codePoints} code points of punctuation without spaces, 50 dropped, ${full ? 'full beam alone' : 'narrow beams first'}: ` +
+        `${r.seconds.toFixed(2)} s (${microseconds(r.seconds, r.codePoints)} us per code point), walk cost ${r.walkCost}, peak RSS ${r.peakRssMb.toFixed(0)} MB`,
     );
   }
   const p = child(['pieces', '100']);

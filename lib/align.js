@@ -7,7 +7,7 @@
 
 const tools = require('./load-tools');
 const { prepareDelimited } = require('./alignment-input');
-const { readSegments, joinWordsSplitAroundDeletions } = require('./segments');
+const { readSegments, joinSplitWords } = require('./segments');
 const { checkOptions, checkInteger, checkWellFormed } = require('./arguments');
 const { OwnArray } = require('./own-array');
 
@@ -35,7 +35,7 @@ function align(ref, hyp, options) {
       ? DEFAULT_BEAM_SIZE
       : checkInteger('align', 'options.beamSize', checked.beamSize, 1, MAX_BEAM_SIZE);
   const prepared = prepareDelimited(ref, hyp, checked, 'align');
-  return readSegments(joinWordsSplitAroundDeletions(alignDelimited(prepared, beamSize), prepared.hypDelimited), prepared);
+  return readSegments(joinSplitWords(alignDelimited(prepared, beamSize), prepared), prepared);
 }
 
 /**

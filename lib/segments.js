@@ -111,6 +111,73 @@ function joinWordsSplitAroundDeletions(rows, hypDelimited) {
   return joined.done();
 }
 
+/** The code points of positions (after, upto] of a delimited text, its delimiters left out. */
+function mappedText(split, delimited, after, upto) {
+  let text = '';
+  for (let position = after + 1; position <= upto; position += 1) {
+    const offset = delimited.indexMap[position];
+    if (offset >= 0) text += split.codePoints[offset];
+  }
+  return text;
+}
+
+/**
+ * The rows with every hypothesis word that the search cut between segments,
+ * none of whose pieces equals what it is aligned with, joined into one
+ * segment: "hill is" against "phillies" can come back as hill|phill and
+ * is|ies (the search pairs characters, not words), "you" against "you're" as
+ * you|you' and an insertion of "re"; here they become the substitutions hill
+ * is|phillies and you|you're. A run of rows, each consuming the hypothesis
+ * (and the reference or not), every boundary between them inside one
+ * hypothesis word (a word character on each side), is joined when each of
+ * its segments holds other characters on its two sides; its cost is the sum
+ * of theirs. Where every row of the run consumes both texts (or every one
+ * the hypothesis alone) the walk's cost is unchanged, since a segment of
+ * both texts weighs twice joined or not; a piece read alone weighs twice
+ * once joined. A piece that equals what it is aligned with is a merged word
+ * the display marks as such ("sea shells" against "seashelss": sea|sea,
+ * then shells|shelss), so such runs stay split.
+ * @param {number[][]} rows [hypothesis index, reference index, cost]
+ * @param {{ refSplit, hypSplit, refDelimited, hypDelimited }} prepared
+ * @returns {number[][]}
+ */
+function joinSubstitutedWordPieces(rows, prepared) {
+  const { refSplit, hypSplit, refDelimited, hypDelimited } = prepared;
+  const { indexMap, wordOfPosition } = hypDelimited;
+  const cutInsideWord = (p) =>
+    p >= 0 && p + 1 < indexMap.length && indexMap[p] >= 0 && indexMap[p + 1] >= 0 && wordOfPosition[p] === wordOfPosition[p + 1];
+  const joined = new OwnArray();
+  let count = 0;
+  let before = [-1, -1];
+  const readsHyp = (row, previous) => row[0] !== previous[0];
+  const differs = (row, previous) =>
+    mappedText(refSplit, refDelimited, previous[1], row[1]) !== mappedText(hypSplit, hypDelimited, previous[0], row[0]);
+  for (let first = 0; first < rows.length; ) {
+    let last = first;
+    let allDiffer = differs(rows[first], before);
+    if (readsHyp(rows[first], before)) {
+      while (last + 1 < rows.length && cutInsideWord(rows[last][0]) && readsHyp(rows[last + 1], rows[last])) {
+        allDiffer = allDiffer && differs(rows[last + 1], rows[last]);
+        last += 1;
+      }
+    }
+    if (last > first && allDiffer) {
+      let cost = 0;
+      for (let k = first; k <= last; k += 1) cost += rows[k][2];
+      joined.set(count, [rows[last][0], rows[last][1], cost]);
+      count += 1;
+    } else {
+      for (let k = first; k <= last; k += 1) {
+        joined.set(count, [rows[k][0], rows[k][1], rows[k][2]]);
+        count += 1;
+      }
+    }
+    before = rows[last];
+    first = last + 1;
+  }
+  return joined.done();
+}
+
 /**
  * @param {number[][]} rows the result of sorvikBeamSearch
  * @param {{ refSplit, hypSplit, refDelimited, hypDelimited }} prepared from prepareAlignment
@@ -155,4 +222,9 @@ function readSegments(rows, prepared) {
   return segments.done();
 }
 
-module.exports = { readSegments, joinWordsSplitAroundDeletions };
+/** Both joins above, as align applies them to the search's rows. */
+function joinSplitWords(rows, prepared) {
+  return joinSubstitutedWordPieces(joinWordsSplitAroundDeletions(rows, prepared.hypDelimited), prepared);
+}
+
+module.exports = { readSegments, joinWordsSplitAroundDeletions, joinSubstitutedWordPieces, joinSplitWords };

@@ -44,90 +44,141 @@ std::int64_t rest_at_least(std::int32_t ref_left, std::int32_t hyp_left) noexcep
     return ref_left > hyp_left ? ref_left - hyp_left : hyp_left - ref_left;
 }
 
-}  // namespace
+// What the next reference position (the row's) allows, and costs.
+struct RefStep {
+    bool open;
+    char32_t character;
+    std::int32_t type;
+    bool mapped;
+};
 
-std::int64_t lowest_segment_sum(const AlignmentInput& in, std::int64_t bound) {
-    const std::int32_t ref_max = in.ref_max_idx;
-    const std::int32_t hyp_max = in.hyp_max_idx;
-    const std::int64_t limit = std::min(bound, UNREACHED);
-    // Rows of the matrix, one per reference position from -1, each with a
-    // cell per hypothesis position from -1 and FLAGS states per cell.
-    const std::size_t width = (static_cast<std::size_t>(hyp_max) + 2) * FLAGS;
-    std::vector<std::int64_t> row(width, UNREACHED);
-    std::vector<std::int64_t> below(width, UNREACHED);
-    row[0] = 0;
-    // Keeps the lower cost unless the state cannot finish below the limit.
-    const auto reach = [limit](std::int64_t& to, std::int64_t cost, std::int64_t rest) {
-        if (cost + rest < limit) to = std::min(to, cost);
-    };
-    for (std::int32_t r = -1; r <= ref_max; ++r) {
-        std::fill(below.begin(), below.end(), UNREACHED);
-        const bool ref_open = r < ref_max;
-        const auto next_ref = static_cast<std::size_t>(r + 1);
-        const char32_t ref_char = ref_open ? in.ref[next_ref] : 0;
-        const std::int32_t ref_type = ref_open ? in.ref_char_types[next_ref] : 0;
-        const bool ref_mapped = ref_open && in.ref_index_map[next_ref] >= 0;
-        for (std::int32_t h = -1; h <= hyp_max; ++h) {
-            const std::size_t at = static_cast<std::size_t>(h + 1) * FLAGS;
-            const std::int64_t* const states = row.data() + at;
-            if (*std::min_element(states, states + FLAGS) >= UNREACHED) continue;
-            if (r == ref_max && h == hyp_max) {
-                const std::int64_t best = *std::min_element(states, states + FLAGS);
-                return best < limit ? best : (bound < UNREACHED ? bound : -1);
+// The rows of the dynamic programme, one per reference position from -1,
+// each with a cell per hypothesis position from -1 and FLAGS states per
+// cell; `row` is the current one, `below` the next.
+class LowestSum {
+public:
+    LowestSum(const AlignmentInput& in, std::int64_t limit)
+        : in_(in), limit_(limit), width_((static_cast<std::size_t>(in.hyp_max_idx) + 2) * FLAGS),
+          row_(width_, UNREACHED), below_(width_, UNREACHED) {
+        row_[0] = 0;
+    }
+
+    // The lowest cost of the last cell, or UNREACHED. Each row is visited
+    // only from its first to its last reached cell, and only that stretch
+    // is cleared for reuse, so a bound close to the lowest sum keeps the
+    // work near a band around the walks that can still finish below it.
+    std::int64_t run() {
+        const std::int32_t ref_max = in_.ref_max_idx;
+        const std::int32_t hyp_max = in_.hyp_max_idx;
+        const std::size_t last = static_cast<std::size_t>(hyp_max) + 1;
+        std::size_t lo = 0;
+        std::size_t hi = 0;
+        for (std::int32_t r = -1; r <= ref_max; ++r) {
+            const bool open = r < ref_max;
+            const auto next = static_cast<std::size_t>(r + 1);
+            const RefStep step{open, open ? in_.ref[next] : 0, open ? in_.ref_char_types[next] : 0,
+                               open && in_.ref_index_map[next] >= 0};
+            while (lo <= hi && !reached(row_, lo)) ++lo;
+            while (hi > lo && !reached(row_, hi)) --hi;
+            if (lo > hi) return UNREACHED;
+            std::size_t end = hi;
+            for (std::size_t c = lo; c <= end; ++c) {
+                if (!reached(row_, c)) continue;
+                const auto h = static_cast<std::int32_t>(c) - 1;
+                if (r == ref_max && h == hyp_max) return best_of(row_, c);
+                expand(r, h, step);
+                // A step along the hypothesis reaches the next cell of this row.
+                if (c == end && c < last && reached(row_, c + 1)) ++end;
             }
-            const std::int64_t surcharge = !in.is_backtrace_node(h, r);
-            const bool hyp_open = h < hyp_max;
-            const auto next_hyp = static_cast<std::size_t>(h + 1);
-            const char32_t hyp_char = hyp_open ? in.hyp[next_hyp] : 0;
-            const std::int32_t hyp_type = hyp_open ? in.hyp_char_types[next_hyp] : 0;
-            const bool hyp_mapped = hyp_open && in.hyp_index_map[next_hyp] >= 0;
-            const std::int64_t hyp_step = 1 + static_cast<std::int64_t>(hyp_type != 0) * (1 + surcharge);
-            const std::int64_t ref_step = 1 + static_cast<std::int64_t>(ref_type != 0) * (1 + surcharge);
-            const bool match = ref_open && hyp_open && ref_char == hyp_char;
-            const bool diagonal = ref_open && hyp_open && (match || (ref_type != 0 && hyp_type != 0));
-            const std::int64_t diagonal_step = match ? 0 : 2 + static_cast<std::int64_t>(ref_type != hyp_type) + surcharge;
-            const std::int64_t rest_hyp = rest_at_least(ref_max - r, hyp_max - h - 1);
-            const std::int64_t rest_ref = rest_at_least(ref_max - r - 1, hyp_max - h);
-            const std::int64_t rest_diagonal = rest_at_least(ref_max - r - 1, hyp_max - h - 1);
-            for (int ref_flag = 0; ref_flag < 3; ++ref_flag) {
-                for (int hyp_flag = 0; hyp_flag < 3; ++hyp_flag) {
-                    const std::int64_t cost = states[flags_of(ref_flag, hyp_flag)];
-                    if (cost >= UNREACHED) continue;
-                    if (hyp_open) {
-                        // step_hyp: a ">" closes an insertion segment that read a
-                        // mapped position.
-                        int hyp_after = moved_onto(hyp_flag, hyp_mapped);
-                        if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) hyp_after = NOT_MOVED;
-                        reach(row[at + FLAGS + flags_of(ref_flag, hyp_after)], cost + hyp_step, rest_hyp);
-                    }
-                    if (!ref_open) continue;
-                    // A "<" of the reference first closes the hypothesis material
-                    // read since the last close, when it holds a mapped position.
-                    const bool closes_insertion = ref_char == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
-                    const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
-                    const int ref_after = moved_onto(ref_flag, ref_mapped);
-                    {
-                        // step_ref: a ">" must close the segment, which needs a
-                        // mapped position on each text that moved.
-                        if (ref_char != SEGMENT_CLOSE) {
-                            reach(below[at + flags_of(ref_after, hyp_before)], cost + ref_step, rest_ref);
-                        } else if (ref_after == MAPPED && hyp_before != MOVED) {
-                            reach(below[at + flags_of(NOT_MOVED, NOT_MOVED)], cost + ref_step, rest_ref);
-                        }
-                    }
-                    if (diagonal) {
-                        const int hyp_after = moved_onto(hyp_before, hyp_mapped);
-                        if (ref_char != SEGMENT_CLOSE) {
-                            reach(below[at + FLAGS + flags_of(ref_after, hyp_after)], cost + diagonal_step, rest_diagonal);
-                        } else if (ref_after == MAPPED && hyp_after == MAPPED) {
-                            reach(below[at + FLAGS + flags_of(NOT_MOVED, NOT_MOVED)], cost + diagonal_step, rest_diagonal);
-                        }
-                    }
+            std::fill(row_.begin() + static_cast<std::ptrdiff_t>(lo * FLAGS),
+                      row_.begin() + static_cast<std::ptrdiff_t>((end + 1) * FLAGS), UNREACHED);
+            row_.swap(below_);
+            hi = std::min(end + 1, last);
+        }
+        return UNREACHED;
+    }
+
+private:
+    static std::int64_t best_of(const std::vector<std::int64_t>& cells, std::size_t c) {
+        const std::int64_t* const states = cells.data() + c * FLAGS;
+        return *std::min_element(states, states + FLAGS);
+    }
+    static bool reached(const std::vector<std::int64_t>& cells, std::size_t c) { return best_of(cells, c) < UNREACHED; }
+
+    // Keeps the lower cost unless the state cannot finish below the limit.
+    void reach(std::int64_t& to, std::int64_t cost, std::int64_t rest) const {
+        if (cost + rest < limit_) to = std::min(to, cost);
+    }
+
+    // The steps out of every state of cell (r, h).
+    void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
+        const std::int32_t ref_max = in_.ref_max_idx;
+        const std::int32_t hyp_max = in_.hyp_max_idx;
+        const std::size_t at = static_cast<std::size_t>(h + 1) * FLAGS;
+        const std::int64_t surcharge = !in_.is_backtrace_node(h, r);
+        const bool hyp_open = h < hyp_max;
+        const auto next_hyp = static_cast<std::size_t>(h + 1);
+        const char32_t hyp_char = hyp_open ? in_.hyp[next_hyp] : 0;
+        const std::int32_t hyp_type = hyp_open ? in_.hyp_char_types[next_hyp] : 0;
+        const bool hyp_mapped = hyp_open && in_.hyp_index_map[next_hyp] >= 0;
+        const std::int64_t hyp_step = 1 + static_cast<std::int64_t>(hyp_type != 0) * (1 + surcharge);
+        const std::int64_t ref_step = 1 + static_cast<std::int64_t>(ref.type != 0) * (1 + surcharge);
+        const bool match = ref.open && hyp_open && ref.character == hyp_char;
+        const bool diagonal = ref.open && hyp_open && (match || (ref.type != 0 && hyp_type != 0));
+        const std::int64_t diagonal_step = match ? 0 : 2 + static_cast<std::int64_t>(ref.type != hyp_type) + surcharge;
+        const std::int64_t rest_hyp = rest_at_least(ref_max - r, hyp_max - h - 1);
+        const std::int64_t rest_ref = rest_at_least(ref_max - r - 1, hyp_max - h);
+        const std::int64_t rest_diagonal = rest_at_least(ref_max - r - 1, hyp_max - h - 1);
+        for (int ref_flag = 0; ref_flag < 3; ++ref_flag) {
+            for (int hyp_flag = 0; hyp_flag < 3; ++hyp_flag) {
+                const std::int64_t cost = row_[at + flags_of(ref_flag, hyp_flag)];
+                if (cost >= UNREACHED) continue;
+                if (hyp_open) {
+                    // step_hyp: a ">" closes an insertion segment that read a
+                    // mapped position.
+                    int hyp_after = moved_onto(hyp_flag, hyp_mapped);
+                    if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED)
+                        hyp_after = NOT_MOVED;
+                    reach(row_[at + FLAGS + flags_of(ref_flag, hyp_after)], cost + hyp_step, rest_hyp);
+                }
+                if (!ref.open) continue;
+                // A "<" of the reference first closes the hypothesis material
+                // read since the last close, when it holds a mapped position.
+                const bool closes_insertion =
+                    ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
+                const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
+                const int ref_after = moved_onto(ref_flag, ref.mapped);
+                // step_ref: a ">" must close the segment, which needs a mapped
+                // position on each text that moved.
+                if (ref.character != SEGMENT_CLOSE) {
+                    reach(below_[at + flags_of(ref_after, hyp_before)], cost + ref_step, rest_ref);
+                } else if (ref_after == MAPPED && hyp_before != MOVED) {
+                    reach(below_[at + flags_of(NOT_MOVED, NOT_MOVED)], cost + ref_step, rest_ref);
+                }
+                if (!diagonal) continue;
+                const int hyp_after = moved_onto(hyp_before, hyp_mapped);
+                if (ref.character != SEGMENT_CLOSE) {
+                    reach(below_[at + FLAGS + flags_of(ref_after, hyp_after)], cost + diagonal_step, rest_diagonal);
+                } else if (ref_after == MAPPED && hyp_after == MAPPED) {
+                    reach(below_[at + FLAGS + flags_of(NOT_MOVED, NOT_MOVED)], cost + diagonal_step, rest_diagonal);
                 }
             }
         }
-        row.swap(below);
     }
+
+    const AlignmentInput& in_;
+    std::int64_t limit_;
+    std::size_t width_;
+    std::vector<std::int64_t> row_;
+    std::vector<std::int64_t> below_;
+};
+
+}  // namespace
+
+std::int64_t lowest_segment_sum(const AlignmentInput& in, std::int64_t bound) {
+    const std::int64_t limit = std::min(bound, UNREACHED);
+    const std::int64_t best = LowestSum(in, limit).run();
+    if (best < limit) return best;
     return bound < UNREACHED ? bound : -1;
 }
 

@@ -8,13 +8,14 @@
 
 namespace sorvik::prepare {
 
-std::vector<std::int32_t> find_path_band_nodes(std::u32string_view ref, std::u32string_view hyp, std::int32_t width) {
+PathBand find_path_band_nodes(std::u32string_view ref, std::u32string_view hyp, std::int32_t width) {
     const std::vector<std::int32_t> ref_codes(ref.begin(), ref.end());
     const std::vector<std::int32_t> hyp_codes(hyp.begin(), hyp.end());
     const score::EditScript script =
         score::align_tokens(ref_codes.data(), ref_codes.size(), hyp_codes.data(), hyp_codes.size(), true);
     const auto ref_last = static_cast<std::int32_t>(ref.size()) - 1;
-    std::vector<std::int32_t> nodes;
+    PathBand band;
+    std::vector<std::int32_t>& nodes = band.nodes;
     nodes.reserve((script.ops.size() + 1) * (2 * static_cast<std::size_t>(width) + 1) * 2);
     std::int32_t h = -1;
     std::int32_t r = -1;
@@ -26,11 +27,12 @@ std::vector<std::int32_t> find_path_band_nodes(std::u32string_view ref, std::u32
     };
     push_row();
     for (const score::EditOp op : script.ops) {
+        if (op != score::EditOp::MATCH) ++band.distance;
         if (op != score::EditOp::DELETE) ++h;
         if (op != score::EditOp::INSERT) ++r;
         push_row();
     }
-    return nodes;
+    return band;
 }
 
 }  // namespace sorvik::prepare

@@ -3,6 +3,7 @@
 
 #include "piecewise_alignment.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "beam/alignment_input.hpp"
@@ -40,18 +41,28 @@ PairKeySet pair_set_of(const std::vector<std::int32_t>& flat) {
 constexpr std::int32_t PATH_BAND_WIDTH = 8;
 
 std::u32string_view text_of(const DelimitedText& side, std::int32_t begin, std::int32_t end) {
-    return std::u32string_view(side.text).substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    return std::u32string_view(side.text).substr(static_cast<std::size_t>(begin),
+                                                 static_cast<std::size_t>(end - begin));
 }
+
+// The search input of one piece, and for a piece whose matrix exceeds the
+// window a sum that no walk over it goes below (0 for the others).
+struct PieceInput {
+    AlignmentInput input;
+    std::int64_t least_sum = 0;
+    bool fits = true;
+};
 
 // The search input of one piece: its texts and tables, its backtrace nodes
 // from its own word alignment and its unambiguous matches from its own
 // optimal character paths (none for a piece whose matrix would exceed the
 // window: a single long word pair, which has no inner word end anyway).
-AlignmentInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
-                           const PieceOptions& options) {
+PieceInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
+                       const PieceOptions& options) {
     const std::u32string_view ref_text = text_of(ref, piece.ref_begin, piece.ref_end);
     const std::u32string_view hyp_text = text_of(hyp, piece.hyp_begin, piece.hyp_end);
-    AlignmentInput input;
+    PieceInput piece_in;
+    AlignmentInput& input = piece_in.input;
     input.ref = std::u32string(ref_text);
     input.hyp = std::u32string(hyp_text);
     input.ref_max_idx = piece.ref_end - piece.ref_begin - 1;
@@ -63,19 +74,23 @@ AlignmentInput piece_input(const DelimitedText& ref, const DelimitedText& hyp, c
     const double window = static_cast<double>(options.window_length);
     const double cells = (static_cast<double>(ref_text.size()) + 1) * (static_cast<double>(hyp_text.size()) + 1);
     const bool fits = cells <= window * window;
+    piece_in.fits = fits;
     // Within a long word pair the straight band across it is no guide
     // through a long insertion or deletion; one optimal character path is.
     input.backtrace_node_set = pair_set_of(find_word_aligned_nodes(ref_text, hyp_text, fits));
     if (fits) {
         input.unambiguous_matches = pair_set_of(find_optimal_cells(ref_text, hyp_text, 0, false).unambiguous_matches);
     } else {
-        const std::vector<std::int32_t> band = find_path_band_nodes(ref_text, hyp_text, PATH_BAND_WIDTH);
-        for (std::size_t k = 0; k < band.size(); k += 2) input.backtrace_node_set.insert(make_pair_key(band[k], band[k + 1]));
+        const PathBand band = find_path_band_nodes(ref_text, hyp_text, PATH_BAND_WIDTH);
+        for (std::size_t k = 0; k < band.nodes.size(); k += 2) {
+            input.backtrace_node_set.insert(make_pair_key(band.nodes[k], band.nodes[k + 1]));
+        }
+        piece_in.least_sum = band.distance;
     }
     input.ref_mapped_prefix = mapped_prefix_counts(input.ref_index_map);
     input.hyp_mapped_prefix = mapped_prefix_counts(input.hyp_index_map);
     check_alignment_lengths(input);
-    return input;
+    return piece_in;
 }
 
 // Typed delimiters can be substituted for word characters, so a narrow beam
@@ -101,22 +116,44 @@ constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowes
 // commits to one path on matched text. Half a cell per beam path and
 // character is where the bound still paid on sentences and did not cost on
 // the pieces of long documents.
-bool worth_proving(const AlignmentInput& input, std::int32_t beam_size) {
-    const double cells = (static_cast<double>(input.ref.size()) + 1) * (static_cast<double>(input.hyp.size()) + 1);
-    const double candidates = static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
+bool worth_proving(const AlignmentInput& input, std::int32_t beam_size, double cells) {
+    const double candidates =
+        static_cast<double>(beam_size) * (static_cast<double>(input.ref.size() + input.hyp.size()) + 1);
     return beam_size >= 2 * NARROW_BEAM_DIVISORS[0] && 2 * cells <= candidates;
+}
+
+double matrix_cells(const AlignmentInput& input) {
+    return (static_cast<double>(input.ref.size()) + 1) * (static_cast<double>(input.hyp.size()) + 1);
+}
+
+// The cells that proving a sum of at most `bound` can visit: a state off
+// the diagonal by k positions has paid k at least, and one that cannot
+// finish below the bound is dropped, so each row holds at most bound + 1
+// reached cells (the programme visits a row only from its first to its
+// last reached cell).
+double band_cells(const AlignmentInput& input, std::int64_t bound) {
+    const double row = std::min(static_cast<double>(input.hyp.size()) + 1, static_cast<double>(bound) + 1);
+    return (static_cast<double>(input.ref.size()) + 1) * row;
 }
 
 // The search of one piece at `beam_size`, or the walk of a narrower beam
 // proven close enough to the lowest segment sum (see optimal_walk_cost.hpp).
-std::vector<SegmentEnd> search_proven(const AlignmentInput& input, std::int32_t beam_size, bool narrow_first) {
-    if (narrow_first && worth_proving(input, beam_size)) {
+// A piece that fits in one window is proven when its whole matrix is cheap
+// enough to visit; a longer one (a single long word pair) when the band that
+// the narrow walk's sum leaves is, which its least sum tells before any
+// search (a pair with many edits goes straight to the full beam).
+std::vector<SegmentEnd> search_proven(const PieceInput& piece, std::int32_t beam_size, bool narrow_first) {
+    const AlignmentInput& input = piece.input;
+    const bool whole_matrix = piece.fits && worth_proving(input, beam_size, matrix_cells(input));
+    const bool band = !piece.fits && worth_proving(input, beam_size, band_cells(input, piece.least_sum));
+    if (narrow_first && (whole_matrix || band)) {
         // The first narrow walk found bounds the search for cheaper walks.
         std::int64_t lowest = -1;
         for (const std::int32_t divisor : NARROW_BEAM_DIVISORS) {
             std::vector<SegmentEnd> ends = beam_search(input, beam_size / divisor);
             const std::int64_t sum = segment_sum_of(input, ends);
             if (sum < 0) continue;
+            if (band && !worth_proving(input, beam_size, band_cells(input, sum))) continue;
             if (lowest < 0) lowest = lowest_segment_sum(input, sum);
             if (SLACK_PARTS * sum <= (SLACK_PARTS + 1) * lowest) return ends;
         }
@@ -126,14 +163,14 @@ std::vector<SegmentEnd> search_proven(const AlignmentInput& input, std::int32_t 
 
 std::vector<SegmentEnd> search_piece(const DelimitedText& ref, const DelimitedText& hyp, const PieceSpan& piece,
                                      std::int32_t beam_size, const PieceOptions& options, bool alone) {
-    AlignmentInput input = piece_input(ref, hyp, piece, options);
-    std::vector<SegmentEnd> ends = search_proven(input, beam_size, options.narrow_first);
+    PieceInput piece_in = piece_input(ref, hyp, piece, options);
+    std::vector<SegmentEnd> ends = search_proven(piece_in, beam_size, options.narrow_first);
     // Texts of one piece are searched exactly as prepareAlignmentInput
     // prepares them; the caller retries those itself.
     if (!ends.empty() || alone || beam_size == 0) return ends;
-    untype_delimiters(input.ref_char_types, input.ref_index_map);
-    untype_delimiters(input.hyp_char_types, input.hyp_index_map);
-    return search_proven(input, beam_size, options.narrow_first);
+    untype_delimiters(piece_in.input.ref_char_types, piece_in.input.ref_index_map);
+    untype_delimiters(piece_in.input.hyp_char_types, piece_in.input.hyp_index_map);
+    return search_proven(piece_in, beam_size, options.narrow_first);
 }
 
 void check_side(const DelimitedText& side, const char* name) {

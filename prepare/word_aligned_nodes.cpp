@@ -55,6 +55,98 @@ void push_cell(std::vector<std::int32_t>& nodes, std::int32_t h, std::int32_t r)
     nodes.push_back(r);
 }
 
+// The least word cost from i hypothesis and j reference words done to the
+// end (unit costs), for rows i in increasing order: the backward rows are
+// kept every `height` rows and recomputed block by block as the forward pass
+// reaches them, so memory is about 2 sqrt(n) rows.
+class BackwardWordCosts {
+public:
+    BackwardWordCosts(const DelimitedWords& ref, const DelimitedWords& hyp)
+        : ref_(ref), hyp_(hyp), m_(ref.ids.size()), n_(hyp.ids.size()),
+          height_(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n_ + 1))))),
+          checkpoints_(n_ / height_ + 1), block_(height_ + 1, std::vector<std::int32_t>(m_ + 1)) {
+        std::vector<std::int32_t> below(m_ + 1);
+        std::vector<std::int32_t> row(m_ + 1);
+        for (std::size_t i = n_ + 1; i-- > 0;) {
+            backward_row(i, below.data(), row.data());
+            if (i % height_ == 0) checkpoints_[i / height_] = row;
+            row.swap(below);
+        }
+    }
+
+    std::int32_t total() const { return checkpoints_[0][0]; }
+
+    // Row i, and i + 1 when i < n; rows asked for in increasing order.
+    void reach(std::size_t i) {
+        if (i % height_ == 0) load_block(i);
+    }
+    std::int32_t at(std::size_t i, std::size_t j) const { return block_[i - block_start_][j]; }
+
+    std::int32_t sub(std::size_t i, std::size_t j) const { return hyp_.ids[i] == ref_.ids[j] ? 0 : 1; }
+
+private:
+    // Backward row i from row i + 1; row n from nothing.
+    void backward_row(std::size_t i, const std::int32_t* below, std::int32_t* row) const {
+        for (std::size_t j = m_ + 1; j-- > 0;) {
+            std::int32_t best = (i == n_ && j == m_) ? 0 : INT32_MAX;
+            if (i < n_) best = std::min(best, below[j] + 1);
+            if (j < m_) best = std::min(best, row[j + 1] + 1);
+            if (i < n_ && j < m_) best = std::min(best, below[j + 1] + sub(i, j));
+            row[j] = best;
+        }
+    }
+
+    // block_[k]: backward row start + k, for the rows up to the next
+    // checkpoint (or n).
+    void load_block(std::size_t start) {
+        block_start_ = start;
+        const std::size_t end = std::min(start + height_, n_);
+        if (end % height_ == 0 && end / height_ < checkpoints_.size()) {
+            block_[end - start] = checkpoints_[end / height_];
+        } else {
+            backward_row(end, nullptr, block_[end - start].data());
+        }
+        for (std::size_t i = end; i-- > start;) backward_row(i, block_[i + 1 - start].data(), block_[i - start].data());
+    }
+
+    const DelimitedWords& ref_;
+    const DelimitedWords& hyp_;
+    std::size_t m_;
+    std::size_t n_;
+    std::size_t height_;
+    std::vector<std::vector<std::int32_t>> checkpoints_;
+    std::vector<std::vector<std::int32_t>> block_;
+    std::size_t block_start_ = 0;
+};
+
+// The character cells of the optimal word steps out of word cell (i, j),
+// whose forward cost is f: the delimiters between the words, a band across
+// a substituted or matched word pair, and a word read on one side alone.
+void push_word_cell_nodes(std::vector<std::int32_t>& nodes, const DelimitedWords& r_words,
+                          const DelimitedWords& h_words, const BackwardWordCosts& back, std::size_t i, std::size_t j,
+                          std::int32_t f, bool pair_bands) {
+    const std::size_t m = r_words.ids.size();
+    const std::size_t n = h_words.ids.size();
+    const std::int32_t total = back.total();
+    for (const std::int32_t h : h_words.between[i])
+        for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
+    if (pair_bands && i < n && j < m && f + back.sub(i, j) + back.at(i + 1, j + 1) == total) {
+        const std::int32_t h_open = h_words.open[i];
+        const std::int32_t b = h_words.close[i] - h_open;
+        const std::int32_t r_open = r_words.open[j];
+        const std::int32_t a = r_words.close[j] - r_open;
+        push_band(nodes, h_open, b, r_open, a);
+    }
+    if (i < n && f + 1 + back.at(i + 1, j) == total) {
+        for (std::int32_t h = h_words.open[i]; h < h_words.close[i]; ++h)
+            for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
+    }
+    if (j < m && f + 1 + back.at(i, j + 1) == total) {
+        for (const std::int32_t h : h_words.between[i])
+            for (std::int32_t r = r_words.open[j]; r < r_words.close[j]; ++r) push_cell(nodes, h, r);
+    }
+}
+
 }  // namespace
 
 std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::u32string_view hyp, bool pair_bands) {
@@ -63,81 +155,23 @@ std::vector<std::int32_t> find_word_aligned_nodes(std::u32string_view ref, std::
     const DelimitedWords h_words = delimited_words(hyp, ids);
     const std::size_t m = r_words.ids.size();
     const std::size_t n = h_words.ids.size();
-    const std::size_t width = m + 1;
-    auto sub = [&](std::size_t i, std::size_t j) { return h_words.ids[i] == r_words.ids[j] ? 0 : 1; };
-
-    // Backward row i (least word cost from i hypothesis and j reference
-    // words done to the end) from row i + 1; row n from nothing.
-    auto backward_row = [&](std::size_t i, const std::int32_t* below, std::int32_t* row) {
-        for (std::size_t j = m + 1; j-- > 0;) {
-            std::int32_t best = (i == n && j == m) ? 0 : INT32_MAX;
-            if (i < n) best = std::min(best, below[j] + 1);
-            if (j < m) best = std::min(best, row[j + 1] + 1);
-            if (i < n && j < m) best = std::min(best, below[j + 1] + sub(i, j));
-            row[j] = best;
-        }
-    };
-    // The backward rows are kept every `height` rows and recomputed block by
-    // block as the forward pass reaches them: memory about 2 sqrt(n) rows.
-    const std::size_t height = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n + 1))));
-    std::vector<std::vector<std::int32_t>> checkpoints(n / height + 1);
-    {
-        std::vector<std::int32_t> below(width);
-        std::vector<std::int32_t> row(width);
-        for (std::size_t i = n + 1; i-- > 0;) {
-            backward_row(i, below.data(), row.data());
-            if (i % height == 0) checkpoints[i / height] = row;
-            row.swap(below);
-        }
-    }
-    const std::int32_t total = checkpoints[0][0];
-    // block[k]: backward row block_start + k, for the rows up to the next
-    // checkpoint (or n).
-    std::vector<std::vector<std::int32_t>> block(height + 1, std::vector<std::int32_t>(width));
-    std::size_t block_start = 0;
-    auto load_block = [&](std::size_t start) {
-        block_start = start;
-        const std::size_t end = std::min(start + height, n);
-        if (end % height == 0 && end / height < checkpoints.size()) {
-            block[end - start] = checkpoints[end / height];
-        } else {
-            backward_row(end, nullptr, block[end - start].data());
-        }
-        for (std::size_t i = end; i-- > start;) backward_row(i, block[i + 1 - start].data(), block[i - start].data());
-    };
-    auto backward_at = [&](std::size_t i, std::size_t j) { return block[i - block_start][j]; };
+    BackwardWordCosts back(r_words, h_words);
+    const std::int32_t total = back.total();
 
     std::vector<std::int32_t> nodes;
-    std::vector<std::int32_t> forward(width);
-    std::vector<std::int32_t> next(width);
+    std::vector<std::int32_t> forward(m + 1);
+    std::vector<std::int32_t> next(m + 1);
     for (std::size_t j = 0; j <= m; ++j) forward[j] = static_cast<std::int32_t>(j);
     for (std::size_t i = 0; i <= n; ++i) {
-        if (i % height == 0) load_block(i);
+        back.reach(i);
         for (std::size_t j = 0; j <= m; ++j) {
-            const std::int32_t f = forward[j];
-            if (f + backward_at(i, j) != total) continue;
-            for (const std::int32_t h : h_words.between[i])
-                for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
-            if (pair_bands && i < n && j < m && f + sub(i, j) + backward_at(i + 1, j + 1) == total) {
-                const std::int32_t h_open = h_words.open[i];
-                const std::int32_t b = h_words.close[i] - h_open;
-                const std::int32_t r_open = r_words.open[j];
-                const std::int32_t a = r_words.close[j] - r_open;
-                push_band(nodes, h_open, b, r_open, a);
-            }
-            if (i < n && f + 1 + backward_at(i + 1, j) == total) {
-                for (std::int32_t h = h_words.open[i]; h < h_words.close[i]; ++h)
-                    for (const std::int32_t r : r_words.between[j]) push_cell(nodes, h, r);
-            }
-            if (j < m && f + 1 + backward_at(i, j + 1) == total) {
-                for (const std::int32_t h : h_words.between[i])
-                    for (std::int32_t r = r_words.open[j]; r < r_words.close[j]; ++r) push_cell(nodes, h, r);
-            }
+            if (forward[j] + back.at(i, j) != total) continue;
+            push_word_cell_nodes(nodes, r_words, h_words, back, i, j, forward[j], pair_bands);
         }
         if (i == n) break;
         next[0] = forward[0] + 1;
         for (std::size_t j = 1; j <= m; ++j) {
-            next[j] = std::min({forward[j] + 1, next[j - 1] + 1, forward[j - 1] + sub(i, j - 1)});
+            next[j] = std::min({forward[j] + 1, next[j - 1] + 1, forward[j - 1] + back.sub(i, j - 1)});
         }
         forward.swap(next);
     }

@@ -76,6 +76,53 @@ test('a hypothesis word is never split around a segment that does not touch it',
   assert.equal(joined[0][2], rows.reduce((sum, row) => sum + row[2], 0));
 });
 
+test('a hypothesis word cut between segments whose pieces all differ is joined, at the sum of their costs', () => {
+  const { joinSubstitutedWordPieces, readSegments } = require('../../lib/segments');
+  // rows as the search gives them: [hypothesis index, reference index, cost]
+  // in the delimited texts ("<hill><is>": "<" at 0, "h" at 1, ...)
+  const cases = [
+    ['hill is', 'phillies', [[5, 5, 3], [9, 9, 4]], [['substitution', 'hill is', 'phillies']]],
+    // three pieces, each different from its reference word
+    ['ab cd ef', 'xbydzf', [[2, 3, 2], [4, 7, 2], [7, 11, 2]], [['substitution', 'ab cd ef', 'xbydzf']]],
+    // a piece equal to its reference word is a merge the display marks: kept
+    ['sea shells', 'seashelss', [[3, 4, 1], [10, 12, 3]], [['substitution', 'sea', 'sea'], ['substitution', 'shells', 'shelss']]],
+    // a cut between words: kept
+    ['a b', 'x y', [[2, 2, 2], [5, 5, 2]], [['substitution', 'a', 'x'], ['substitution', 'b', 'y']]],
+    // a piece read on the hypothesis alone joins the substitution before it
+    ['you', "you're", [[4, 4, 1], [7, 4, 4]], [['substitution', 'you', "you're"]]],
+    ['go you', "go you're", [[3, 3, 0], [8, 8, 1], [11, 8, 4]], [['match', 'go', 'go'], ['substitution', 'you', "you're"]]],
+    // pieces of one word read on the hypothesis alone: one insertion
+    ['a', 'a bcd', [[2, 2, 0], [4, 2, 3], [7, 2, 4]], [['match', 'a', 'a'], ['insertion', null, 'bcd']]],
+  ];
+  for (const [ref, hyp, rows, want] of cases) {
+    const prepared = prepareDelimited(ref, hyp);
+    const joined = joinSubstitutedWordPieces(rows, prepared);
+    assert.deepEqual(brief(readSegments(joined, prepared)), want, `${ref} / ${hyp}`);
+    const sum = (walk) => walk.reduce((total, row) => total + row[2], 0);
+    assert.equal(sum(joined), sum(rows), `${ref} / ${hyp}`);
+    // a run of segments that all hold both texts, or all the hypothesis
+    // alone, weighs what it weighed split
+    if (!want.some(([type]) => type === 'substitution') || rows.every((row, k) => row[1] !== (k > 0 ? rows[k - 1][1] : -1))) {
+      assert.equal(walkCost(joined), walkCost(rows), `${ref} / ${hyp}`);
+    }
+  }
+  // On long recogniser output no run of segments cuts a hypothesis word with
+  // every piece differing from what it is aligned with.
+  const { readCorpus } = require('../corpus/read-corpus');
+  const whole = (words, span) => span !== null && words.some((word) => span.start <= word.start && word.end <= span.end);
+  for (const pair of readCorpus('asr-long.tsv').slice(0, 3)) {
+    const segments = align(pair.ref, pair.hyp);
+    checkCoverage(segments, pair.ref, pair.hyp, pair.ref.slice(0, 40));
+    const text = (span) => (span ? span.text : '');
+    for (let k = 0; k + 1 < segments.length; k += 1) {
+      const [a, b] = [segments[k], segments[k + 1]];
+      const cut = a.hypSpan && b.hypSpan && !whole(a.hypWords, a.hypSpan) && !whole(b.hypWords, b.hypSpan);
+      if (!cut || a.hypWords.at(-1).index !== b.hypWords[0].index) continue;
+      assert.ok(text(a.refSpan) === a.hypSpan.text || text(b.refSpan) === b.hypSpan.text, `${text(a.refSpan)}|${a.hypSpan.text} ${text(b.refSpan)}|${b.hypSpan.text}`);
+    }
+  }
+});
+
 test('a long repetitive text aligns as its word alignment says', () => {
   for (const cycle of [7, 37]) {
     const words = Array.from({ length: 600 }, (_, k) => `word${k % cycle}`);

@@ -161,5 +161,41 @@ TEST(OptimalWalkCost, NarrowBeamsFirstStayWithinTwoPercentOfTheFullBeam) {
     EXPECT_LT(different, 40);
 }
 
+// A single word pair too large for one window is proven in the band its
+// narrow walk's sum leaves: the walk kept is within 2% of the full beam's
+// (and never below the lowest sum), on pairs cheap to prove (a few edits)
+// and on one that is not (edits throughout, searched at the full beam).
+TEST(OptimalWalkCost, NarrowBeamsFirstOnALongWordPairStayWithinTwoPercent) {
+    std::mt19937 random(3);
+    std::string long_word;
+    for (int k = 0; k < 600; ++k) long_word += "abcde"[random() % 5];
+    std::string every_third = long_word;
+    for (std::size_t k = 0; k < every_third.size(); k += 3) every_third[k] = 'x';
+    const struct {
+        std::string ref;
+        std::string hyp;
+    } cases[] = {
+        {long_word, long_word.substr(0, 200) + long_word.substr(230)},
+        {long_word, long_word.substr(0, 400) + "xxxxxxxx" + long_word.substr(400)},
+        {long_word, long_word.substr(0, 100) + "xyxyx" + long_word.substr(105)},
+        {std::string(500, 'a'), std::string(490, 'a') + std::string(5, 'b')},
+        {long_word, every_third},
+    };
+    PieceOptions options;
+    options.window_length = 64;
+    PieceOptions full = options;
+    full.narrow_first = false;
+    for (const auto& c : cases) {
+        const AlignmentInput in = test::make_input("<" + c.ref + ">", "<" + c.hyp + ">");
+        const DelimitedText ref_side{in.ref, in.ref_char_types, in.ref_index_map};
+        const DelimitedText hyp_side{in.hyp, in.hyp_char_types, in.hyp_index_map};
+        const std::int64_t wide_sum = segment_sum_of(in, align_in_pieces(ref_side, hyp_side, 200, full));
+        const std::int64_t narrow_sum = segment_sum_of(in, align_in_pieces(ref_side, hyp_side, 200, options));
+        ASSERT_GT(wide_sum, 0) << c.hyp;
+        ASSERT_GT(narrow_sum, 0) << c.hyp;
+        EXPECT_LE(50 * narrow_sum, 51 * wide_sum) << c.hyp;
+    }
+}
+
 }  // namespace
 }  // namespace sorvik::prepare
