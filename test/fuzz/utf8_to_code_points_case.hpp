@@ -25,6 +25,8 @@ inline bool is_well_formed_utf8(std::string_view text) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
         unsigned lo1 = 0x80, hi1 = 0xBF;
+        // clang-format off
+        // clang-format off
         if (b0 <= 0x7F) length = 1;
         else if (in(b0, 0xC2, 0xDF)) length = 2;
         else if (b0 == 0xE0) { length = 3; lo1 = 0xA0; }
@@ -34,6 +36,8 @@ inline bool is_well_formed_utf8(std::string_view text) {
         else if (in(b0, 0xF1, 0xF3)) length = 4;
         else if (b0 == 0xF4) { length = 4; hi1 = 0x8F; }
         else return false;
+        // clang-format on
+        // clang-format on
         if (text.size() - i < length) return false;
         for (std::size_t k = 1; k < length; ++k) {
             const auto b = static_cast<unsigned char>(text[i + k]);

@@ -11,21 +11,21 @@
 
 #include "matrix/delimiter_set.hpp"
 #include "matrix/op_combination.hpp"
-#include "test/reference/distance_matrix.hpp"
 #include "matrix/token_ids.hpp"
+#include "test/reference/distance_matrix.hpp"
 
 namespace sorvik {
 
+using matrix::compute_distance_matrix;
+using matrix::delimiter_set;
 using matrix::DelimiterSet;
 using matrix::DistanceMatrices;
+using matrix::intern_tokens;
 using matrix::IntMatrix;
+using matrix::is_delimiter;
 using matrix::TokenIds;
 using matrix::TokenInterner;
 using matrix::TokenSequence;
-using matrix::compute_distance_matrix;
-using matrix::delimiter_set;
-using matrix::intern_tokens;
-using matrix::is_delimiter;
 namespace {
 
 using Rows = std::vector<std::vector<std::int32_t>>;
@@ -87,6 +87,8 @@ const Rows SORVIK_DIFF_SCORE = {{0, 1}, {1, 2}};
 const Rows SORVIK_SUBST_CODES = {{0, 2}, {1, 13}};
 const Rows SORVIK_DELIM_CODES = {{0, 2}, {1, 7}};
 
+// clang-format off
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, DistanceMatrixCaseTest,
     ::testing::Values(
@@ -131,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                    SORVIK_SUBST_CODES},
         MatrixCase{"ModelNameEmpty", {"a"}, {"b"}, "", SORVIK_DIFF_SCORE, SORVIK_SUBST_CODES}),
     [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
+// clang-format on
+// clang-format on
 
 TEST(DistanceMatrix, BorderCodes) {
-    const DistanceMatrices result =
-        compute_distance_matrix({"a", "b", "c", "d"}, {"b", "c", "a"}, SORVIK, true);
+    const DistanceMatrices result = compute_distance_matrix({"a", "b", "c", "d"}, {"b", "c", "a"}, SORVIK, true);
     const Rows codes = rows_of(result.backtrace_matrix);
     EXPECT_EQ(codes[0], (std::vector<std::int32_t>{0, 2, 2, 2, 2}));
     for (std::size_t i = 1; i < codes.size(); ++i) EXPECT_EQ(codes[i][0], 1) << "row " << i;

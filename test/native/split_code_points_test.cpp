@@ -43,6 +43,8 @@ TEST_P(SplitCodePointsTest, SplitsOrFails) {
 const char* const INVALID = "Invalid UTF-8 sequence";
 const char* const TRUNCATED = "Truncated UTF-8 sequence";
 
+// clang-format off
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SplitCodePointsTest,
     ::testing::Values(
@@ -68,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"F8AsLastByte", "ab\xF8", {}, INVALID},
         SplitCase{"FFAsLastByte", "\xFF", {}, INVALID},
         SplitCase{"F8WithTail", "\xF8\x80\x80\x80\x80", {}, INVALID}),
+// clang-format on
+    // clang-format on
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf8SequenceLength, EveryLeadByte) {
