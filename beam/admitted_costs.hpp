@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "identity_table.hpp"
+#include "beam/identity_table.hpp"
 
 namespace sorvik::beam {
 

@@ -1,4 +1,4 @@
-#include "alignment_input.hpp"
+#include "beam/alignment_input.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,9 +20,8 @@ namespace {
 void check_char_types(const std::vector<std::int32_t>& types, const std::u32string& text, const char* property,
                       const char* text_name) {
     if (types.size() < text.size()) {
-        throw std::runtime_error(std::string(property) + " has " + std::to_string(types.size()) +
-                                 " entries but " + text_name + " has " + std::to_string(text.size()) +
-                                 " code points");
+        throw std::runtime_error(std::string(property) + " has " + std::to_string(types.size()) + " entries but " +
+                                 text_name + " has " + std::to_string(text.size()) + " code points");
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pair_key_set.hpp"
+#include "beam/pair_key_set.hpp"
 
 namespace sorvik::beam {
 
@@ -46,7 +46,8 @@ inline bool has_mapped_position(const std::vector<std::int32_t>& prefix, std::in
                                 std::int32_t upto) noexcept {
     // Widened so that after or upto at the ends of the 32-bit range cannot wrap.
     const std::int64_t lo = std::max<std::int64_t>(std::int64_t{after} + 1, 0);
-    const std::int64_t hi = std::min<std::int64_t>(std::int64_t{upto} + 1, static_cast<std::int64_t>(prefix.size()) - 1);
+    const std::int64_t hi =
+        std::min<std::int64_t>(std::int64_t{upto} + 1, static_cast<std::int64_t>(prefix.size()) - 1);
     return hi > lo && prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)] > 0;
 }
 

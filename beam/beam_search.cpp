@@ -1,4 +1,4 @@
-#include "beam_search.hpp"
+#include "beam/beam_search.hpp"
 
 // Per iteration the search costs time in proportion to the children of the
 // beam (three steps per path, one table probe per child, a linear-time
@@ -20,10 +20,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "admitted_costs.hpp"
-#include "identity_hasher.hpp"
-#include "path_state.hpp"
-#include "segment_arena.hpp"
+#include "beam/admitted_costs.hpp"
+#include "beam/identity_hasher.hpp"
+#include "beam/path_state.hpp"
+#include "beam/segment_arena.hpp"
 
 namespace sorvik::beam {
 
@@ -78,7 +78,7 @@ struct Candidate {
     std::int64_t cost;  // projected_cost of the successor
     std::uint64_t path_id;
     std::int32_t index_sum;  // ref_idx + hyp_idx of the successor
-    std::uint32_t parent;  // index in the beam
+    std::uint32_t parent;    // index in the beam
 };
 
 struct Ranked {
@@ -116,12 +116,8 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
 class Search {
 public:
     Search(const AlignmentInput& input, std::size_t kept, std::size_t forget_after, BeamSearchCounts& counts)
-        : input_(input),
-          kept_(kept),
-          admitted_(expected_identities(input, kept), forget_after),
-          hash_(input),
-          counts_(counts),
-          beam_{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}} {}
+        : input_(input), kept_(kept), admitted_(expected_identities(input, kept), forget_after), hash_(input),
+          counts_(counts), beam_{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}} {}
 
     std::vector<SegmentEnd> run() {
         while (!beam_.empty()) {
@@ -236,7 +232,8 @@ private:
                 // parent comes first in beam order.
                 std::uint32_t& holder = held_at[slot->held];
                 if (cost < slot->cost ||
-                    (cost == slot->cost && ranks_before(parents[c.parent].rank(), parents[candidate[holder].parent].rank()))) {
+                    (cost == slot->cost &&
+                     ranks_before(parents[c.parent].rank(), parents[candidate[holder].parent].rank()))) {
                     slot->cost = cost;
                     holder = k;
                 }
@@ -278,8 +275,8 @@ private:
             SegmentArena::Index history = parent.history;
             if (child.closes) {
                 const PathState& q = child.state;
-                history = arena_.push(SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, static_cast<double>(child.closed_cost)},
-                                      history);
+                history = arena_.push(
+                    SegmentEnd{q.closed_hyp_idx, q.closed_ref_idx, static_cast<double>(child.closed_cost)}, history);
             }
             if (ranks_before(r.rank, rank_of[first].rank)) first = i;
             // Field by field: a whole record built first would be copied
@@ -332,9 +329,9 @@ private:
     std::size_t compact_at_ = FIRST_COMPACTION;
     std::vector<BeamPath> beam_;
     std::vector<BeamPath> next_beam_;
-    std::vector<Successor> children_;  // of this iteration, by index
+    std::vector<Successor> children_;    // of this iteration, by index
     std::vector<Candidate> candidates_;  // of children, by index
-    std::vector<std::uint32_t> held_;  // per held identity, its index in candidates_
+    std::vector<std::uint32_t> held_;    // per held identity, its index in candidates_
     std::vector<Ranked> ranked_;
     bool has_winner_ = false;
     PathState winner_;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment_input.hpp"
-#include "segment_end.hpp"
+#include "beam/alignment_input.hpp"
+#include "beam/segment_end.hpp"
 
 namespace sorvik::beam {
 

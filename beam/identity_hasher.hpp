@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment_input.hpp"
-#include "path_state.hpp"
+#include "beam/alignment_input.hpp"
+#include "beam/path_state.hpp"
 
 namespace sorvik::beam {
 

@@ -29,9 +29,9 @@ class IdentityTable {
 public:
     struct Slot {
         std::uint64_t key;
-        std::int64_t cost;  // the lowest admitted projected cost
+        std::int64_t cost;    // the lowest admitted projected cost
         std::uint32_t stamp;  // the iteration that wrote it
-        std::uint32_t held;  // valid when stamp is the current iteration
+        std::uint32_t held;   // valid when stamp is the current iteration
     };
 
     class Probe {
@@ -88,7 +88,7 @@ public:
 
         Slot* data_;
         std::size_t mask_;  // slot count - 1
-        unsigned shift_;  // 64 - log2 of the slot count
+        unsigned shift_;    // 64 - log2 of the slot count
         std::uint32_t cleared_at_;
     };
 

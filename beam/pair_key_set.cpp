@@ -1,4 +1,4 @@
-#include "pair_key_set.hpp"
+#include "beam/pair_key_set.hpp"
 
 namespace sorvik::beam {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pair_key.hpp"
+#include "beam/pair_key.hpp"
 
 namespace sorvik::beam {
 
@@ -40,9 +40,7 @@ private:
     static constexpr std::uint64_t EMPTY_TILE = ~std::uint64_t{0};
 
     // The tile of a key: both 32-bit halves divided by 8.
-    static constexpr std::uint64_t tile_of(PairKey key) noexcept {
-        return (key >> 3) & 0x1FFFFFFF1FFFFFFFULL;
-    }
+    static constexpr std::uint64_t tile_of(PairKey key) noexcept { return (key >> 3) & 0x1FFFFFFF1FFFFFFFULL; }
 
     // The bit of a key in its tile's mask.
     static constexpr std::uint64_t bit_of(PairKey key) noexcept {

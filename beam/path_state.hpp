@@ -11,13 +11,12 @@
 
 #include <cstdint>
 
-#include "alignment_input.hpp"
+#include "beam/alignment_input.hpp"
 #include "matrix/op_type.hpp"
 
 namespace sorvik::beam {
 
 using matrix::OpType;
-
 
 struct PathState {
     std::int32_t ref_idx = -1;  // last reference code point consumed; -1 before the first
@@ -27,9 +26,9 @@ struct PathState {
     // Costs are whole numbers, kept as integers: every step adds a small
     // whole number, so they are the same as in floating point, and integer
     // arithmetic lets the compiler add 0 or a cost without a branch.
-    std::int64_t settled_cost = 0;  // closed segments, weighted by settle_segment
-    std::int64_t pending_cost = 0;  // the open segment
-    std::uint64_t path_id = 0;  // the step codes folded: id * 146527 + code, modulo 2^64
+    std::int64_t settled_cost = 0;      // closed segments, weighted by settle_segment
+    std::int64_t pending_cost = 0;      // the open segment
+    std::uint64_t path_id = 0;          // the step codes folded: id * 146527 + code, modulo 2^64
     bool at_unambiguous_match = false;  // set only by the step that made it
 };
 
@@ -174,7 +173,8 @@ inline bool step_diagonal(const AlignmentInput& in, const PathState& p, std::int
     }
     // Nothing for a match; a substitution costs 2 between characters of one
     // type, 3 between types, plus the surcharge (see single_step_cost).
-    s.state.pending_cost += static_cast<std::int64_t>(!match) * (2 + static_cast<std::int64_t>(ref_type != hyp_type) + surcharge);
+    s.state.pending_cost +=
+        static_cast<std::int64_t>(!match) * (2 + static_cast<std::int64_t>(ref_type != hyp_type) + surcharge);
     return ref_char != SEGMENT_CLOSE || close_segment(in, s);
 }
 
@@ -205,7 +205,8 @@ constexpr std::uint64_t FNV_PRIME_POW5 = FNV_PRIME * FNV_PRIME * FNV_PRIME * FNV
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((noinline))
 #endif
-inline std::uint64_t fnv_eight_bytes(std::uint64_t x, std::uint64_t bits) noexcept {
+inline std::uint64_t
+fnv_eight_bytes(std::uint64_t x, std::uint64_t bits) noexcept {
     for (int byte = 0; byte < 8; ++byte, bits >>= 8) x = (x ^ (bits & 0xFF)) * FNV_PRIME;
     return x;
 }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "segment_end.hpp"
+#include "beam/segment_end.hpp"
 
 namespace sorvik::beam {
 

@@ -14,9 +14,7 @@ namespace sorvik::beam {
 // conversion"). Plain C++, so that native tests and fuzzers can use it
 // without a host.
 
-[[noreturn]] inline void throw_bad_conversion() {
-    throw std::runtime_error("bad conversion");
-}
+[[noreturn]] inline void throw_bad_conversion() { throw std::runtime_error("bad conversion"); }
 
 // The code point that starts at bytes[p] (p < bytes.size()); advances p past
 // its encoding.

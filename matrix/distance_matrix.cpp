@@ -1,4 +1,4 @@
-#include "distance_matrix.hpp"
+#include "matrix/distance_matrix.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "op_combination.hpp"
-#include "vector_clones.hpp"
+#include "matrix/op_combination.hpp"
+#include "matrix/vector_clones.hpp"
 
 namespace sorvik::matrix {
 
@@ -169,8 +169,8 @@ std::uint64_t equal_bits(const std::int32_t* __restrict ref, std::int32_t h, std
 // j-1 for token j), then the m cells after `first`, cell 0, are written
 // from them, eight at a time. Constant time per row besides a few steps per
 // eight cells.
-void bit_parallel_row(std::int32_t* __restrict score, std::uint64_t& plus, std::uint64_t& minus,
-                      std::uint64_t equal, std::int32_t first, std::size_t m) {
+void bit_parallel_row(std::int32_t* __restrict score, std::uint64_t& plus, std::uint64_t& minus, std::uint64_t equal,
+                      std::int32_t first, std::size_t m) {
     const std::uint64_t vertical = equal | minus;
     const std::uint64_t horizontal = (((equal & plus) + plus) ^ plus) | equal;
     // The steps from the cell above to each cell; column 0 grows by one per row.
@@ -191,10 +191,10 @@ void bit_parallel_row(std::int32_t* __restrict score, std::uint64_t& plus, std::
             const auto* up_cells = reinterpret_cast<const __m128i*>(ups);
             const auto* down_cells = reinterpret_cast<const __m128i*>(downs);
             auto* cells = reinterpret_cast<__m128i*>(out + j);
-            _mm_storeu_si128(cells, _mm_add_epi32(base, _mm_sub_epi32(_mm_load_si128(up_cells),
-                                                                        _mm_load_si128(down_cells))));
+            _mm_storeu_si128(cells,
+                             _mm_add_epi32(base, _mm_sub_epi32(_mm_load_si128(up_cells), _mm_load_si128(down_cells))));
             _mm_storeu_si128(cells + 1, _mm_add_epi32(base, _mm_sub_epi32(_mm_load_si128(up_cells + 1),
-                                                                            _mm_load_si128(down_cells + 1))));
+                                                                          _mm_load_si128(down_cells + 1))));
             cell += ups[7] - downs[7];
             continue;
         }
@@ -267,8 +267,7 @@ void DistanceRowFiller::next_row(std::int32_t* score, std::int32_t* codes, bool 
     const std::int32_t* ref = tokens_.ref.data();
     // The substitution cost against each reference token when the tokens
     // differ: every one is the delimiter cost when h is a delimiter.
-    const std::int32_t* differ_cost =
-        TokenInterner::is_delimiter_id(h) ? delimiter_cost_ : substitution_cost_;
+    const std::int32_t* differ_cost = TokenInterner::is_delimiter_id(h) ? delimiter_cost_ : substitution_cost_;
 
     if (bit_parallel_) {
         bit_parallel_row(score, plus_, minus_, equal_bits(ref, h, m), static_cast<std::int32_t>(i), m);

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cost_model.hpp"
-#include "int_matrix.hpp"
-#include "token_ids.hpp"
-#include "token_sequence.hpp"
+#include "matrix/cost_model.hpp"
+#include "matrix/int_matrix.hpp"
+#include "matrix/token_ids.hpp"
+#include "matrix/token_sequence.hpp"
 
 namespace sorvik::matrix {
 

@@ -3,8 +3,8 @@
 // destroyed at unload in the reverse order: the delimiter set, the op
 // combination table, then the index derived from that table.
 
-#include "delimiter_set.hpp"
-#include "op_combination.hpp"
+#include "matrix/delimiter_set.hpp"
+#include "matrix/op_combination.hpp"
 
 namespace sorvik::matrix {
 

@@ -1,9 +1,8 @@
-#include "op_combination.hpp"
+#include "matrix/op_combination.hpp"
 
 #include <stdexcept>
 
 namespace sorvik::matrix {
-
 
 namespace {
 
@@ -71,9 +70,7 @@ std::int32_t OpCombinationIndex::code_of(const OpList& ops) const {
     return found->second;
 }
 
-std::int32_t op_combination_code(const OpList& ops) {
-    return op_combination_index().code_of(ops);
-}
+std::int32_t op_combination_code(const OpList& ops) { return op_combination_index().code_of(ops); }
 
 std::int32_t op_combination_code_of_mask(unsigned mask) {
     const std::int32_t code = op_combination_index().code_of_mask(mask);
@@ -85,7 +82,8 @@ std::int32_t op_combination_code_of_mask(unsigned mask) {
 
 OpList op_list_of_mask(unsigned mask) {
     OpList ops;
-    for (std::int32_t op = static_cast<std::int32_t>(OpType::MATCH); op <= static_cast<std::int32_t>(OpType::SUBSTITUTE); ++op) {
+    for (std::int32_t op = static_cast<std::int32_t>(OpType::MATCH);
+         op <= static_cast<std::int32_t>(OpType::SUBSTITUTE); ++op) {
         if (mask & (1u << op)) {
             ops.push_back(static_cast<OpType>(op));
         }

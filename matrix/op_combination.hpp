@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "op_type.hpp"
+#include "matrix/op_type.hpp"
 
 namespace sorvik::matrix {
 

@@ -26,9 +26,7 @@ enum class OpType : std::int32_t {
 };
 
 // The bit of `op` in a set of operations held as a 4-bit mask.
-constexpr unsigned op_bit(OpType op) noexcept {
-    return 1u << static_cast<unsigned>(op);
-}
+constexpr unsigned op_bit(OpType op) noexcept { return 1u << static_cast<unsigned>(op); }
 
 }  // namespace sorvik::matrix
 

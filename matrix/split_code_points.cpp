@@ -1,4 +1,4 @@
-#include "split_code_points.hpp"
+#include "matrix/split_code_points.hpp"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "token_sequence.hpp"
+#include "matrix/token_sequence.hpp"
 
 namespace sorvik::matrix {
 

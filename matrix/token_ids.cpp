@@ -1,8 +1,8 @@
-#include "token_ids.hpp"
+#include "matrix/token_ids.hpp"
 
 #include <stdexcept>
 
-#include "split_code_points.hpp"
+#include "matrix/split_code_points.hpp"
 
 namespace sorvik::matrix {
 

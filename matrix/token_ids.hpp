@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "token_sequence.hpp"
+#include "matrix/token_sequence.hpp"
 
 namespace sorvik::matrix {
 

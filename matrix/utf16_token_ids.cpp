@@ -1,9 +1,9 @@
 // Token ids from UTF-16 text (utf16_token_ids.hpp).
-#include "utf16_token_ids.hpp"
+#include "matrix/utf16_token_ids.hpp"
 
 #include <stdexcept>
 
-#include "token_ids.hpp"
+#include "matrix/token_ids.hpp"
 
 namespace sorvik::matrix {
 

@@ -1,11 +1,11 @@
 // The pieces of two long delimited texts along their word alignment; see
 // alignment_pieces.hpp.
 
-#include "alignment_pieces.hpp"
+#include "prepare/alignment_pieces.hpp"
 
 #include <algorithm>
 
-#include "delimited_words.hpp"
+#include "prepare/delimited_words.hpp"
 #include "score/error_rate_alignment.hpp"
 
 namespace sorvik::prepare {
@@ -69,7 +69,8 @@ public:
             const std::size_t run = run_end - k;
             if (run >= options_.anchor_run) {
                 const std::size_t core_begin = k + options_.anchor_context;
-                const std::size_t core_end = run_end - std::min(options_.anchor_lead_in, run - options_.anchor_context - 1);
+                const std::size_t core_end =
+                    run_end - std::min(options_.anchor_lead_in, run - options_.anchor_context - 1);
                 stretch(stretch_start, core_begin);
                 emit(core_begin, core_end, true);
                 stretch_start = core_end;

@@ -1,6 +1,6 @@
 // The words of a delimited text; see delimited_words.hpp.
 
-#include "delimited_words.hpp"
+#include "prepare/delimited_words.hpp"
 
 namespace sorvik::prepare {
 
@@ -19,9 +19,12 @@ DelimitedWords delimited_words(std::u32string_view text, WordIds& ids) {
     while (p < n) {
         if (text[static_cast<std::size_t>(p)] == OPEN_MARK) {
             std::int32_t q = p + 1;
-            while (q < n && text[static_cast<std::size_t>(q)] != CLOSE_MARK && text[static_cast<std::size_t>(q)] != OPEN_MARK) ++q;
+            while (q < n && text[static_cast<std::size_t>(q)] != CLOSE_MARK &&
+                   text[static_cast<std::size_t>(q)] != OPEN_MARK)
+                ++q;
             if (q < n && text[static_cast<std::size_t>(q)] == CLOSE_MARK) {
-                const std::u32string word(text.substr(static_cast<std::size_t>(p + 1), static_cast<std::size_t>(q - p - 1)));
+                const std::u32string word(
+                    text.substr(static_cast<std::size_t>(p + 1), static_cast<std::size_t>(q - p - 1)));
                 const auto found = ids.emplace(word, static_cast<std::int32_t>(ids.size())).first;
                 words.open.push_back(p);
                 words.close.push_back(q);

@@ -10,7 +10,7 @@
 // all of them iff it is the only optimal cell of its level and no optimal
 // diagonal move between optimal cells jumps over that level.
 
-#include "optimal_cells.hpp"
+#include "prepare/optimal_cells.hpp"
 
 #include <algorithm>
 #include <cmath>

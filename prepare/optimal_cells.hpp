@@ -38,7 +38,7 @@ struct OptimalCells {
 // optimal paths). Without `collect_nodes` only the matches and the total
 // are found.
 OptimalCells find_optimal_cells_in_blocks(std::u32string_view ref, std::u32string_view hyp, std::size_t rows_per_block,
-                                std::int32_t node_slack = 0, bool collect_nodes = true);
+                                          std::int32_t node_slack = 0, bool collect_nodes = true);
 
 // The same with the block height chosen for the size: the whole matrix at
 // once up to 2^20 cells (one backward and one forward pass), about sqrt(n)

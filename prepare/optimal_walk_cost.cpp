@@ -8,7 +8,7 @@
 // so the sum of a walk's segments is the sum of its steps wherever they
 // close; the closes only decide which steps are refused.
 
-#include "optimal_walk_cost.hpp"
+#include "prepare/optimal_walk_cost.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The band along one optimal character alignment; see path_band_nodes.hpp.
 
-#include "path_band_nodes.hpp"
+#include "prepare/path_band_nodes.hpp"
 
 #include <algorithm>
 

@@ -1,27 +1,27 @@
 // The beam search run piece by piece over two delimited texts; see
 // piecewise_alignment.hpp.
 
-#include "piecewise_alignment.hpp"
+#include "prepare/piecewise_alignment.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
-#include "optimal_cells.hpp"
-#include "optimal_walk_cost.hpp"
-#include "path_band_nodes.hpp"
-#include "word_aligned_nodes.hpp"
+#include "prepare/optimal_cells.hpp"
+#include "prepare/optimal_walk_cost.hpp"
+#include "prepare/path_band_nodes.hpp"
+#include "prepare/word_aligned_nodes.hpp"
 
 namespace sorvik::prepare {
 
 using beam::AlignmentInput;
-using beam::PairKeySet;
-using beam::SegmentEnd;
 using beam::beam_search;
 using beam::check_alignment_lengths;
 using beam::make_pair_key;
 using beam::mapped_prefix_counts;
+using beam::PairKeySet;
+using beam::SegmentEnd;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "alignment_pieces.hpp"
 #include "beam/segment_end.hpp"
+#include "prepare/alignment_pieces.hpp"
 
 namespace sorvik::prepare {
 

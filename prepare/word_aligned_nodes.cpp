@@ -2,9 +2,9 @@
 // word costs kept in blocks, one forward row at a time) and the character
 // cells that follow it; see word_aligned_nodes.hpp.
 
-#include "word_aligned_nodes.hpp"
+#include "prepare/word_aligned_nodes.hpp"
 
-#include "delimited_words.hpp"
+#include "prepare/delimited_words.hpp"
 
 #include <algorithm>
 #include <cmath>

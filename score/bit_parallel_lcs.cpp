@@ -10,13 +10,13 @@
 // 1 (no token matches there), so a partial last word carries out of its top
 // bit what its last row gains.
 
-#include "bit_parallel_lcs.hpp"
+#include "score/bit_parallel_lcs.hpp"
 
 #include <vector>
 
-#include "bit_parallel_step.hpp"
-#include "distance_band.hpp"
-#include "popcount.hpp"
+#include "score/bit_parallel_step.hpp"
+#include "score/distance_band.hpp"
+#include "score/popcount.hpp"
 
 namespace sorvik::score {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pattern_bits.hpp"
+#include "score/pattern_bits.hpp"
 
 namespace sorvik::score {
 

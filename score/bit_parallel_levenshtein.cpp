@@ -7,13 +7,13 @@
 // into those of column j with a handful of word operations, the addition
 // carrying the effect of a match down the rows.
 
-#include "bit_parallel_levenshtein.hpp"
+#include "score/bit_parallel_levenshtein.hpp"
 
 #include <cstddef>
 #include <vector>
 
-#include "bit_parallel_step.hpp"
-#include "popcount.hpp"
+#include "score/bit_parallel_step.hpp"
+#include "score/popcount.hpp"
 
 namespace sorvik::score {
 

@@ -29,12 +29,8 @@ public:
         : m_(m), below_((k - (n - m)) / 2), above_((k + (n - m)) / 2) {}
 
     // The first and the last block of 64 rows to update for column j (1..n).
-    std::size_t first_block(std::size_t j) const noexcept {
-        return j > above_ + 1 ? (j - above_ - 1) / 64 : 0;
-    }
-    std::size_t last_block(std::size_t j) const noexcept {
-        return (std::min(m_ - 1, j - 1 + below_)) / 64;
-    }
+    std::size_t first_block(std::size_t j) const noexcept { return j > above_ + 1 ? (j - above_ - 1) / 64 : 0; }
+    std::size_t last_block(std::size_t j) const noexcept { return (std::min(m_ - 1, j - 1 + below_)) / 64; }
 
 private:
     std::size_t m_;

@@ -68,7 +68,8 @@ const std::uint64_t* EqualityMasks::row(std::int32_t token, std::size_t first_wo
     const auto begin = positions_.begin() + static_cast<std::ptrdiff_t>(starts_[id]);
     const auto end = positions_.begin() + static_cast<std::ptrdiff_t>(starts_[id + 1]);
     const std::size_t limit = (last_word + 1) * 64;
-    for (auto p = std::lower_bound(begin, end, static_cast<std::uint32_t>(first_word * 64)); p != end && *p < limit; ++p) {
+    for (auto p = std::lower_bound(begin, end, static_cast<std::uint32_t>(first_word * 64)); p != end && *p < limit;
+         ++p) {
         scratch_[*p / 64] |= std::uint64_t{1} << (*p % 64);
     }
     return scratch_.data();

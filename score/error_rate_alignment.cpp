@@ -202,7 +202,8 @@ class Aligner {
 public:
     Aligner(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n, bool keep_ops,
             const AlignmentTuning& tuning)
-        : ref_(ref), m_(m), hyp_(hyp), n_(n), keep_ops_(keep_ops), tuning_(tuning), masks_(hyp, n, tuning.dense_mask_bytes) {}
+        : ref_(ref), m_(m), hyp_(hyp), n_(n), keep_ops_(keep_ops), tuning_(tuning),
+          masks_(hyp, n, tuning.dense_mask_bytes) {}
 
     // Walks from [n][m] until row 0 or column 0, counting into `script` and
     // appending its steps (last first); returns where the walk stopped.
@@ -463,8 +464,8 @@ std::pair<std::size_t, std::size_t> walk_short(const std::int32_t* ref, std::siz
 // j' - i: the diagonal is optimal only for equal tokens and the deletion
 // always, so it matches where the tokens are equal and deletes otherwise;
 // from [i][p] likewise with insertions.
-EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n,
-                        bool keep_ops, const AlignmentTuning& tuning) {
+EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n, bool keep_ops,
+                        const AlignmentTuning& tuning) {
     if (std::uint64_t{m} >= (std::uint64_t{1} << 32) || std::uint64_t{n} >= (std::uint64_t{1} << 32)) {
         throw std::length_error("token sequences of 2^32 tokens or more are not supported");
     }

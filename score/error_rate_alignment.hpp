@@ -36,7 +36,7 @@ struct AlignmentTuning {
 // `ref` of m tokens, `hyp` of n tokens; equal values are equal tokens.
 // With keep_ops the script holds the steps. Throws std::bad_alloc when memory
 // runs out and std::length_error for sequences of 2^32 tokens or more.
-EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n,
-                        bool keep_ops, const AlignmentTuning& tuning = AlignmentTuning{});
+EditScript align_tokens(const std::int32_t* ref, std::size_t m, const std::int32_t* hyp, std::size_t n, bool keep_ops,
+                        const AlignmentTuning& tuning = AlignmentTuning{});
 
 }  // namespace sorvik::score

@@ -50,7 +50,8 @@ private:
     std::size_t slot_of(std::int32_t key) const {
         // The high bits of a Fibonacci product: small and consecutive keys,
         // such as code points of one script, spread over the whole table.
-        const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t product =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(product >> shift_);
     }
 

@@ -1,12 +1,12 @@
 // Distances of the pairs of a joined text; see joined_text_distances.hpp.
 
-#include "joined_text_distances.hpp"
+#include "score/joined_text_distances.hpp"
 
 #include <stdexcept>
 #include <vector>
 
-#include "levenshtein_distances.hpp"
-#include "utf16_code_points.hpp"
+#include "score/levenshtein_distances.hpp"
+#include "score/utf16_code_points.hpp"
 
 namespace sorvik::score {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levenshtein_distance.hpp"
+#include "score/levenshtein_distance.hpp"
 
 namespace sorvik::score {
 

@@ -2,15 +2,15 @@
 // sequence as the bit-parallel pattern, one word or blocks; see
 // levenshtein_distance.hpp.
 
-#include "levenshtein_distance.hpp"
+#include "score/levenshtein_distance.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "bit_parallel_lcs.hpp"
-#include "bit_parallel_levenshtein.hpp"
-#include "common_ends.hpp"
-#include "pattern_bits.hpp"
+#include "score/bit_parallel_lcs.hpp"
+#include "score/bit_parallel_levenshtein.hpp"
+#include "score/common_ends.hpp"
+#include "score/pattern_bits.hpp"
 
 namespace sorvik::score {
 

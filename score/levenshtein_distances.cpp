@@ -1,17 +1,15 @@
 // Many pairs in one call; see levenshtein_distances.hpp.
 
-#include "levenshtein_distances.hpp"
+#include "score/levenshtein_distances.hpp"
 
-#include "common_ends.hpp"
+#include "score/common_ends.hpp"
 
 namespace sorvik::score {
 
 using matrix::CostModel;
 
 DistanceBatch::DistanceBatch(CostModel model, std::size_t max_distance)
-    : model_(model),
-      max_distance_(max_distance),
-      narrow_(std::make_unique<NarrowPairLanes>()),
+    : model_(model), max_distance_(max_distance), narrow_(std::make_unique<NarrowPairLanes>()),
       lanes_(std::make_unique<ShortPairLanes>()) {
     narrow_->set_model(model);
     narrow_->set_bound(max_distance);
@@ -19,8 +17,8 @@ DistanceBatch::DistanceBatch(CostModel model, std::size_t max_distance)
     lanes_->set_bound(max_distance);
 }
 
-void DistanceBatch::add(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp,
-                        std::size_t hyp_size, std::size_t* result) {
+void DistanceBatch::add(const std::uint32_t* ref, std::size_t ref_size, const std::uint32_t* hyp, std::size_t hyp_size,
+                        std::size_t* result) {
     drop_common_ends(ref, ref_size, hyp, hyp_size);
     // Both models are symmetric: ref serves as the pattern.
     if (!narrow_->add(ref, ref_size, hyp, hyp_size, result) && !lanes_->add(ref, ref_size, hyp, hyp_size, result)) {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "levenshtein_distance.hpp"
-#include "narrow_pair_lanes.hpp"
-#include "short_pair_lanes.hpp"
+#include "score/levenshtein_distance.hpp"
+#include "score/narrow_pair_lanes.hpp"
+#include "score/short_pair_lanes.hpp"
 
 namespace sorvik::score {
 

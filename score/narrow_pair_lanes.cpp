@@ -1,7 +1,7 @@
 // Sixteen short pairs at once; see narrow_pair_lanes.hpp. The word steps are
 // those of bit_parallel_step.hpp, on vectors of sixteen 16-bit words.
 
-#include "narrow_pair_lanes.hpp"
+#include "score/narrow_pair_lanes.hpp"
 
 #include <cstring>
 #include <utility>
@@ -105,8 +105,7 @@ bool NarrowPairLanes::add_code_units(const char16_t* ref, std::size_t ref_size, 
 
 template bool NarrowPairLanes::add(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t,
                                    std::size_t*) noexcept;
-template bool NarrowPairLanes::add(const char16_t*, std::size_t, const char16_t*, std::size_t,
-                                   std::size_t*) noexcept;
+template bool NarrowPairLanes::add(const char16_t*, std::size_t, const char16_t*, std::size_t, std::size_t*) noexcept;
 
 namespace {
 

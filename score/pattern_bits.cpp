@@ -1,6 +1,6 @@
 // Builds the match masks of a pattern; see pattern_bits.hpp.
 
-#include "pattern_bits.hpp"
+#include "score/pattern_bits.hpp"
 
 #include <cstring>
 #include <iterator>
@@ -9,7 +9,8 @@
 namespace sorvik::score {
 
 template <typename Token>
-PatternWord::PatternWord(const Token* pattern, std::size_t length, const Token* text, std::size_t text_length) noexcept {
+PatternWord::PatternWord(const Token* pattern, std::size_t length, const Token* text,
+                         std::size_t text_length) noexcept {
     if (text_length > std::size(direct_)) {
         // Fewer stores than the text's tokens.
         std::fill(std::begin(direct_), std::end(direct_), 0);

@@ -34,9 +34,7 @@ public:
 private:
     static constexpr std::size_t SLOTS = 128;
 
-    static std::size_t slot_of(std::uint32_t token) noexcept {
-        return (token * 0x9E3779B1u) >> 25;
-    }
+    static std::size_t slot_of(std::uint32_t token) noexcept { return (token * 0x9E3779B1u) >> 25; }
 
     std::uint64_t other(std::uint32_t token) const noexcept;
 
@@ -108,9 +106,8 @@ inline std::uint64_t block_mask(const PatternBlocks::Masks& masks, std::size_t b
     if (masks.dense != nullptr) {
         return masks.dense[block];
     }
-    const PatternBlocks::SparseWord* word =
-        std::lower_bound(masks.begin, masks.end, block,
-                         [](const PatternBlocks::SparseWord& w, std::size_t b) { return w.block < b; });
+    const PatternBlocks::SparseWord* word = std::lower_bound(
+        masks.begin, masks.end, block, [](const PatternBlocks::SparseWord& w, std::size_t b) { return w.block < b; });
     return word != masks.end && word->block == block ? word->mask : 0;
 }
 

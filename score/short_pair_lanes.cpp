@@ -1,7 +1,7 @@
 // Eight short pairs at once; see short_pair_lanes.hpp. The word steps are
 // those of bit_parallel_step.hpp, on vectors of four 64-bit words.
 
-#include "short_pair_lanes.hpp"
+#include "score/short_pair_lanes.hpp"
 
 #include <cstring>
 #include <utility>
@@ -208,8 +208,8 @@ struct FourLanes {
 // that the clones for each instruction set agree on how to pass them.
 template <bool UNIT>
 __attribute__((always_inline)) inline void advance_lanes(const std::uint64_t (*eq)[ShortPairLanes::LANES],
-                                                         const std::size_t* m, const std::size_t* n,
-                                                         std::size_t steps, std::uint64_t* out) noexcept {
+                                                         const std::size_t* m, const std::size_t* n, std::size_t steps,
+                                                         std::uint64_t* out) noexcept {
     FourLanes a;
     FourLanes b;
     a.start(m, n);

@@ -20,9 +20,7 @@ namespace sorvik::wasm {
 
 namespace {
 
-std::u32string text_of(const std::uint32_t* codes, std::size_t size) {
-    return std::u32string(codes, codes + size);
-}
+std::u32string text_of(const std::uint32_t* codes, std::size_t size) { return std::u32string(codes, codes + size); }
 
 prepare::DelimitedText delimited_of(const std::uint32_t* codes, std::size_t size, const std::int32_t* types,
                                     std::size_t type_count, const std::int32_t* map, std::size_t map_count) {
@@ -58,7 +56,8 @@ int sorvik_find_word_aligned_nodes(const std::uint32_t* ref, std::size_t ref_siz
                                    std::size_t hyp_size) {
     using namespace sorvik;
     return wasm::guarded_call([&] {
-        wasm::set_result(0, prepare::find_word_aligned_nodes(wasm::text_of(ref, ref_size), wasm::text_of(hyp, hyp_size)));
+        wasm::set_result(0,
+                         prepare::find_word_aligned_nodes(wasm::text_of(ref, ref_size), wasm::text_of(hyp, hyp_size)));
     });
 }
 

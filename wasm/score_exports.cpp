@@ -50,7 +50,7 @@ int sorvik_score_texts(const char* ref, std::size_t ref_bytes, const char* hyp, 
         const score::TextTokens r = score::text_tokens(std::string_view(ref, ref_bytes), ids);
         const score::TextTokens h = score::text_tokens(std::string_view(hyp, hyp_bytes), ids);
         wasm::score_pair(r.words.data(), r.words.size(), h.words.data(), h.words.size(), r.characters.data(),
-                        r.characters.size(), h.characters.data(), h.characters.size(), alignment != 0);
+                         r.characters.size(), h.characters.data(), h.characters.size(), alignment != 0);
     });
 }
 
@@ -62,6 +62,6 @@ int sorvik_score_token_ids(const std::int32_t* ref_words, std::size_t ref_word_c
     using namespace sorvik;
     return wasm::guarded_call([&] {
         wasm::score_pair(ref_words, ref_word_count, hyp_words, hyp_word_count, ref_characters, ref_character_count,
-                        hyp_characters, hyp_character_count, alignment != 0);
+                         hyp_characters, hyp_character_count, alignment != 0);
     });
 }

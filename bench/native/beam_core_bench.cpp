@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     const auto size = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
     const auto beam = static_cast<std::int32_t>(std::strtol(argv[2], nullptr, 10));
     const std::size_t forget_after = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4096;
-    const sorvik::beam::AlignmentInput input = sorvik::testing::synthetic_document(size, static_cast<std::uint32_t>(size));
+    const sorvik::beam::AlignmentInput input =
+        sorvik::testing::synthetic_document(size, static_cast<std::uint32_t>(size));
     const double budget = 2.0;  // seconds of timed searches, at least 3
     std::vector<double> seconds;
     sorvik::beam::BeamSearchCounts counts;
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     // Otherwise three searches, or more within the budget, or one if it
     // alone takes longer.
     while (repetitions > 0 ? seconds.size() < repetitions
-                           : seconds.empty() || (spent < budget && seconds.size() < 101) || (seconds.size() < 3 && spent < 3 * budget)) {
+                           : seconds.empty() || (spent < budget && seconds.size() < 101) ||
+                                 (seconds.size() < 3 && spent < 3 * budget)) {
         counts = {};
         const auto start = std::chrono::steady_clock::now();
         rows = sorvik::beam::beam_search(input, beam, forget_after, counts).size();

@@ -13,13 +13,13 @@
 
 namespace sorvik::binding::native {
 
+using beam::AlignmentInput;
+using beam::beam_search;
 using edge::check;
 using edge::guarded_call;
 using matrix::CostModel;
 using matrix::DistanceRowFiller;
 using matrix::TokenIds;
-using beam::AlignmentInput;
-using beam::beam_search;
 
 namespace {
 

@@ -13,18 +13,18 @@
 
 namespace sorvik::binding::native {
 
+using beam::AlignmentInput;
+using beam::check_alignment_lengths;
+using beam::make_pair_key;
+using beam::mapped_prefix_counts;
+using beam::PairKeySet;
+using beam::utf8_to_code_points;
 using edge::check;
 using matrix::FIRST_INTERNED_ID;
 using matrix::LAST_INTERNED_ID;
 using matrix::TokenIds;
 using matrix::TokenInterner;
 using matrix::Utf16TokenInterner;
-using beam::AlignmentInput;
-using beam::PairKeySet;
-using beam::check_alignment_lengths;
-using beam::make_pair_key;
-using beam::mapped_prefix_counts;
-using beam::utf8_to_code_points;
 
 // The token reader's own ids must be those native code gives.
 static_assert(TOKEN_FIRST_INTERNED_ID == static_cast<std::int32_t>(FIRST_INTERNED_ID));

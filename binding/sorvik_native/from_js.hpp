@@ -13,8 +13,8 @@
 
 namespace sorvik::binding::native {
 
-using matrix::TokenIds;
 using beam::AlignmentInput;
+using matrix::TokenIds;
 
 // The ids of the tokens of `ref` and then of `hyp` (see TokenInterner). A
 // string gives one token per code point (split as split_code_points splits

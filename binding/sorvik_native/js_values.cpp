@@ -36,17 +36,11 @@ std::int32_t int32_value(napi_env env, napi_value value) {
     return checked_get<std::int32_t>(env, napi_get_value_int32, value);
 }
 
-bool bool_value(napi_env env, napi_value value) {
-    return checked_get<bool>(env, napi_get_value_bool, value);
-}
+bool bool_value(napi_env env, napi_value value) { return checked_get<bool>(env, napi_get_value_bool, value); }
 
-napi_value undefined_value(napi_env env) {
-    return checked_get<napi_value>(env, napi_get_undefined);
-}
+napi_value undefined_value(napi_env env) { return checked_get<napi_value>(env, napi_get_undefined); }
 
-napi_value number_value(napi_env env, double value) {
-    return checked_get<napi_value>(env, napi_create_double, value);
-}
+napi_value number_value(napi_env env, double value) { return checked_get<napi_value>(env, napi_create_double, value); }
 
 napi_value prototype_of(napi_env env, napi_value value) {
     return checked_get<napi_value>(env, napi_get_prototype, value);
@@ -87,12 +81,8 @@ napi_value new_typed_array(napi_env env, napi_typedarray_type type, std::size_t 
     return array;
 }
 
-HandleScope::HandleScope(napi_env env) : env_(env) {
-    check(env, napi_open_handle_scope(env, &scope_));
-}
+HandleScope::HandleScope(napi_env env) : env_(env) { check(env, napi_open_handle_scope(env, &scope_)); }
 
-HandleScope::~HandleScope() {
-    napi_close_handle_scope(env_, scope_);
-}
+HandleScope::~HandleScope() { napi_close_handle_scope(env_, scope_); }
 
 }  // namespace sorvik::binding::native

@@ -11,10 +11,10 @@
 
 namespace sorvik::binding::native {
 
+using beam::SegmentEnd;
 using edge::check;
 using edge::RangeFailure;
 using matrix::DistanceRowFiller;
-using beam::SegmentEnd;
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 namespace sorvik::binding::native {
 
-using matrix::DistanceRowFiller;
 using beam::SegmentEnd;
+using matrix::DistanceRowFiller;
 
 // The longest array a result holds: its rows have at most this many cells,
 // and a matrix at most this many rows. V8 keeps an array whose length is set

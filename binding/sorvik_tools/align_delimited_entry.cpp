@@ -16,9 +16,9 @@
 
 namespace sorvik::binding::tools {
 
+using beam::SegmentEnd;
 using edge::RangeFailure;
 using edge::TypeFailure;
-using beam::SegmentEnd;
 
 namespace {
 

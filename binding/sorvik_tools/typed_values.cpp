@@ -9,10 +9,10 @@
 
 namespace sorvik::binding::tools {
 
+using beam::utf8_to_code_points;
 using edge::check;
 using edge::checked_get;
 using edge::TypeFailure;
-using beam::utf8_to_code_points;
 
 Int32Elements int32_elements(napi_env env, napi_value value, const char* name) {
     const bool typed = checked_get<bool>(env, napi_is_typedarray, value);

@@ -22,12 +22,12 @@
 namespace sorvik::fuzz {
 
 using beam::AlignmentInput;
-using beam::PairKeySet;
-using beam::SegmentEnd;
 using beam::beam_search;
 using beam::check_alignment_lengths;
 using beam::make_pair_key;
 using beam::mapped_prefix_counts;
+using beam::PairKeySet;
+using beam::SegmentEnd;
 
 constexpr std::size_t MAX_BEAM_TEXT = 14;
 

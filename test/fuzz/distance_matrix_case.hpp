@@ -14,11 +14,11 @@
 
 namespace sorvik::fuzz {
 
+using matrix::compute_distance_matrix;
 using matrix::CostModel;
 using matrix::DistanceMatrices;
-using matrix::TokenSequence;
-using matrix::compute_distance_matrix;
 using matrix::intern_tokens;
+using matrix::TokenSequence;
 
 // Tokens that make matches, delimiter substitutions and look-alikes of
 // delimiters common; other tokens are raw bytes of the input.
@@ -48,8 +48,7 @@ inline void run_distance_matrix_case(const std::uint8_t* data, std::size_t size)
     const bool backtrace = (flags & 2) != 0;
     const TokenSequence ref = decode_tokens(in);
     const TokenSequence hyp = decode_tokens(in);
-    const DistanceMatrices result =
-        compute_distance_matrix(intern_tokens(ref, hyp), model, backtrace);
+    const DistanceMatrices result = compute_distance_matrix(intern_tokens(ref, hyp), model, backtrace);
     check_distance_matrices(ref, hyp, model, backtrace, result);
 }
 

@@ -40,21 +40,29 @@ constexpr std::int32_t CODE_BY_OPERATIONS[16] = {-1, 0, 1, 4, 2, 5, 7, 10, 3, 6,
 // The codes that a matrix can hold: every set without both MATCH and SUBSTITUTE.
 inline bool is_possible_code(std::int32_t code) {
     switch (code) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 13:
-            return true;
-        default:
-            return false;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 13: return true;
+        default: return false;
     }
 }
 
 [[noreturn]] inline void fail_cell(const char* what, std::size_t i, std::size_t j, std::int64_t got,
                                    std::int64_t expected) {
-    throw std::logic_error(std::string(what) + " at [" + std::to_string(i) + "][" + std::to_string(j) +
-                           "]: got " + std::to_string(got) + ", expected " + std::to_string(expected));
+    throw std::logic_error(std::string(what) + " at [" + std::to_string(i) + "][" + std::to_string(j) + "]: got " +
+                           std::to_string(got) + ", expected " + std::to_string(expected));
 }
 
-inline void check_distance_matrices(const TokenSequence& ref, const TokenSequence& hyp, CostModel model,
-                                    bool backtrace, const DistanceMatrices& result) {
+inline void check_distance_matrices(const TokenSequence& ref, const TokenSequence& hyp, CostModel model, bool backtrace,
+                                    const DistanceMatrices& result) {
     const ScoreMatrix& score = result.score_matrix;
     const BacktraceMatrix& codes = result.backtrace_matrix;
     const std::size_t rows = hyp.size() + 1;

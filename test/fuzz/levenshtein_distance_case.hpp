@@ -112,9 +112,11 @@ inline void run_levenshtein_distance_case(const std::uint8_t* data, std::size_t 
         for (std::size_t k : {exact, exact > 0 ? exact - 1 : 0, exact / 2, exact + 1, bound}) {
             check_band(ref, hyp, model, exact, k);
         }
-        const std::size_t got = score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
+        const std::size_t got =
+            score::levenshtein_distance(ref.data(), ref.size(), hyp.data(), hyp.size(), model, bound);
         if (got != want) {
-            throw std::logic_error("levenshtein_distance: " + std::to_string(got) + ", expected " + std::to_string(want));
+            throw std::logic_error("levenshtein_distance: " + std::to_string(got) + ", expected " +
+                                   std::to_string(want));
         }
         const bool units = std::all_of(ref.begin(), ref.end(), [](std::uint32_t t) { return t < 0xD800; }) &&
                            std::all_of(hyp.begin(), hyp.end(), [](std::uint32_t t) { return t < 0xD800; });

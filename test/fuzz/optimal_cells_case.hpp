@@ -74,7 +74,8 @@ inline std::vector<std::int32_t> reference_nodes(const std::u32string& ref, cons
             int best = 1 << 30;
             if (i > 0) best = std::min(best, forward[i - 1][j] + 1);
             if (j > 0) best = std::min(best, forward[i][j - 1] + 1);
-            if (i > 0 && j > 0) best = std::min(best, forward[i - 1][j - 1] + substitution_cost(hyp[i - 1], ref[j - 1]));
+            if (i > 0 && j > 0)
+                best = std::min(best, forward[i - 1][j - 1] + substitution_cost(hyp[i - 1], ref[j - 1]));
             forward[i][j] = best;
         }
     }
@@ -111,7 +112,8 @@ inline void check_optimal_cells(const std::u32string& ref, const std::u32string&
     const std::vector<std::int32_t> expected_nodes = reference_nodes(ref, hyp, slack, total);
     const prepare::OptimalCells whole = prepare::find_optimal_cells(ref, hyp, slack);
     if (whole.total_cost != total) throw std::logic_error("total cost differs from the full matrices");
-    if (whole.backtrace_nodes != expected_nodes) throw std::logic_error("backtrace nodes differ from the full matrices");
+    if (whole.backtrace_nodes != expected_nodes)
+        throw std::logic_error("backtrace nodes differ from the full matrices");
     std::int32_t unused = 0;
     const std::vector<std::int32_t> optimal = reference_nodes(ref, hyp, 0, unused);
     for (std::size_t k = 0; k + 1 < whole.unambiguous_matches.size(); k += 2) {

@@ -16,8 +16,8 @@
 
 namespace sorvik::fuzz {
 
-using matrix::TokenSequence;
 using matrix::split_code_points;
+using matrix::TokenSequence;
 
 // Sequence length by lead byte from the byte ranges; 0 for a byte that
 // cannot lead.

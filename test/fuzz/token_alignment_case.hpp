@@ -49,10 +49,9 @@ inline void run_token_alignment_case(const std::uint8_t* data, std::size_t size)
     const score::EditScript expected = score::testing::reference_edit_script(ref, hyp);
     const bool keep_ops = (flags & 2) != 0;
     const score::EditScript got = score::align_tokens(ref.data(), ref.size(), hyp.data(), hyp.size(), keep_ops, tuning);
-    const bool same_counts = got.counts.hits == expected.counts.hits &&
-                             got.counts.substitutions == expected.counts.substitutions &&
-                             got.counts.deletions == expected.counts.deletions &&
-                             got.counts.insertions == expected.counts.insertions;
+    const bool same_counts =
+        got.counts.hits == expected.counts.hits && got.counts.substitutions == expected.counts.substitutions &&
+        got.counts.deletions == expected.counts.deletions && got.counts.insertions == expected.counts.insertions;
     if (!same_counts) throw std::logic_error("edit counts differ from the full-matrix walk");
     if (keep_ops && got.ops != expected.ops) throw std::logic_error("steps differ from the full-matrix walk");
 }

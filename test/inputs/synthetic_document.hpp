@@ -72,11 +72,13 @@ inline AlignmentInput synthetic_document(std::size_t length, std::uint32_t seed)
             correspondence.push_back(start + static_cast<std::int32_t>(i));
         }
         if (!changed && ++unchanged_words % 40 == 0) {
-            in.unambiguous_matches.insert(make_pair_key(static_cast<std::int32_t>(hyp.size()) - 1,
-                                                        static_cast<std::int32_t>(ref.size()) - 1));
+            in.unambiguous_matches.insert(
+                make_pair_key(static_cast<std::int32_t>(hyp.size()) - 1, static_cast<std::int32_t>(ref.size()) - 1));
         }
     }
-    auto type = [](char32_t c) { return c == U'<' || c == U'>' ? 0 : std::u32string(U"aeiou").find(c) != std::u32string::npos ? 2 : 1; };
+    auto type = [](char32_t c) {
+        return c == U'<' || c == U'>' ? 0 : std::u32string(U"aeiou").find(c) != std::u32string::npos ? 2 : 1;
+    };
     auto fill = [&](const std::u32string& text, std::vector<std::int32_t>& types, std::vector<std::int32_t>& map) {
         std::int32_t next = 0;
         for (const char32_t c : text) {

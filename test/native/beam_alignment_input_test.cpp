@@ -13,12 +13,12 @@
 namespace sorvik {
 
 using beam::AlignmentInput;
-using beam::PairKey;
-using beam::PairKeySet;
 using beam::check_alignment_lengths;
 using beam::has_mapped_position;
 using beam::make_pair_key;
 using beam::mapped_prefix_counts;
+using beam::PairKey;
+using beam::PairKeySet;
 namespace {
 
 TEST(PairKey, PacksHypothesisHighAndReferenceLow) {
@@ -27,12 +27,8 @@ TEST(PairKey, PacksHypothesisHighAndReferenceLow) {
         PairKey key;
     };
     const Case cases[] = {
-        {-1, -1, 0xFFFFFFFFFFFFFFFFULL},
-        {0, -1, 0x00000000FFFFFFFFULL},
-        {-1, 0, 0xFFFFFFFF00000000ULL},
-        {2, 5, 0x0000000200000005ULL},
-        {5, 2, 0x0000000500000002ULL},
-        {0, 0, 0},
+        {-1, -1, 0xFFFFFFFFFFFFFFFFULL}, {0, -1, 0x00000000FFFFFFFFULL}, {-1, 0, 0xFFFFFFFF00000000ULL},
+        {2, 5, 0x0000000200000005ULL},   {5, 2, 0x0000000500000002ULL},  {0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(make_pair_key(c.hyp, c.ref), c.key) << c.hyp << ", " << c.ref;
@@ -106,9 +102,9 @@ TEST(MappedPrefix, HasMappedPositionBounds) {
         bool expected;
     };
     const Case cases[] = {
-        {-1, 0, false}, {-1, 1, true},  {0, 1, true},    {1, 2, false},  {1, 3, true},   {3, 4, false},
-        {3, 100, false}, {2, 100, true}, {-5, 0, false}, {-5, 1, true},  {1, 1, false},  {3, 1, false},
-        {4, 4, false},  {10, 20, false}, {-1, -1, false}, {-100, -50, false},
+        {-1, 0, false},  {-1, 1, true},   {0, 1, true},    {1, 2, false},      {1, 3, true},  {3, 4, false},
+        {3, 100, false}, {2, 100, true},  {-5, 0, false},  {-5, 1, true},      {1, 1, false}, {3, 1, false},
+        {4, 4, false},   {10, 20, false}, {-1, -1, false}, {-100, -50, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(has_mapped_position(prefix, c.after, c.upto), c.expected) << c.after << " < p <= " << c.upto;

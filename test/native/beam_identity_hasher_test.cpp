@@ -11,16 +11,26 @@
 namespace sorvik {
 
 using beam::AlignmentInput;
+using beam::identity_hash;
 using beam::IdentityHasher;
 using beam::PathState;
-using beam::identity_hash;
 namespace {
 
 TEST(IdentityHasher, EqualsTheByteLoopOnEveryKindOfField) {
     // Around the bounds of the shortcut: -1, 0, byte edges, 2^24 - 1 and
     // 2^24, the largest position.
-    const std::int32_t values[] = {-1, 0, 1, 255, 256, 65535, 65536, (1 << 24) - 1, 1 << 24, (1 << 24) + 1,
-                                   std::numeric_limits<std::int32_t>::max(), -2};
+    const std::int32_t values[] = {-1,
+                                   0,
+                                   1,
+                                   255,
+                                   256,
+                                   65535,
+                                   65536,
+                                   (1 << 24) - 1,
+                                   1 << 24,
+                                   (1 << 24) + 1,
+                                   std::numeric_limits<std::int32_t>::max(),
+                                   -2};
     const AlignmentInput in = test::make_input("<ab>", "<abc>");
     const IdentityHasher hash(in);
     for (std::int32_t h = -1; h <= in.hyp_max_idx; ++h) {

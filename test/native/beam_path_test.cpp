@@ -3,24 +3,22 @@
 #include <optional>
 #include <vector>
 
-#include "test/reference/path.hpp"
 #include "test/native/beam_test_inputs.hpp"
+#include "test/reference/path.hpp"
 
 namespace sorvik {
 
 using beam::AlignmentInput;
-using beam::SegmentEnd;
 using beam::identity_hash;
 using beam::normalized_cost;
 using beam::projected_cost;
+using beam::SegmentEnd;
 namespace {
 
 using test::InputOptions;
 using test::make_input;
 
-std::vector<SegmentEnd> ends_of(const Path& p) {
-    return p.segment_ends.to_vector();
-}
+std::vector<SegmentEnd> ends_of(const Path& p) { return p.segment_ends.to_vector(); }
 
 // Applies advance_hyp ('h'), advance_ref ('r') or advance_diagonal ('d') in
 // turn; fails the test when a step is refused.
@@ -118,11 +116,20 @@ TEST(PathExpand, StepCosts) {
         std::optional<double> cost;  // nullopt: refused
     };
     const Case cases[] = {
-        {"xa", "xb", true, 'h', 2},      {"xa", "xb", false, 'h', 3},   {"xa", "x>", false, 'h', 1},
-        {"xa", "xb", true, 'r', 2},      {"xa", "xb", false, 'r', 3},   {"x<", "xb", false, 'r', 1},
-        {"xa", "xa", false, 'd', 0},     {"x<", "x<", false, 'd', 0},   {"xa", "xb", true, 'd', 2},
-        {"xa", "xb", false, 'd', 3},     {"xa", "xc", true, 'd', 3},    {"xa", "xc", false, 'd', 4},
-        {"xa", "x<", true, 'd', std::nullopt}, {"x<", "xb", true, 'd', std::nullopt},
+        {"xa", "xb", true, 'h', 2},
+        {"xa", "xb", false, 'h', 3},
+        {"xa", "x>", false, 'h', 1},
+        {"xa", "xb", true, 'r', 2},
+        {"xa", "xb", false, 'r', 3},
+        {"x<", "xb", false, 'r', 1},
+        {"xa", "xa", false, 'd', 0},
+        {"x<", "x<", false, 'd', 0},
+        {"xa", "xb", true, 'd', 2},
+        {"xa", "xb", false, 'd', 3},
+        {"xa", "xc", true, 'd', 3},
+        {"xa", "xc", false, 'd', 4},
+        {"xa", "x<", true, 'd', std::nullopt},
+        {"x<", "xb", true, 'd', std::nullopt},
     };
     for (const Case& c : cases) {
         InputOptions o;
@@ -131,8 +138,9 @@ TEST(PathExpand, StepCosts) {
         o.second_type = U"c";
         const AlignmentInput in = make_input(c.ref, c.hyp, o);
         const Path from = walk(in, start_path(), "d");
-        const std::optional<Path> q =
-            c.step == 'h' ? advance_hyp(in, from) : c.step == 'r' ? advance_ref(in, from) : advance_diagonal(in, from);
+        const std::optional<Path> q = c.step == 'h'   ? advance_hyp(in, from)
+                                      : c.step == 'r' ? advance_ref(in, from)
+                                                      : advance_diagonal(in, from);
         SCOPED_TRACE(std::string(c.ref) + " / " + c.hyp + " step " + c.step);
         ASSERT_EQ(q.has_value(), c.cost.has_value());
         if (q) {

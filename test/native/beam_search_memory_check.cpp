@@ -57,9 +57,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_releas
 namespace sorvik {
 
 using beam::AlignmentInput;
+using beam::beam_search;
 using beam::BeamSearchCounts;
 using beam::SegmentEnd;
-using beam::beam_search;
 namespace {
 
 // The peak of the bytes allocated during the search, above what was live

@@ -11,8 +11,8 @@
 namespace sorvik {
 
 using beam::AlignmentInput;
-using beam::SegmentEnd;
 using beam::beam_search;
+using beam::SegmentEnd;
 namespace {
 
 using test::InputOptions;

@@ -29,9 +29,9 @@ struct InputOptions {
 inline std::vector<std::int32_t> types_of(const std::u32string& text, const InputOptions& o) {
     std::vector<std::int32_t> types;
     for (const char32_t c : text) {
-        types.push_back(o.untyped.find(c) != std::u32string::npos ? 0
+        types.push_back(o.untyped.find(c) != std::u32string::npos       ? 0
                         : o.second_type.find(c) != std::u32string::npos ? 2
-                                                                         : 1);
+                                                                        : 1);
     }
     return types;
 }

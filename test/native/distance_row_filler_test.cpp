@@ -10,13 +10,13 @@
 
 namespace sorvik {
 
+using matrix::compute_distance_matrix;
 using matrix::CostModel;
 using matrix::DistanceMatrices;
 using matrix::DistanceRowFiller;
+using matrix::intern_tokens;
 using matrix::TokenIds;
 using matrix::TokenSequence;
-using matrix::compute_distance_matrix;
-using matrix::intern_tokens;
 namespace {
 
 // Row lengths around and well past the point where a row is no longer made
@@ -27,15 +27,15 @@ namespace {
 TEST(DistanceRowFiller, MatchesTheCellByCellDefinition) {
     std::mt19937 random(11);
     const std::vector<std::string> alphabet = {"a", "b", "<", ">", "ab", ""};
-    for (const std::size_t m : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 30, 31, 32, 33, 40, 57, 62, 63, 64, 65, 66, 67, 200, 301}) {
+    for (const std::size_t m :
+         {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 30, 31, 32, 33, 40, 57, 62, 63, 64, 65, 66, 67, 200, 301}) {
         for (const bool sorvik : {false, true}) {
             TokenSequence ref(m);
             TokenSequence hyp(random() % 40);
             for (auto& token : ref) token = alphabet[random() % alphabet.size()];
             for (auto& token : hyp) token = alphabet[random() % alphabet.size()];
             const DistanceMatrices expected = testing::reference_distance_matrices(ref, hyp, sorvik);
-            const DistanceMatrices actual =
-                compute_distance_matrix(ref, hyp, sorvik ? "sorvik" : "levenshtein", true);
+            const DistanceMatrices actual = compute_distance_matrix(ref, hyp, sorvik ? "sorvik" : "levenshtein", true);
             EXPECT_EQ(actual.score_matrix.cells(), expected.score_matrix.cells()) << m << " " << sorvik;
             EXPECT_EQ(actual.backtrace_matrix.cells(), expected.backtrace_matrix.cells()) << m << " " << sorvik;
             const DistanceMatrices score_only =

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "test/reference/edit_script.hpp"
-#include "test/fuzz/token_alignment_case.hpp"
 #include "score/error_rate_alignment.hpp"
+#include "test/fuzz/token_alignment_case.hpp"
+#include "test/reference/edit_script.hpp"
 
 namespace sorvik::score {
 namespace {
@@ -68,13 +68,29 @@ const AlignmentTuning LEVELS_TUNING{0, 8, 64, 16};
 
 TEST(TokenAlignment, EmptyAndSingleTokenSides) {
     const std::vector<std::pair<Tokens, Tokens>> cases = {
-        {{}, {}}, {{1}, {}}, {{}, {1}}, {{1, 2, 3}, {}}, {{}, {4, 5}}, {{1}, {1}}, {{1}, {2}},
+        {{}, {}},
+        {{1}, {}},
+        {{}, {1}},
+        {{1, 2, 3}, {}},
+        {{}, {4, 5}},
+        {{1}, {1}},
+        {{1}, {2}},
         // ties of the last cell, as the JavaScript walk breaks them
-        {{1, 2}, {2, 3}}, {{2, 3}, {1, 2}}, {{1}, {2, 1}}, {{1, 2}, {2}}, {{1, 2}, {2, 1}},
+        {{1, 2}, {2, 3}},
+        {{2, 3}, {1, 2}},
+        {{1}, {2, 1}},
+        {{1, 2}, {2}},
+        {{1, 2}, {2, 1}},
         // a common prefix whose tokens recur after it: the walk leaves the
         // rest at row or column p and goes on through the prefix
-        {{1, 1, 2}, {1, 2}}, {{1, 2}, {1, 1, 2}}, {{1, 2, 1}, {1}}, {{1}, {1, 2, 1}}, {{5, 1, 5, 3}, {5, 3}},
-        {{5, 3}, {5, 1, 5, 3}}, {{1, 2, 3, 1, 2}, {1, 2}}, {{7, 7, 7}, {7}},
+        {{1, 1, 2}, {1, 2}},
+        {{1, 2}, {1, 1, 2}},
+        {{1, 2, 1}, {1}},
+        {{1}, {1, 2, 1}},
+        {{5, 1, 5, 3}, {5, 3}},
+        {{5, 3}, {5, 1, 5, 3}},
+        {{1, 2, 3, 1, 2}, {1, 2}},
+        {{7, 7, 7}, {7}},
     };
     for (const auto& tuning : {DEFAULT_TUNING, SMALL_TUNING}) {
         for (const auto& [ref, hyp] : cases) expect_same_as_reference(ref, hyp, tuning);
@@ -88,7 +104,8 @@ TEST(TokenAlignment, RandomPairsMatchTheFullMatrixWalk) {
         for (const int alphabet : {2, 4, 30, 1000}) {
             for (const double rate : {0.05, 0.3, 1.0}) {
                 const auto [ref, hyp] = random_pair(random, length, alphabet, rate);
-                SCOPED_TRACE(::testing::Message() << "length " << length << " alphabet " << alphabet << " rate " << rate);
+                SCOPED_TRACE(::testing::Message()
+                             << "length " << length << " alphabet " << alphabet << " rate " << rate);
                 expect_same_as_reference(ref, hyp, DEFAULT_TUNING);
                 expect_same_as_reference(ref, hyp, SMALL_TUNING);
                 expect_same_as_reference(hyp, ref, SMALL_TUNING);

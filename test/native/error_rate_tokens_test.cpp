@@ -31,12 +31,29 @@ TEST(TextTokens, SplitsOnWhiteSpaceAndJoinsWordsBySingleSpaces) {
         {"  a \t b  ", {0, 1}, U"a b"},
         {"b a b", {1, 0, 1}, U"b a b"},
         // NEL, NBSP, ideographic space and the line separator split; ZWSP and ZWNBSP do not
-        {"a\xC2\x85" "b\xC2\xA0" "c\xE3\x80\x80" "d\xE2\x80\xA8" "e", {0, 1, 2, 3, 4}, U"a b c d e"},
-        {"a\xE2\x80\x8B" "b\xEF\xBB\xBF" "c", {5}, U"a\u200Bb\uFEFFc"},
+        {"a\xC2\x85"
+         "b\xC2\xA0"
+         "c\xE3\x80\x80"
+         "d\xE2\x80\xA8"
+         "e",
+         {0, 1, 2, 3, 4},
+         U"a b c d e"},
+        {"a\xE2\x80\x8B"
+         "b\xEF\xBB\xBF"
+         "c",
+         {5},
+         U"a\u200Bb\uFEFFc"},
         {"\xF0\x9D\x94\xB8\xC3\xA9", {6}, U"\U0001D538\u00E9"},
     };
     // The interner keeps views of the words: these outlive it.
-    const std::vector<std::string> seeds = {"a", "b", "c", "d", "e", "a\xE2\x80\x8B" "b\xEF\xBB\xBF" "c",
+    const std::vector<std::string> seeds = {"a",
+                                            "b",
+                                            "c",
+                                            "d",
+                                            "e",
+                                            "a\xE2\x80\x8B"
+                                            "b\xEF\xBB\xBF"
+                                            "c",
                                             "\xF0\x9D\x94\xB8\xC3\xA9"};
     WordIds ids;
     for (const std::string& seed : seeds) ids.intern(seed);
@@ -51,7 +68,10 @@ TEST(TextTokens, SplitsOnWhiteSpaceAndJoinsWordsBySingleSpaces) {
 // are refused, with the same message.
 TEST(TextTokens, RefusesMalformedUtf8AsTheSearchInputDoes) {
     for (const std::string bad : {"\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x28\xA1"}) {
-        for (const auto& decode : {+[](const std::string& text) { WordIds fresh; text_tokens(text, fresh); },
+        for (const auto& decode : {+[](const std::string& text) {
+                                       WordIds fresh;
+                                       text_tokens(text, fresh);
+                                   },
                                    +[](const std::string& text) { utf8_to_code_points(text); }}) {
             try {
                 decode(bad);

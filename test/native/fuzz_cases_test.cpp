@@ -19,12 +19,12 @@
 
 namespace sorvik::fuzz {
 
+using beam::AlignmentInput;
+using beam::SegmentEnd;
+using matrix::compute_distance_matrix;
 using matrix::CostModel;
 using matrix::DistanceMatrices;
 using matrix::TokenSequence;
-using matrix::compute_distance_matrix;
-using beam::AlignmentInput;
-using beam::SegmentEnd;
 namespace {
 
 std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t max_size) {
@@ -89,10 +89,18 @@ TEST(FuzzCases, Utf8DecodingMatchesWellFormednessOnRandomInputs) {
     }
     // The table of well-formed sequences, at its edges.
     const std::pair<std::string, bool> edges[] = {
-        {"\x7F", true},          {"\xC2\x80", true},         {"\xC1\xBF", false},
-        {"\xE0\xA0\x80", true},  {"\xE0\x9F\xBF", false},   {"\xED\x9F\xBF", true},
-        {"\xED\xA0\x80", false}, {"\xF4\x8F\xBF\xBF", true}, {"\xF4\x90\x80\x80", false},
-        {"\xF0\x90\x80", false}, {"\x80", false},             {"\xF8\x88\x80\x80\x80", false},
+        {"\x7F", true},
+        {"\xC2\x80", true},
+        {"\xC1\xBF", false},
+        {"\xE0\xA0\x80", true},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF0\x90\x80", false},
+        {"\x80", false},
+        {"\xF8\x88\x80\x80\x80", false},
     };
     for (const auto& [text, well_formed] : edges) {
         EXPECT_EQ(is_well_formed_utf8(text), well_formed) << text.size() << " bytes";

@@ -1,6 +1,6 @@
+#include "score/levenshtein_distance.hpp"
 #include "score/bit_parallel_lcs.hpp"
 #include "score/bit_parallel_levenshtein.hpp"
-#include "score/levenshtein_distance.hpp"
 #include "score/levenshtein_distances.hpp"
 #include "score/pattern_bits.hpp"
 #include "test/fuzz/levenshtein_distance_case.hpp"
@@ -72,9 +72,9 @@ Tokens random_tokens(std::mt19937_64& random, std::size_t length, int alphabet) 
     Tokens out(length);
     for (std::uint32_t& t : out) {
         switch (alphabet) {
-            case 0: t = symbols[random() % 5]; break;               // small codes, delimiters
-            case 1: t = symbols[7 + random() % 5]; break;           // codes of 256 and above only
-            case 2: t = symbols[random() % 12]; break;              // both
+            case 0: t = symbols[random() % 5]; break;                           // small codes, delimiters
+            case 1: t = symbols[7 + random() % 5]; break;                       // codes of 256 and above only
+            case 2: t = symbols[random() % 12]; break;                          // both
             default: t = static_cast<std::uint32_t>(random() % 200000); break;  // mostly distinct
         }
     }
@@ -89,8 +89,12 @@ Tokens edited(std::mt19937_64& random, Tokens base, std::size_t edits, int alpha
         const std::size_t at = base.empty() ? 0 : random() % (base.size() + 1);
         switch (random() % 3) {
             case 0: base.insert(base.begin() + static_cast<std::ptrdiff_t>(at), one[0]); break;
-            case 1: if (at < base.size()) base.erase(base.begin() + static_cast<std::ptrdiff_t>(at)); break;
-            default: if (at < base.size()) base[at] = one[0]; break;
+            case 1:
+                if (at < base.size()) base.erase(base.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                if (at < base.size()) base[at] = one[0];
+                break;
         }
     }
     return base;
@@ -180,7 +184,8 @@ TEST(LevenshteinDistance, TwoWordPatternsOfSmallTokens) {
                 SCOPED_TRACE("m " + std::to_string(m) + ", round " + std::to_string(round));
                 ASSERT_EQ(distance(pattern, text, model), expected);
                 ASSERT_EQ(distance(text, pattern, model), expected);
-                ASSERT_EQ(distance(pattern, text, model, expected / 2), expected <= expected / 2 ? expected : expected / 2 + 1);
+                ASSERT_EQ(distance(pattern, text, model, expected / 2),
+                          expected <= expected / 2 ? expected : expected / 2 + 1);
             }
         }
     }
@@ -209,9 +214,15 @@ TEST(LevenshteinDistance, BandedPassesAgreeWithThePlainProgramme) {
             SCOPED_TRACE("round " + std::to_string(round) + ", m " + std::to_string(m) + ", n " + std::to_string(n) +
                          ", k " + std::to_string(k));
             const std::size_t unit = levenshtein_blocks(masks, m, text.data(), n, k);
-            if (levenshtein <= k) ASSERT_EQ(unit, levenshtein); else ASSERT_GT(unit, k);
+            if (levenshtein <= k)
+                ASSERT_EQ(unit, levenshtein);
+            else
+                ASSERT_GT(unit, k);
             const std::size_t sorvik = indel_blocks(masks, m, text.data(), n, k);
-            if (indel <= k) ASSERT_EQ(sorvik, indel); else ASSERT_GT(sorvik, k);
+            if (indel <= k)
+                ASSERT_EQ(sorvik, indel);
+            else
+                ASSERT_GT(sorvik, k);
         }
     }
 }

@@ -11,17 +11,17 @@
 
 namespace sorvik {
 
-using matrix::OpCombinationIndex;
-using matrix::OpCombinationTable;
-using matrix::OpList;
-using matrix::OpListHash;
-using matrix::OpType;
 using matrix::op_combination_code;
 using matrix::op_combination_code_of_mask;
 using matrix::op_combination_index;
 using matrix::op_combination_table;
 using matrix::op_list_hash;
 using matrix::op_list_of_mask;
+using matrix::OpCombinationIndex;
+using matrix::OpCombinationTable;
+using matrix::OpList;
+using matrix::OpListHash;
+using matrix::OpType;
 namespace {
 
 // 64-bit FNV-1a of a byte string, written out here so that the module's hash
@@ -39,9 +39,9 @@ std::uint64_t expected_op_list_hash(const OpList& ops) {
     std::uint64_t v = 0;
     for (OpType op : ops) {
         const auto e = static_cast<std::uint32_t>(op);
-        const std::uint64_t h = fnv1a({static_cast<unsigned char>(e & 0xFF), static_cast<unsigned char>((e >> 8) & 0xFF),
-                                       static_cast<unsigned char>((e >> 16) & 0xFF),
-                                       static_cast<unsigned char>((e >> 24) & 0xFF)});
+        const std::uint64_t h =
+            fnv1a({static_cast<unsigned char>(e & 0xFF), static_cast<unsigned char>((e >> 8) & 0xFF),
+                   static_cast<unsigned char>((e >> 16) & 0xFF), static_cast<unsigned char>((e >> 24) & 0xFF)});
         v ^= h + 0x9e3779b9ULL + (v << 6) + (v >> 2);
     }
     return v;
@@ -58,9 +58,8 @@ std::vector<OpList> op_lists_in_code_order() {
         }
         lists.push_back(ops);
     }
-    std::sort(lists.begin(), lists.end(), [](const OpList& a, const OpList& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(lists.begin(), lists.end(),
+              [](const OpList& a, const OpList& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     return lists;
 }
 
@@ -117,12 +116,12 @@ TEST(OpCombinationIndex, MaskLookupAgreesWithListLookup) {
 TEST(OpCombinationIndex, RejectsListsOutsideTheTable) {
     using Op = OpType;
     const std::vector<OpList> unknown = {
-        {},                                                   // empty
-        {Op::DELETE, Op::MATCH},                              // not ascending
-        {Op::SUBSTITUTE, Op::INSERT, Op::DELETE},             // not ascending
-        {Op::MATCH, Op::MATCH},                               // repeated
+        {},                                        // empty
+        {Op::DELETE, Op::MATCH},                   // not ascending
+        {Op::SUBSTITUTE, Op::INSERT, Op::DELETE},  // not ascending
+        {Op::MATCH, Op::MATCH},                    // repeated
         {Op::MATCH, Op::INSERT, Op::DELETE, Op::SUBSTITUTE, Op::SUBSTITUTE},
-        {static_cast<OpType>(4)},                     // no such operation
+        {static_cast<OpType>(4)},  // no such operation
     };
     for (const OpList& ops : unknown) {
         try {

@@ -8,8 +8,8 @@
 
 namespace sorvik {
 
-using matrix::OpType;
 using matrix::op_bit;
+using matrix::OpType;
 namespace {
 
 TEST(OpType, DeclaredUnderADeleteMacroWithTheNumbersOfTheStepCodes) {

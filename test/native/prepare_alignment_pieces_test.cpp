@@ -70,7 +70,8 @@ void expect_sound_tiling(const std::u32string& ref, const std::u32string& hyp, c
             const bool one_word_step = std::count(piece_ref.begin(), piece_ref.end(), U'>') +
                                            std::count(piece_hyp.begin(), piece_hyp.end(), U'>') <=
                                        2;
-            EXPECT_TRUE(cells <= 1.0 * window * window || one_word_step) << piece_ref.size() << " x " << piece_hyp.size();
+            EXPECT_TRUE(cells <= 1.0 * window * window || one_word_step)
+                << piece_ref.size() << " x " << piece_hyp.size();
         }
         ref_at = piece.ref_end;
         hyp_at = piece.hyp_end;

@@ -9,21 +9,21 @@
 
 #include "beam/beam_search.hpp"
 #include "beam/path_state.hpp"
-#include "test/native/beam_test_inputs.hpp"
 #include "prepare/optimal_walk_cost.hpp"
 #include "prepare/piecewise_alignment.hpp"
+#include "test/native/beam_test_inputs.hpp"
 
 namespace sorvik::prepare {
 
 using beam::AlignmentInput;
-using beam::PathState;
-using beam::SegmentEnd;
-using beam::Successor;
 using beam::beam_search;
 using beam::is_finished;
+using beam::PathState;
+using beam::SegmentEnd;
 using beam::step_diagonal;
 using beam::step_hyp;
 using beam::step_ref;
+using beam::Successor;
 using beam::surcharge_at;
 namespace {
 

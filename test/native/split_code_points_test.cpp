@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"F8AsLastByte", "ab\xF8", {}, INVALID},
         SplitCase{"FFAsLastByte", "\xFF", {}, INVALID},
         SplitCase{"F8WithTail", "\xF8\x80\x80\x80\x80", {}, INVALID}),
-// clang-format on
+    // clang-format on
     // clang-format on
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 

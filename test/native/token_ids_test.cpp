@@ -10,11 +10,11 @@
 
 namespace sorvik {
 
-using matrix::TokenInterner;
-using matrix::TokenSequence;
 using matrix::delimiter_set;
 using matrix::is_delimiter;
 using matrix::split_code_points;
+using matrix::TokenInterner;
+using matrix::TokenSequence;
 namespace {
 
 std::vector<std::int32_t> code_point_ids(const std::string& text) {

@@ -37,7 +37,8 @@ std::string utf8_of(const std::u16string& text) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char16_t unit = text[k];
         if (unit >= 0xD800 && unit < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] < 0xE000) {
-            put(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text[k + 1]) - 0xDC00));
+            put(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                (static_cast<char32_t>(text[k + 1]) - 0xDC00));
             ++k;
         } else if (unit >= 0xD800 && unit < 0xE000) {
             put(0xFFFD);
@@ -54,8 +55,9 @@ std::string utf8_of(const std::u16string& text) {
 // surrogate pair cut between two tokens, empty and repeated words.
 TEST(Utf16TokenIds, AgreeWithTheIdsOfTheUtf8Form) {
     const std::vector<std::u16string> tokens = {
-        u"a", u"<", u"\u00e9", u"\u20ac", u"\U0001F600", u"\xD800", u"\xDC00", u"\uFFFD", u"", u"ab",
-        u"a\xD800", u"a\uFFFD", u"ab", u"\U0001F600\U0001F600", u"\xD83D", u"\xDE00", u"", u"word", u"word",
+        u"a",      u"<",      u"\u00e9", u"\u20ac",  u"\U0001F600", u"\xD800", u"\xDC00",
+        u"\uFFFD", u"",       u"ab",     u"a\xD800", u"a\uFFFD",    u"ab",     u"\U0001F600\U0001F600",
+        u"\xD83D", u"\xDE00", u"",       u"word",    u"word",
     };
     std::u16string text;
     std::vector<std::int32_t> lengths;

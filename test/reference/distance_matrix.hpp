@@ -19,8 +19,7 @@ using matrix::DistanceMatrices;
 using matrix::IntMatrix;
 using matrix::TokenSequence;
 
-inline DistanceMatrices reference_distance_matrices(const TokenSequence& ref, const TokenSequence& hyp,
-                                                    bool sorvik) {
+inline DistanceMatrices reference_distance_matrices(const TokenSequence& ref, const TokenSequence& hyp, bool sorvik) {
     const std::size_t m = ref.size();
     const std::size_t n = hyp.size();
     DistanceMatrices out{IntMatrix(n + 1, m + 1), IntMatrix(n + 1, m + 1)};

@@ -5,10 +5,10 @@ namespace sorvik {
 using beam::AlignmentInput;
 using beam::PathState;
 using beam::SegmentEnd;
-using beam::Successor;
 using beam::step_diagonal;
 using beam::step_hyp;
 using beam::step_ref;
+using beam::Successor;
 using beam::surcharge_at;
 
 namespace {
@@ -24,28 +24,21 @@ std::optional<Path> advance(const AlignmentInput& in, const Path& p, Step step) 
     static_cast<PathState&>(q) = s.state;
     q.segment_ends = p.segment_ends;
     if (s.closes) {
-        q.segment_ends.push_back(SegmentEnd{s.state.closed_hyp_idx, s.state.closed_ref_idx, static_cast<double>(s.closed_cost)});
+        q.segment_ends.push_back(
+            SegmentEnd{s.state.closed_hyp_idx, s.state.closed_ref_idx, static_cast<double>(s.closed_cost)});
     }
     return q;
 }
 
 }  // namespace
 
-Path start_path() {
-    return Path{};
-}
+Path start_path() { return Path{}; }
 
-std::optional<Path> advance_hyp(const AlignmentInput& in, const Path& p) {
-    return advance(in, p, step_hyp);
-}
+std::optional<Path> advance_hyp(const AlignmentInput& in, const Path& p) { return advance(in, p, step_hyp); }
 
-std::optional<Path> advance_ref(const AlignmentInput& in, const Path& p) {
-    return advance(in, p, step_ref);
-}
+std::optional<Path> advance_ref(const AlignmentInput& in, const Path& p) { return advance(in, p, step_ref); }
 
-std::optional<Path> advance_diagonal(const AlignmentInput& in, const Path& p) {
-    return advance(in, p, step_diagonal);
-}
+std::optional<Path> advance_diagonal(const AlignmentInput& in, const Path& p) { return advance(in, p, step_diagonal); }
 
 std::vector<Path> expand(const AlignmentInput& in, const Path& p) {
     std::vector<Path> successors;

@@ -25,9 +25,7 @@ SegmentHistory& SegmentHistory::operator=(SegmentHistory&& other) noexcept {
     return *this;
 }
 
-SegmentHistory::~SegmentHistory() {
-    release(head_);
-}
+SegmentHistory::~SegmentHistory() { release(head_); }
 
 void SegmentHistory::push_back(const SegmentEnd& end) {
     // The new node takes over this history's reference to the old head.
