@@ -19,14 +19,14 @@ const skip = tool.error ? 'clang-format is not installed' : false;
 const files = {
   // As .clang-format lays it out, every include from the root.
   'score/tidy.hpp': '#pragma once\n\nnamespace sorvik {\n\nint tidy();\n\n}  // namespace sorvik\n',
-  'score/tidy.cpp': '#include "score/tidy.hpp"\n\nnamespace sorvik {\n\nint tidy() {\n    return 1;\n}\n\n}  // namespace sorvik\n',
+  'score/tidy.cpp': '#include "score/tidy.hpp"\n\nnamespace sorvik {\n\nint tidy() { return 1; }\n\n}  // namespace sorvik\n',
   // Two-space indents.
   'score/untidy.cpp': '#include "score/tidy.hpp"\n\nint untidy() {\n  return 2;\n}\n',
   // Laid out well, but the include names the header beside it.
-  'prepare/beside.cpp': '#include "beside.hpp"\n\nint beside() {\n    return 3;\n}\n',
+  'prepare/beside.cpp': '#include "beside.hpp"\n\nint beside() { return 3; }\n',
   'prepare/beside.hpp': '#pragma once\n\nint beside();\n',
   // Found nowhere: a header generated at build time, left alone.
-  'binding/generated.cpp': '#include "generated_header.hpp"\n\nint generated() {\n    return 4;\n}\n',
+  'binding/generated.cpp': '#include "generated_header.hpp"\n\nint generated() { return 4; }\n',
 };
 
 function run(dir, ...args) {
@@ -53,7 +53,7 @@ test('check-format names the files laid out otherwise or including by folder, an
   assert.match(check.stderr, /2 of 6 C\+\+ files/);
 
   assert.equal(run(dir, '--fix').status, 0);
-  assert.equal(fs.readFileSync(path.join(dir, 'score/untidy.cpp'), 'utf8'), '#include "score/tidy.hpp"\n\nint untidy() {\n    return 2;\n}\n');
+  assert.equal(fs.readFileSync(path.join(dir, 'score/untidy.cpp'), 'utf8'), '#include "score/tidy.hpp"\n\nint untidy() { return 2; }\n');
   assert.match(fs.readFileSync(path.join(dir, 'prepare/beside.cpp'), 'utf8'), /^#include "prepare\/beside\.hpp"\n/);
   assert.equal(fs.readFileSync(path.join(dir, 'binding/generated.cpp'), 'utf8'), files['binding/generated.cpp']);
   const again = run(dir);
