@@ -13,7 +13,10 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '..', '..');
-const tool = spawnSync('clang-format', ['--version']);
+// git, bash and clang-format run without the sanitizer runtimes that the
+// sanitized test run preloads into node (they would report their own leaks).
+const { LD_PRELOAD: _preloaded, ...env } = process.env;
+const tool = spawnSync('clang-format', ['--version'], { env });
 const skip = tool.error ? 'clang-format is not installed' : false;
 
 const files = {
@@ -30,7 +33,7 @@ const files = {
 };
 
 function run(dir, ...args) {
-  return spawnSync('bash', [path.join(dir, 'scripts', 'check-format.sh'), ...args], { cwd: dir, encoding: 'utf8' });
+  return spawnSync('bash', [path.join(dir, 'scripts', 'check-format.sh'), ...args], { cwd: dir, encoding: 'utf8', env });
 }
 
 test('check-format names the files laid out otherwise or including by folder, and --fix mends them', { skip }, (t) => {
@@ -43,8 +46,8 @@ test('check-format names the files laid out otherwise or including by folder, an
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
     fs.writeFileSync(path.join(dir, name), text);
   }
-  assert.equal(spawnSync('git', ['init', '-q'], { cwd: dir }).status, 0);
-  assert.equal(spawnSync('git', ['add', '.'], { cwd: dir }).status, 0);
+  assert.equal(spawnSync('git', ['init', '-q'], { cwd: dir, env }).status, 0);
+  assert.equal(spawnSync('git', ['add', '.'], { cwd: dir, env }).status, 0);
 
   const check = run(dir);
   assert.equal(check.status, 1, check.stdout + check.stderr);
