@@ -6,6 +6,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
+const { runNode, describe, lastJsonLine } = require('./fixtures/run-child');
+const { runToolsInWorkers } = require('./fixtures/tools-in-workers');
+
 const root = path.resolve(__dirname, '..', '..');
 // The binary the package entry loads: SORVIK_NATIVE_BINARY when set (the
 // sanitized run), else the release build.
@@ -145,23 +148,17 @@ test('the tools binary registers again on every load, in workers too', async (t)
   assert.equal(second.levenshteinDistance('kitten', 'sitting'), 3);
   assert.throws(() => second.levenshteinDistance('a', 'b', 2), RangeError);
 
-  const { Worker } = require('node:worker_threads');
-  const source = `
-    const { parentPort, workerData } = require('node:worker_threads');
-    const tools = require(workerData.binary);
-    parentPort.postMessage(tools.levenshteinDistance(['a', 'b', 'c'], ['b', 'c']));
-    if (workerData.loop) for (;;) tools.levenshteinDistance('the cat sat on the mat', 'the bat sat on mat');
-  `;
-  const run = (loop) =>
-    new Promise((resolve, reject) => {
-      const worker = new Worker(source, { eval: true, workerData: { binary: copies[0], loop } });
-      worker.once('message', async (distance) => {
-        if (loop) await worker.terminate();
-        resolve(distance);
-      });
-      worker.once('error', reject);
-    });
-  assert.deepEqual(await Promise.all([run(false), run(true), run(true)]), [1, 1, 1]);
+  if (process.env.SORVIK_SANITIZED) {
+    // Under the sanitizers, LeakSanitizer's tracer crashes at the exit of a
+    // process whose workers loaded this binary: there the workers run in a
+    // child process, checked for memory errors but not for leaks.
+    const env = { ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
+    const child = runNode([path.join(__dirname, 'fixtures', 'tools-in-workers.js'), copies[0]], { env });
+    assert.equal(child.status, 0, describe(child));
+    assert.deepEqual(lastJsonLine(child), [1, 1, 1]);
+  } else {
+    assert.deepEqual(await runToolsInWorkers(copies[0]), [1, 1, 1]);
+  }
   // The main thread's registrations still work after the workers' ended.
   assert.equal(first.scoreTexts('a b', 'a c', new Float64Array(12), false), undefined);
   assert.equal(second.levenshteinDistance(['x'], []), 1);
