@@ -156,7 +156,7 @@ function percent(part, whole) {
  */
 function droppedBlockDocuments() {
   const { errorfulPair } = require('../test/inputs/errorful-text');
-  const names = ['GPL-3', 'GFDL-1.3', 'LGPL-2.1', 'MPL-2.0'];
+  const names = ['GPL-3', 'MPL-1.1', 'LGPL-2.1', 'MPL-2.0'];
   const documents = readCorpus('ocr-documents.tsv').map((pair, index) => ({
     name: `OCR ${names[index % 4]}${index >= 4 ? ', blocks cut' : ''}`,
     ref: pair.ref,

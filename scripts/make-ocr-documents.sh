@@ -31,7 +31,7 @@ squeeze() { tr -s '[:space:]' ' ' | sed -e 's/^ //' -e 's/ $//'; }
 # document: licence file, font, point size, blur sigma
 documents=(
   "GPL-3 /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf 13 0.8"
-  "GFDL-1.3 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 1.0"
+  "MPL-1.1 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 1.0"
   "LGPL-2.1 /usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf 14 0.9"
   "MPL-2.0 /usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf 12 0.7"
 )
