@@ -80,6 +80,17 @@
     return key;
   }
 
+  // The header of a batch that is full: where the next batch goes on (side
+  // `s`, element `k`), how many cells this one holds and how many of them
+  // are the reference's.
+  function markFull(cells, s, k, count, refCount) {
+    cells[STATUS] = FULL;
+    cells[NEXT_SIDE] = s;
+    cells[NEXT_INDEX] = k;
+    cells[COUNT] = count;
+    cells[REF_COUNT] = s === 0 ? count : refCount;
+  }
+
   // read(ref, hyp, cells): `ref` and `hyp` are arrays or undefined
   // (skipped). Each array's length is read again before every element and
   // every element is read by an ordinary property get. Returns the joined
@@ -99,11 +110,7 @@
       if (array !== undefined) {
         for (; k < array.length; k++) {
           if (used === capacity || text.length > MAX_BATCH_UNITS) {
-            cells[STATUS] = FULL;
-            cells[NEXT_SIDE] = s;
-            cells[NEXT_INDEX] = k;
-            cells[COUNT] = used - HEADER_CELLS;
-            cells[REF_COUNT] = s === 0 ? used - HEADER_CELLS : refCount;
+            markFull(cells, s, k, used - HEADER_CELLS, refCount);
             return text;
           }
           const token = array[k];
@@ -142,11 +149,7 @@
       const array = s === 0 ? ref : hyp;
       for (; k < array.length; k++) {
         if (used === capacity) {
-          cells[STATUS] = FULL;
-          cells[NEXT_SIDE] = s;
-          cells[NEXT_INDEX] = k;
-          cells[COUNT] = used - HEADER_CELLS;
-          cells[REF_COUNT] = s === 0 ? used - HEADER_CELLS : refCount;
+          markFull(cells, s, k, used - HEADER_CELLS, refCount);
           return undefined;
         }
         const token = array[k];
