@@ -87,7 +87,7 @@ function joinCorpus(answers) {
         cers.set(next, totals.cer);
       } else {
         if (next === 0) normalization = value.normalization;
-        for (const pair of value.pairs) pairs.set(size++, pair);
+        for (let k = 0; k < value.pairs.length; k += 1) pairs.set(size++, value.pairs[k]);
         wers.set(next, value.wer);
         cers.set(next, value.cer);
       }
