@@ -29,6 +29,9 @@ const MAX_TEXT_UNITS = 64;
 // The mask of every UTF-16 unit, all 0 between calls. Nothing between
 // setting and clearing a call's masks runs other code.
 const masks = new Int32Array(65536);
+// The pattern's units whose masks a call set, so that clearing them reads
+// no string again.
+const setUnits = new Int32Array(MAX_PATTERN_UNITS);
 
 function isSurrogate(unit) {
   return (unit & 0xf800) === 0xd800;
@@ -48,7 +51,7 @@ function popcount(x) {
  * units from `start` to `end`.
  */
 function unitCostDistance(text, start, end, m) {
-  const last = 1 << (m - 1);
+  const shift = m - 1;
   let vp = -1;
   let vn = 0;
   let score = m;
@@ -59,8 +62,9 @@ function unitCostDistance(text, start, end, m) {
     const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
     let hp = vn | ~(d0 | vp);
     const hn = d0 & vp;
-    if (hp & last) score++;
-    else if (hn & last) score--;
+    // The last row's horizontal difference, without a branch: its sign
+    // changes from column to column with no pattern a predictor could learn.
+    score += ((hp >>> shift) & 1) - ((hn >>> shift) & 1);
     hp = (hp << 1) | 1;
     vp = (hn << 1) | ~(d0 | hp);
     vn = hp & d0;
@@ -110,10 +114,11 @@ function oneUnitDistance(unit, text, start, end, first, model) {
  * UTF-16 units are matched and dropped first: where such an end splits a
  * surrogate pair, the half left over is a surrogate in what remains, which
  * sends the pair to the native path, so dropping units is the same as
- * dropping code points here.
+ * dropping code points here. Within the limits, equal strings are found by
+ * the prefix reaching both ends, which costs no more than comparing them
+ * first and spares the comparison to pairs that differ.
  */
 function shortDistance(ref, hyp, model) {
-  if (ref === hyp) return 0;
   let pattern = ref;
   let text = hyp;
   if (ref.length > hyp.length) {
@@ -122,7 +127,7 @@ function shortDistance(ref, hyp, model) {
   }
   let m = pattern.length;
   let n = text.length;
-  if (m > MAX_PATTERN_UNITS || n > MAX_TEXT_UNITS) return -1;
+  if (m > MAX_PATTERN_UNITS || n > MAX_TEXT_UNITS) return ref === hyp ? 0 : -1;
   // The units where the common prefix ends (-1 past a string's end).
   let start = 0;
   let patternUnit = -1;
@@ -134,27 +139,34 @@ function shortDistance(ref, hyp, model) {
     start++;
   }
   if (start === m) {
+    if (m === n) return 0;
     patternUnit = -1;
     textUnit = charCodeAt(text, start);
   }
-  while (m > start && charCodeAt(pattern, m - 1) === charCodeAt(text, n - 1)) {
+  // With equal lengths the suffix's units line up with the prefix's, and
+  // the unit where the prefix stopped is known to differ: the suffix stops
+  // short of it instead of reading it again.
+  const floor = m === n ? start + 1 : start;
+  while (m > floor && charCodeAt(pattern, m - 1) === charCodeAt(text, n - 1)) {
     m--;
     n--;
   }
   // The pattern's units start..m against the text's start..n (not empty:
   // the strings differ).
   if (m - start <= 1) return oneUnitDistance(m > start ? patternUnit : -1, text, start, n, textUnit, model);
-  let set = start;
-  for (; set < m; set++) {
-    const unit = charCodeAt(pattern, set);
+  const rows = m - start;
+  let set = 0;
+  for (; set < rows; set++) {
+    const unit = charCodeAt(pattern, start + set);
     if (isSurrogate(unit)) break;
-    masks[unit] |= 1 << (set - start);
+    setUnits[set] = unit;
+    masks[unit] |= 1 << set;
   }
   let distance = -1;
-  if (set === m) {
-    distance = model === 0 ? unitCostDistance(text, start, n, m - start) : indelDistance(text, start, n, m - start);
+  if (set === rows) {
+    distance = model === 0 ? unitCostDistance(text, start, n, rows) : indelDistance(text, start, n, rows);
   }
-  for (let i = start; i < set; i++) masks[charCodeAt(pattern, i)] = 0;
+  for (let i = 0; i < set; i++) masks[setUnits[i]] = 0;
   return distance;
 }
 
