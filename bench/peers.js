@@ -137,10 +137,16 @@ function internedFastest(ref, hyp) {
   return fastestDistance(encode(ref), encode(hyp));
 }
 
-let sink = 0;
-const loop = (distance, pairs) => () => {
-  for (const [ref, hyp] of pairs) sink += distance(ref, hyp);
-};
+// The timed loop of one side: a call of `distance` on every pair, the
+// results added up and kept. Each side gets a loop compiled from source of
+// its own: closures of one function literal share their call feedback and
+// their optimized code, so a loop shared by every side would call each
+// distance through one polymorphic call site, whose inlining budget the
+// sides split in the order they ran. Each side measured from a call site of
+// its own is the shape a program calling one of them has.
+const results = { sink: 0 };
+const LOOP_SOURCE = 'return () => { for (const [ref, hyp] of pairs) results.sink += distance(ref, hyp); };';
+const loop = (distance, pairs) => new Function('distance', 'pairs', 'results', LOOP_SOURCE)(distance, pairs, results);
 
 // Rounds of `ours` against each peer in turn; a peer is a function or an
 // async function (a round in another process) returning { ns, cpuNs } per
@@ -371,7 +377,7 @@ async function main() {
     console.log(`| ${row.name} | ${row.peer} | ${row.ours} | ${row.theirs} | ${row.ratio.toFixed(2)} | ${cpu} | ${row.target} |`);
   }
   console.log('\nalign per sentence pair: not measured here (bench/align.js)');
-  if (sink === -1) console.log(sink);
+  if (results.sink === -1) console.log(results.sink);
 }
 
 if (require.main === module) {
