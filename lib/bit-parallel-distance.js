@@ -154,13 +154,24 @@ function shortDistance(ref, hyp, model) {
   // The pattern's units start..m against the text's start..n (not empty:
   // the strings differ).
   if (m - start <= 1) return oneUnitDistance(m > start ? patternUnit : -1, text, start, n, textUnit, model);
+  return maskedDistance(pattern, text, start, m, n, patternUnit, model);
+}
+
+/**
+ * The distance of the pattern's units from `start` to `m`, two or more, of
+ * which the first is `first` (read already), against the text's from
+ * `start` to `n`, through masks; -1 for a surrogate. Apart from
+ * shortDistance so that shortDistance stays small enough for the compiler
+ * to inline it into its callers.
+ */
+function maskedDistance(pattern, text, start, m, n, first, model) {
   const rows = m - start;
   let set = 0;
-  for (; set < rows; set++) {
-    const unit = charCodeAt(pattern, start + set);
+  for (let unit = first; ; unit = charCodeAt(pattern, start + set)) {
     if (isSurrogate(unit)) break;
     setUnits[set] = unit;
     masks[unit] |= 1 << set;
+    if (++set === rows) break;
   }
   let distance = -1;
   if (set === rows) {
