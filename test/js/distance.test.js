@@ -172,6 +172,66 @@ test('short strings: common ends that split surrogate pairs give the last cell',
   }
 });
 
+// Strings of one length that differ in one unit, at every place of every
+// length up to the JavaScript path's limit and past it (the common ends
+// then meet at that unit); the unit a letter, a lone surrogate against a
+// letter, or two different lone surrogates (equal tokens, distance 0); and
+// equal strings at and past the limits, with and without surrogates. After
+// each pair a plain pair checks that no mask of the pair was left set.
+test('short strings: one differing unit at every place, and equal strings around the limits', () => {
+  const replacements = [
+    ['x', 'y'],
+    ['x', '\ud800'],
+    ['\udc00', '\ud800'],
+    ['\ud83d', 'x'],
+  ];
+  const pairs = [];
+  for (const length of [1, 2, 3, 10, 16, 17]) {
+    const base = 'abcdefghijklmnopq'.slice(0, length);
+    for (let at = 0; at < length; at++) {
+      for (const [one, other] of replacements) {
+        pairs.push([base.slice(0, at) + one + base.slice(at + 1), base.slice(0, at) + other + base.slice(at + 1)]);
+      }
+    }
+  }
+  for (const length of [16, 17, 64, 65]) {
+    const plain = 'ab'.repeat(length).slice(0, length);
+    pairs.push([plain, plain.slice(0)], [`${plain.slice(1)}\ud800`, `${plain.slice(1)}\ud800`]);
+  }
+  for (const [ref, hyp] of pairs) {
+    const context = `${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+    for (const model of ['levenshtein', 'sorvik']) {
+      const expected = lastCell(ref, hyp, model);
+      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, `${model} ${context}`);
+      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, `${model} ${context}`);
+    }
+    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'), context);
+    assert.equal(levenshteinDistance('abcd', 'xbcy'), 2, `after ${context}`);
+  }
+});
+
+// A pattern whose remaining units hold a surrogate after some masks were
+// set (first, middle or last of those units), and the same pattern without
+// it: the masks set before the surrogate are cleared, so the next pair
+// gives its own distance.
+test('short strings: masks set before a surrogate are cleared for the next pair', () => {
+  const cases = [
+    ['ab\ud800cdz', 'abxcdyz'],
+    ['abc\ud800dz', 'abxcdyz'],
+    ['abcd\ud800z', 'abxcdyz'],
+    ['abcdez', 'ab\udc00cdyz'],
+  ];
+  for (const [ref, hyp] of cases) {
+    for (const model of ['levenshtein', 'sorvik']) {
+      assert.equal(levenshteinDistance(ref, hyp, { model }), lastCell(ref, hyp, model), `${model} ${JSON.stringify([ref, hyp])}`);
+      const plainRef = ref.replace(/[\ud800-\udfff]/g, 'q');
+      const plainHyp = hyp.replace(/[\ud800-\udfff]/g, 'q');
+      assert.equal(levenshteinDistance(plainRef, plainHyp, { model }), lastCell(plainRef, plainHyp, model), `${model} ${plainRef} / ${plainHyp}`);
+      assert.equal(levenshteinDistance('cdab', 'abcd', { model }), lastCell('cdab', 'abcd', model));
+    }
+  }
+});
+
 // Two arrays are read once each in JavaScript, their common ends dropped,
 // their words interned in a table kept between calls: words with lone
 // surrogates equal to their U+FFFD forms (and to each other), patterns on
