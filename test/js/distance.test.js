@@ -143,6 +143,18 @@ test('short strings: the last cell of the matrix at every length around the Java
   }
 });
 
+// Both models both ways round, and the call without options, against the
+// last cell of the matrix.
+function checkShortPair(ref, hyp) {
+  const context = `${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
+  for (const model of ['levenshtein', 'sorvik']) {
+    const expected = lastCell(ref, hyp, model);
+    assert.equal(levenshteinDistance(ref, hyp, { model }), expected, `${model} ${context}`);
+    assert.equal(levenshteinDistance(hyp, ref, { model }), expected, `${model} ${context}`);
+  }
+  assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'), context);
+}
+
 // The JavaScript path drops common UTF-16 units at both ends first: ends
 // that split a surrogate pair, lone surrogates in the dropped ends, equal
 // strings with surrogates, and a side emptied by the ends.
@@ -162,14 +174,7 @@ test('short strings: common ends that split surrogate pairs give the last cell',
     ['', 'ab\ud83d'],
     ['abab\ud83d', 'abab'],
   ];
-  for (const [ref, hyp] of cases) {
-    for (const model of ['levenshtein', 'sorvik']) {
-      const context = `${model} ${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
-      assert.equal(levenshteinDistance(ref, hyp, { model }), lastCell(ref, hyp, model), context);
-      assert.equal(levenshteinDistance(hyp, ref, { model }), lastCell(ref, hyp, model), context);
-    }
-    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'));
-  }
+  for (const [ref, hyp] of cases) checkShortPair(ref, hyp);
 });
 
 // Strings of one length that differ in one unit, at every place of every
@@ -199,14 +204,8 @@ test('short strings: one differing unit at every place, and equal strings around
     pairs.push([plain, plain.slice(0)], [`${plain.slice(1)}\ud800`, `${plain.slice(1)}\ud800`]);
   }
   for (const [ref, hyp] of pairs) {
-    const context = `${JSON.stringify(ref)} / ${JSON.stringify(hyp)}`;
-    for (const model of ['levenshtein', 'sorvik']) {
-      const expected = lastCell(ref, hyp, model);
-      assert.equal(levenshteinDistance(ref, hyp, { model }), expected, `${model} ${context}`);
-      assert.equal(levenshteinDistance(hyp, ref, { model }), expected, `${model} ${context}`);
-    }
-    assert.equal(levenshteinDistance(ref, hyp), lastCell(ref, hyp, 'levenshtein'), context);
-    assert.equal(levenshteinDistance('abcd', 'xbcy'), 2, `after ${context}`);
+    checkShortPair(ref, hyp);
+    assert.equal(levenshteinDistance('abcd', 'xbcy'), 2, `after ${JSON.stringify([ref, hyp])}`);
   }
 });
 
@@ -222,13 +221,9 @@ test('short strings: masks set before a surrogate are cleared for the next pair'
     ['abcdez', 'ab\udc00cdyz'],
   ];
   for (const [ref, hyp] of cases) {
-    for (const model of ['levenshtein', 'sorvik']) {
-      assert.equal(levenshteinDistance(ref, hyp, { model }), lastCell(ref, hyp, model), `${model} ${JSON.stringify([ref, hyp])}`);
-      const plainRef = ref.replace(/[\ud800-\udfff]/g, 'q');
-      const plainHyp = hyp.replace(/[\ud800-\udfff]/g, 'q');
-      assert.equal(levenshteinDistance(plainRef, plainHyp, { model }), lastCell(plainRef, plainHyp, model), `${model} ${plainRef} / ${plainHyp}`);
-      assert.equal(levenshteinDistance('cdab', 'abcd', { model }), lastCell('cdab', 'abcd', model));
-    }
+    checkShortPair(ref, hyp);
+    checkShortPair(ref.replace(/[\ud800-\udfff]/g, 'q'), hyp.replace(/[\ud800-\udfff]/g, 'q'));
+    checkShortPair('cdab', 'abcd');
   }
 });
 
