@@ -47,7 +47,8 @@ double walk_cost(const std::vector<SegmentEnd>& rows, std::size_t first, std::si
 
 void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>& pieces, std::u32string_view ref,
                     std::u32string_view hyp, std::int32_t reach, std::size_t window, const SpanSearch& search) {
-    const double cells_allowed = static_cast<double>(window) * static_cast<double>(window);
+    const double side = std::max(static_cast<double>(window), 4.0 * reach);
+    const double cells_allowed = side * side;
     // `mended`: the walk up to the last cut seen, stretches replaced; rows
     // from `next` on are not yet in it.
     std::vector<SegmentEnd> mended;
@@ -56,7 +57,8 @@ void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>&
     for (std::size_t p = 1; p < pieces.size(); ++p) {
         const std::int32_t cut_ref = pieces[p].ref_begin - 1;
         const std::int32_t cut_hyp = pieces[p].hyp_begin - 1;
-        while (next < rows.size() && (mended.empty() || mended.back().ref_idx < cut_ref || mended.back().hyp_idx < cut_hyp)) {
+        while (next < rows.size() &&
+               (mended.empty() || mended.back().ref_idx < cut_ref || mended.back().hyp_idx < cut_hyp)) {
             mended.push_back(rows[next++]);
         }
         // A stretch mended before may have walked across this cut.
@@ -67,7 +69,8 @@ void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>&
         std::size_t from = mended.size() - 1;
         while (from > 0 && !clear_before(mended[from - 1], cut_hyp, cut_ref, reach, ref, hyp)) --from;
         std::size_t to = next;
-        while (to < rows.size() && to + 1 < rows.size() && !clear_after(rows[to], cut_hyp, cut_ref, reach, ref, hyp)) ++to;
+        while (to < rows.size() && to + 1 < rows.size() && !clear_after(rows[to], cut_hyp, cut_ref, reach, ref, hyp))
+            ++to;
         if (to >= rows.size()) continue;
         // A stretch the joined walk crosses at no cost has no cheaper walk.
         if (walk_cost(mended, from, mended.size(), -2, -2) + walk_cost(rows, next, to + 1, -2, -2) == 0) continue;

@@ -36,8 +36,8 @@ double walk_cost(const std::vector<SegmentEnd>& rows, std::size_t first, std::si
 // whole delimited texts, in text order, ending at the end of both); each
 // piece after the first begins a cut. The stretch around a cut reaches at
 // least `reach` characters beyond it on each side of both texts (or to the
-// texts' ends), is searched only when its matrix has at most window^2
-// cells, and replaces the walk over it only when strictly cheaper; the
+// texts' ends), is searched only when its matrix has at most
+// max(window, 4 reach)^2 cells, and replaces the walk over it only when strictly cheaper; the
 // joined walk never costs more after. Stretches are mended in text order,
 // each on the walk as the cuts before it left it.
 void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>& pieces, std::u32string_view ref,

@@ -9,8 +9,8 @@
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
-#include "prepare/optimal_cells.hpp"
 #include "prepare/junction_stretches.hpp"
+#include "prepare/optimal_cells.hpp"
 #include "prepare/optimal_walk_cost.hpp"
 #include "prepare/path_band_nodes.hpp"
 #include "prepare/word_aligned_nodes.hpp"
@@ -238,10 +238,9 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
         // cost more than the joined one.
         PieceOptions stretch_options = options;
         stretch_options.narrow_first = false;
-        mend_junctions(rows, pieces, ref.text, hyp.text, static_cast<std::int32_t>(options.junction_reach),
-                       options.window_length, [&](const PieceSpan& span) {
-                           return search_piece(ref, hyp, span, beam_size, stretch_options, false);
-                       });
+        mend_junctions(
+            rows, pieces, ref.text, hyp.text, static_cast<std::int32_t>(options.junction_reach), options.window_length,
+            [&](const PieceSpan& span) { return search_piece(ref, hyp, span, beam_size, stretch_options, false); });
     }
     if (worth_searching_whole(ref, hyp, pieces)) {
         PieceSpan whole;
