@@ -7,6 +7,7 @@
 
 #include "prepare/junction_stretches.hpp"
 #include "prepare/piecewise_alignment.hpp"
+#include "test/native/prepare_test_texts.hpp"
 
 namespace sorvik::prepare {
 
@@ -100,25 +101,6 @@ TEST(JunctionStretches, SearchesNoStretchThatCannotImproveOrDoesNotFit) {
     }
 }
 
-// Delimited texts over a small vocabulary, the hypothesis with words
-// changed, dropped and added, long enough to be cut in many pieces.
-std::pair<std::u32string, std::u32string> errorful_texts(std::mt19937& random, int words) {
-    const std::u32string vocabulary[] = {U"a", U"ab", U"the", U"cat", U"sat", U"on", U"mat", U"tea", U"bob"};
-    std::u32string ref;
-    std::u32string hyp;
-    for (int k = 0; k < words; ++k) {
-        const std::u32string& word = vocabulary[random() % 9];
-        ref += U"<" + word + U">";
-        switch (random() % 6) {
-            case 0: break;
-            case 1: hyp += U"<" + vocabulary[random() % 9] + U">"; break;
-            case 2: hyp += U"<" + word + U"><" + vocabulary[random() % 9] + U">"; break;
-            default: hyp += U"<" + word + U">";
-        }
-    }
-    return {ref, hyp};
-}
-
 DelimitedText delimited(const std::u32string& text) {
     DelimitedText side;
     side.text = text;
@@ -137,7 +119,7 @@ TEST(JunctionStretches, MendedWalksCostNoMoreThanTheJoinedPieces) {
     std::mt19937 random(22);
     int cheaper = 0;
     for (int round = 0; round < 12; ++round) {
-        const auto [ref_text, hyp_text] = errorful_texts(random, 120 + 20 * round);
+        const auto [ref_text, hyp_text] = errorful_texts(random, 120 + 20 * round, 2);
         const DelimitedText ref = delimited(ref_text);
         const DelimitedText hyp = delimited(hyp_text);
         PieceOptions options;
