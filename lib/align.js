@@ -41,7 +41,7 @@ function align(ref, hyp, options) {
 /**
  * The rows of the beam search over the delimited texts, [hypothesis index,
  * reference index, cost] as sorvikBeamSearch gives them. `pieces`
- * ({ windowLength, anchorRun, leadIn, context, narrowFirst }, for
+ * ({ windowLength, anchorRun, leadIn, context, narrowFirst, junctionReach }, for
  * measurements; see prepare/alignment_pieces.hpp) sets where texts start
  * being cut: up to a matrix of windowLength^2 cells (default 4096^2) they are
  * one piece. Each piece is first searched with beams of a twentieth and a
@@ -50,7 +50,10 @@ function align(ref, hyp, options) {
  * natively, prepare/optimal_walk_cost.hpp), so never to more than 2% above
  * the full beam's; otherwise, and with narrowFirst false, a piece of the
  * whole texts gets exactly the rows of
- * sorvikBeamSearch(prepareAlignmentInput(ref, hyp), beamSize).
+ * sorvikBeamSearch(prepareAlignmentInput(ref, hyp), beamSize). Texts of
+ * several pieces have the stretch around each cut, junctionReach code
+ * points on each side (default 64, 0 for none), searched again with both
+ * pieces' texts and kept where cheaper (prepare/junction_stretches.hpp).
  */
 function alignDelimited(prepared, beamSize, pieces) {
   const { refDelimited, hypDelimited } = prepared;

@@ -37,6 +37,11 @@ struct PieceOptions {
     // (see piecewise_alignment.cpp); false searches at the beam asked for
     // alone, exactly as prepareAlignmentInput's preparation is searched.
     bool narrow_first = true;
+    // Where two pieces meet, the stretch from junction_reach characters
+    // before the cut to junction_reach after it (to word ends of the joined
+    // walk) is searched again with both pieces' texts, and kept where its
+    // walk costs less (see junction_stretches.hpp); 0 does not.
+    std::size_t junction_reach = 64;
 };
 
 // Positions [ref_begin, ref_end) and [hyp_begin, hyp_end) of the delimited

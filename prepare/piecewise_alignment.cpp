@@ -4,10 +4,12 @@
 #include "prepare/piecewise_alignment.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
+#include "prepare/junction_stretches.hpp"
 #include "prepare/optimal_cells.hpp"
 #include "prepare/optimal_walk_cost.hpp"
 #include "prepare/path_band_nodes.hpp"
@@ -182,6 +184,29 @@ void check_side(const DelimitedText& side, const char* name) {
 
 constexpr char32_t CLOSE_MARK = U'>';
 
+// Texts with little in common are cut into a few pieces as large as the
+// window allows, and there a search of the whole texts costs a small multiple
+// of the pieces' own: it runs too, and the cheaper walk is kept, when the
+// whole matrix has at most WHOLE_CELLS_FACTOR times the cells of the
+// searched pieces and at most WHOLE_CELLS_LIMIT cells in all.
+constexpr double WHOLE_CELLS_FACTOR = 3;
+constexpr double WHOLE_CELLS_LIMIT = 1073741824.0;  // 2^30
+
+double span_cells(const PieceSpan& piece) {
+    return (static_cast<double>(piece.ref_end - piece.ref_begin) + 1) *
+           (static_cast<double>(piece.hyp_end - piece.hyp_begin) + 1);
+}
+
+bool worth_searching_whole(const DelimitedText& ref, const DelimitedText& hyp, const std::vector<PieceSpan>& pieces) {
+    if (pieces.size() < 2) return false;
+    double searched = 0;
+    for (const PieceSpan& piece : pieces) {
+        if (!piece.matched) searched += span_cells(piece);
+    }
+    const double whole = (static_cast<double>(ref.text.size()) + 1) * (static_cast<double>(hyp.text.size()) + 1);
+    return whole <= WHOLE_CELLS_LIMIT && whole <= WHOLE_CELLS_FACTOR * searched;
+}
+
 }  // namespace
 
 std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const DelimitedText& hyp, std::int32_t beam_size,
@@ -205,6 +230,27 @@ std::vector<SegmentEnd> align_in_pieces(const DelimitedText& ref, const Delimite
         if (ends.empty()) return {};
         for (const SegmentEnd& end : ends) {
             rows.push_back(SegmentEnd{end.hyp_idx + piece.hyp_begin, end.ref_idx + piece.ref_begin, end.cost});
+        }
+    }
+    if (options.junction_reach > 0 && pieces.size() > 1) {
+        // The stretches around the cuts, searched at the full beam: they
+        // are short, and a narrow walk within 2% of the lowest sum may well
+        // cost more than the joined one.
+        PieceOptions stretch_options = options;
+        stretch_options.narrow_first = false;
+        mend_junctions(
+            rows, pieces, ref.text, hyp.text, static_cast<std::int32_t>(options.junction_reach), options.window_length,
+            [&](const PieceSpan& span) { return search_piece(ref, hyp, span, beam_size, stretch_options, false); });
+    }
+    if (worth_searching_whole(ref, hyp, pieces)) {
+        PieceSpan whole;
+        whole.ref_end = static_cast<std::int32_t>(ref.text.size());
+        whole.hyp_end = static_cast<std::int32_t>(hyp.text.size());
+        PieceOptions whole_options = options;
+        whole_options.window_length = static_cast<std::size_t>(std::sqrt(WHOLE_CELLS_LIMIT));
+        std::vector<SegmentEnd> ends = search_piece(ref, hyp, whole, beam_size, whole_options, false);
+        if (!ends.empty() && walk_cost(ends, 0, ends.size(), -1, -1) < walk_cost(rows, 0, rows.size(), -1, -1)) {
+            rows = std::move(ends);
         }
     }
     return rows;

@@ -63,15 +63,17 @@ int sorvik_find_word_aligned_nodes(const std::uint32_t* ref, std::size_t ref_siz
 
 // The beam search over two delimited texts; a piece option of 0 keeps the
 // default of prepare::PieceOptions (window_length, anchor_lead_in,
-// anchor_run, anchor_context); narrow_first is 0 or 1. Result part 0: the
-// rows as doubles.
+// anchor_run, anchor_context); narrow_first is 0 or 1; a negative
+// junction_reach keeps its default (0 searches no cut's stretch again).
+// Result part 0: the rows as doubles.
 SORVIK_WEB_EXPORT("sorvik_align_delimited")
 int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const std::int32_t* ref_types,
                            std::size_t ref_type_count, const std::int32_t* ref_map, std::size_t ref_map_count,
                            const std::uint32_t* hyp, std::size_t hyp_size, const std::int32_t* hyp_types,
                            std::size_t hyp_type_count, const std::int32_t* hyp_map, std::size_t hyp_map_count,
                            std::int32_t beam_size, std::int32_t window_length, std::int32_t lead_in,
-                           std::int32_t anchor_run, std::int32_t context, std::int32_t narrow_first) {
+                           std::int32_t anchor_run, std::int32_t context, std::int32_t narrow_first,
+                           std::int32_t junction_reach) {
     using namespace sorvik;
     return wasm::guarded_call([&] {
         const prepare::DelimitedText r =
@@ -85,6 +87,7 @@ int sorvik_align_delimited(const std::uint32_t* ref, std::size_t ref_size, const
         if (context > 0) options.anchor_context = static_cast<std::size_t>(context);
         options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
         options.narrow_first = narrow_first != 0;
+        if (junction_reach >= 0) options.junction_reach = static_cast<std::size_t>(junction_reach);
         const std::vector<beam::SegmentEnd> ends = prepare::align_in_pieces(r, h, beam_size, options);
         std::vector<double> rows(ends.size() * 3);
         for (std::size_t k = 0; k < ends.size(); ++k) {

@@ -182,9 +182,10 @@ const PIECE_OPTIONS = [
   ['context', 1],
 ];
 
-// The whole-number options, then narrowFirst as 1 or 0 (1 when not given).
+// The whole-number options, then narrowFirst as 1 or 0 (1 when not given),
+// then junctionReach (-1 when not given: 0 is a value of its own).
 function pieceOptions(pieces) {
-  if (pieces === undefined) return PIECE_OPTIONS.map(() => 0).concat(1);
+  if (pieces === undefined) return PIECE_OPTIONS.map(() => 0).concat(1, -1);
   if (pieces === null || (typeof pieces !== 'object' && typeof pieces !== 'function')) {
     throw new TypeError('pieces must be an object');
   }
@@ -196,7 +197,8 @@ function pieceOptions(pieces) {
   if (narrowFirst !== undefined && typeof narrowFirst !== 'boolean') {
     throw new TypeError('pieces.narrowFirst must be a boolean');
   }
-  return numbers.concat(narrowFirst === false ? 0 : 1);
+  const reach = pieces.junctionReach;
+  return numbers.concat(narrowFirst === false ? 0 : 1, reach === undefined ? -1 : wholeNumber(reach, 'pieces.junctionReach', 0));
 }
 
 function delimitedSide(input, text, types, map) {

@@ -1,7 +1,8 @@
 // Entry point alignDelimited(input, beamSize, pieces): the beam search over
 // two delimited texts of any length, prepared in pieces in native code; the
 // rows come back as one Float64Array of (hypothesis index, reference index,
-// cost) triples. `pieces`, optional: { windowLength, anchorRun, leadIn, context, narrowFirst }, for measurements (see
+// cost) triples. `pieces`, optional: { windowLength, anchorRun, leadIn, context, narrowFirst,
+// junctionReach }, for measurements (see
 // prepare/alignment_pieces.hpp).
 
 #include <napi.h>
@@ -66,6 +67,10 @@ prepare::PieceOptions piece_options(const Napi::Value& value) {
         options.anchor_context = static_cast<std::size_t>(whole_number(context, "pieces.context", 1));
     }
     options.anchor_run = std::max(options.anchor_run, options.anchor_context + 2);
+    const Napi::Value reach = object.Get("junctionReach");
+    if (!reach.IsUndefined()) {
+        options.junction_reach = static_cast<std::size_t>(whole_number(reach, "pieces.junctionReach", 0));
+    }
     const Napi::Value narrow_first = object.Get("narrowFirst");
     if (!narrow_first.IsUndefined()) {
         if (!narrow_first.IsBoolean()) throw TypeFailure("pieces.narrowFirst must be a boolean");

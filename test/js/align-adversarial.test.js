@@ -156,7 +156,7 @@ test('align on the adversarial pairs: every word in order, word errors close to 
 });
 
 test('long texts in pieces walk no dearer than the same texts prepared whole', () => {
-  let [pieces, whole, same, pairs] = [0, 0, 0, 0];
+  let [pieces, whole, same, pairs, dearerUnmended] = [0, 0, 0, 0, 0];
   for (const pair of adversarialPairs(0.1)) {
     const prepared = prepareDelimited(pair.ref, pair.hyp);
     if ((prepared.refDelimited.length + 1) * (prepared.hypDelimited.length + 1) > 2 ** 24) continue;
@@ -164,13 +164,19 @@ test('long texts in pieces walk no dearer than the same texts prepared whole', (
     const pieceRows = alignDelimited(prepared, 100, { windowLength: 128 });
     const segments = readSegmentsOf(pieceRows, prepared);
     checkCoverage(segments, pair.ref, pair.hyp, pair.name);
-    assert.ok(walkCost(pieceRows) <= 1.05 * walkCost(wholeRows) + 4, `${pair.name}: ${walkCost(pieceRows)} against ${walkCost(wholeRows)}`);
+    // the stretch around every cut is searched again with both pieces'
+    // texts, so no cut leaves a walk dearer than the whole texts' search
+    assert.ok(walkCost(pieceRows) <= walkCost(wholeRows), `${pair.name}: ${walkCost(pieceRows)} against ${walkCost(wholeRows)}`);
     pieces += walkCost(pieceRows);
     whole += walkCost(wholeRows);
     same += JSON.stringify(pieceRows) === JSON.stringify(wholeRows) ? 1 : 0;
+    // without it, pieces this small give dearer walks
+    const unmended = alignDelimited(prepared, 100, { windowLength: 128, junctionReach: 0 });
+    if (walkCost(unmended) > walkCost(wholeRows)) dearerUnmended += 1;
     pairs += 1;
   }
-  if (process.env.SHOW_FIGURES) console.log({ pieces, whole, same, pairs });
+  if (process.env.SHOW_FIGURES) console.log({ pieces, whole, same, pairs, dearerUnmended });
+  assert.ok(dearerUnmended > 0, 'the pairs hold cuts that leave a dearer walk unmended');
   assert.ok(pairs > 15, `${pairs} pairs`);
   assert.ok(pieces <= whole, `${pieces} against ${whole} in total`);
   assert.ok(same > pairs / 3, `${same} of ${pairs} the same rows`);

@@ -169,7 +169,7 @@ test('align with narrow beams first: the rows of the full beam in nearly every s
   });
 });
 
-test('align of texts cut in pieces gives the rows of the whole texts in nearly every pair, and never a walk 1% dearer', () => {
+test('align of texts cut in pieces gives the rows of the whole texts or a cheaper walk in nearly every pair, and never a walk 1% dearer', () => {
   const { errorfulPair } = require('../inputs/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
@@ -188,12 +188,13 @@ test('align of texts cut in pieces gives the rows of the whole texts in nearly e
     assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
     assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
     assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
-    same += JSON.stringify(pieces) === JSON.stringify(whole) ? 1 : 0;
+    same += JSON.stringify(pieces) === JSON.stringify(whole) || walkCost(pieces) < walkCost(whole) ? 1 : 0;
   }
   // A searched piece starts afresh, so the search's ranking by cost per
   // character consumed can choose otherwise than deep inside the whole text:
-  // two of the twelve differ (one walk costs 2 more, the other the same).
-  assert.ok(same >= 10, `${same} of 12 the same as the whole`);
+  // of the twelve, one walk is cheaper than the whole (a cut's stretch
+  // searched again), one differs at the same cost, one costs 2 more.
+  assert.ok(same >= 10, `${same} of 12 the same as the whole or cheaper`);
 });
 
 test('alignDelimited checks its arguments', () => {
@@ -205,6 +206,9 @@ test('alignDelimited checks its arguments', () => {
   assert.throws(() => tools.alignDelimited({ ...input, ref: 3 }, 100), { name: 'TypeError', message: /ref must be a string/ });
   assert.throws(() => tools.alignDelimited(input, 0), { name: 'RangeError', message: /beamSize/ });
   assert.throws(() => tools.alignDelimited(input, 100, { windowLength: 2 }), { name: 'RangeError', message: /windowLength/ });
+  assert.throws(() => tools.alignDelimited(input, 100, { junctionReach: -1 }), { name: 'RangeError', message: /junctionReach/ });
+  assert.throws(() => tools.alignDelimited(input, 100, { junctionReach: '64' }), { name: 'TypeError', message: /junctionReach/ });
+  assert.deepEqual(Array.from(tools.alignDelimited(input, 100, { junctionReach: 0 })), [2, 2, 0]);
   assert.throws(() => tools.alignDelimited(null, 100), { name: 'TypeError' });
   assert.throws(() => tools.findOptimalCells('<a>'), { name: 'TypeError', message: /hyp must be a string/ });
 });

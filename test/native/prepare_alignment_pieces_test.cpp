@@ -9,30 +9,12 @@
 
 #include "prepare/alignment_pieces.hpp"
 #include "prepare/piecewise_alignment.hpp"
+#include "test/native/prepare_test_texts.hpp"
 
 namespace sorvik::prepare {
 
 using beam::SegmentEnd;
 namespace {
-
-// A delimited reference of `words` words over a small vocabulary and a
-// hypothesis with a word changed, dropped or added now and then.
-std::pair<std::u32string, std::u32string> errorful_texts(std::mt19937& random, int words) {
-    const std::u32string vocabulary[] = {U"a", U"ab", U"the", U"cat", U"sat", U"on", U"mat", U"tea", U"bob"};
-    std::u32string ref;
-    std::u32string hyp;
-    for (int k = 0; k < words; ++k) {
-        const std::u32string& word = vocabulary[random() % 9];
-        ref += U"<" + word + U">";
-        switch (random() % 12) {
-            case 0: break;
-            case 1: hyp += U"<" + vocabulary[random() % 9] + U">"; break;
-            case 2: hyp += U"<" + word + U"><" + vocabulary[random() % 9] + U">"; break;
-            default: hyp += U"<" + word + U">";
-        }
-    }
-    return {ref, hyp};
-}
 
 std::vector<PieceSpan> pieces_of(const std::u32string& ref, const std::u32string& hyp, std::size_t window) {
     PieceOptions options;
