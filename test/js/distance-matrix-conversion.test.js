@@ -242,3 +242,39 @@ test('word arrays read in several batches, by count and by text length, against 
   }
   checkCall('ab<', many, 'levenshtein', true);
 });
+
+test('two word arrays around the length read without asking first: each element read once, growth honoured', () => {
+  const binary = require(process.env.SORVIK_NATIVE_BINARY || path.join(MODULE_PATH, 'build', 'Release', 'sorvik_native.node'));
+  const random = generator(47);
+  const words = (length) => Array.from({ length }, () => WORDS[random(WORDS.length)]);
+  // [ref length, hyp length, elements a getter at ref's index 1 appends to ref]
+  const cases = [
+    [64, 64, 0],
+    [64, 65, 0],
+    [65, 64, 0],
+    [2, 64, 0],
+    [64, 3, 70],
+    [5, 5, 200],
+  ];
+  for (const [m, n, grown] of cases) {
+    for (const fn of [native.computeSorvikDistanceMatrix, binary.computeSorvikDistanceMatrix]) {
+      const ref = words(m);
+      const hyp = words(n);
+      const appended = words(grown);
+      const second = ref[1];
+      let reads = 0;
+      Object.defineProperty(ref, 1, {
+        get() {
+          reads++;
+          ref.push(...appended);
+          return second;
+        },
+      });
+      const expected = referenceDistanceMatrix([...ref.slice(0, 1), second, ...ref.slice(2, m), ...appended], hyp, 'sorvik', true);
+      reads = 0;
+      const actual = fn(ref, hyp, true);
+      assert.equal(reads, 1, `${m} x ${n}, ${grown} appended`);
+      assert.deepEqual(actual, expected, `${m} x ${n}, ${grown} appended`);
+    }
+  }
+});

@@ -16,7 +16,7 @@
   // The header cells. Read: NEXT_SIDE (0 ref, 1 hyp) and NEXT_INDEX, where
   // reading starts, and CAPACITY, the cells that may be written (a typed
   // array's own length is read through a patchable getter). Written before
-  // every return: STATUS (DONE, FULL or NOT_A_STRING); with FULL, NEXT_SIDE
+  // every return: STATUS (DONE, FULL, NOT_A_STRING, TOO_MANY or LONG); with FULL, NEXT_SIDE
   // and NEXT_INDEX, where the next call goes on; COUNT, the lengths written
   // after the header, of which REF_COUNT belong to ref.
   const {
@@ -33,6 +33,9 @@
     TOKEN_MAX_BATCH_UNITS: MAX_BATCH_UNITS,
     TOKEN_MODE: MODE,
     TOKEN_IDS: IDS,
+    TOKEN_IDS_IF_SHORT: IDS_IF_SHORT,
+    TOKEN_SHORT_LENGTH: SHORT_LENGTH,
+    TOKEN_LONG: LONG,
     TOKEN_TOO_MANY: TOO_MANY,
     TOKEN_LESS_THAN_ID: LESS_THAN_ID,
     TOKEN_GREATER_THAN_ID: GREATER_THAN_ID,
@@ -95,9 +98,19 @@
   // (skipped). Each array's length is read again before every element and
   // every element is read by an ordinary property get. Returns the joined
   // text of the tokens whose lengths it wrote, or, when the status is
-  // NOT_A_STRING, the element that is no string.
+  // NOT_A_STRING, the element that is no string. In IDS_IF_SHORT mode both
+  // are arrays and their lengths are looked at first: when one holds more
+  // than SHORT_LENGTH elements nothing is read and the status is LONG.
   return function read(ref, hyp, cells) {
-    if (cells[MODE] === IDS) {
+    const mode = cells[MODE];
+    if (mode === IDS_IF_SHORT) {
+      if (ref.length > SHORT_LENGTH || hyp.length > SHORT_LENGTH) {
+        cells[STATUS] = LONG;
+        return undefined;
+      }
+      return readIds(ref, hyp, cells);
+    }
+    if (mode === IDS) {
       return readIds(ref, hyp, cells);
     }
     const capacity = cells[CAPACITY];
