@@ -161,6 +161,9 @@ void read_word_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scr
             start_reading(scratch, TOKEN_IDS);
             continue;
         }
+        // A getter may have grown a short array past any length while it was
+        // read: the next batches go on where this one ended, lengths unseen.
+        cells[TOKEN_MODE] = TOKEN_IDS;
         const Batch batch = read_batch_header(env, scratch, outcome);
         const std::int32_t* ids = cells + TOKEN_HEADER_CELLS;
         result.ref.insert(result.ref.end(), ids, ids + batch.ref_count);

@@ -255,6 +255,8 @@ test('two word arrays around the length read without asking first: each element 
     [2, 64, 0],
     [64, 3, 70],
     [5, 5, 200],
+    // More than one batch of the reader holds.
+    [2, 4, 70000],
   ];
   for (const [m, n, grown] of cases) {
     for (const fn of [native.computeSorvikDistanceMatrix, binary.computeSorvikDistanceMatrix]) {
