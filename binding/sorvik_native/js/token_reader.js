@@ -55,6 +55,28 @@
   }
   let current = newTable();
 
+  // Room for the reference's tokens of a short call, by index, so that hyp's
+  // tokens can be compared with them (readIds): an array literal of
+  // SHORT_LENGTH own elements (readIds keeps no more than it holds),
+  // overwritten in place, so that no setter of Array.prototype ever sees a
+  // store.
+  function newRefTokens() {
+    const u = undefined;
+    return [
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+    ];
+  }
+  // A call takes the spare room and gives it back when it returns; a call
+  // made meanwhile (from a getter), or after one that threw, makes its own.
+  let spareRefTokens = newRefTokens();
+
   // The key of a token: itself, or, when it holds a lone surrogate, the
   // token with each one replaced. Uses only string comparison and indexing.
   function keyOf(token) {
@@ -108,10 +130,14 @@
         cells[STATUS] = LONG;
         return undefined;
       }
-      return readIds(ref, hyp, cells);
+      const refTokens = spareRefTokens !== undefined ? spareRefTokens : newRefTokens();
+      spareRefTokens = undefined;
+      const outcome = readIds(ref, hyp, cells, refTokens);
+      spareRefTokens = refTokens;
+      return outcome;
     }
     if (mode === IDS) {
-      return readIds(ref, hyp, cells);
+      return readIds(ref, hyp, cells, undefined);
     }
     const capacity = cells[CAPACITY];
     let used = HEADER_CELLS;
@@ -148,7 +174,17 @@
 
   // The IDS mode of read: the same reading, the same header, ids in place of
   // lengths, and undefined in place of the text.
-  function readIds(ref, hyp, cells) {
+  //
+  // With `refTokens` (the first batch of a short call), ref's tokens are kept
+  // there, and each of hyp's tokens is first compared with the reference's
+  // token at its index shifted by `shift`: a hypothesis mostly repeats its
+  // reference, and an equal string has the same key, so it takes that
+  // token's id without a lookup in the table, which for a string the table
+  // has not seen as it stands (one made anew by split, say) means hashing
+  // and looking up its whole text. After a lookup, a reference token next to
+  // that place with the same id moves the shift onto it, so that one token
+  // inserted or deleted is followed.
+  function readIds(ref, hyp, cells, refTokens) {
     if (cells[NEXT_SIDE] === 0 && cells[NEXT_INDEX] === 0 && current.size > MAX_KEPT_WORDS) {
       current = newTable();
     }
@@ -157,6 +193,9 @@
     const capacity = cells[CAPACITY];
     let used = HEADER_CELLS;
     let refCount = 0;
+    // ref's tokens in refTokens, from index 0: none until ref is read.
+    let kept = 0;
+    let shift = 0;
     let k = cells[NEXT_INDEX];
     for (let s = cells[NEXT_SIDE]; s < 2; s++) {
       const array = s === 0 ? ref : hyp;
@@ -169,6 +208,11 @@
         if (typeof token !== 'string') {
           cells[STATUS] = NOT_A_STRING;
           return token;
+        }
+        const at = k + shift;
+        if (kept !== 0 && at >= 0 && at < kept && refTokens[at] === token) {
+          cells[used++] = cells[HEADER_CELLS + at];
+          continue;
         }
         let id = words[token];
         if (id === undefined) {
@@ -185,9 +229,23 @@
           }
         }
         cells[used++] = id;
+        if (s === 0) {
+          if (refTokens !== undefined && k < refTokens.length) {
+            refTokens[k] = token;
+          }
+        } else if (kept !== 0) {
+          if (at + 1 >= 0 && at + 1 < kept && cells[HEADER_CELLS + at + 1] === id) {
+            shift++;
+          } else if (at - 1 >= 0 && at - 1 < kept && cells[HEADER_CELLS + at - 1] === id) {
+            shift--;
+          }
+        }
       }
       if (s === 0) {
         refCount = used - HEADER_CELLS;
+        if (refTokens !== undefined) {
+          kept = refCount < refTokens.length ? refCount : refTokens.length;
+        }
       }
       k = 0;
     }
