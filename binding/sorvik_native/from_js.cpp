@@ -104,54 +104,103 @@ char16_t* read_utf16(napi_env env, napi_value value, std::size_t length, char16_
     return units;
 }
 
-// Runs the token reader over the array arguments (nullptr for one that is a
-// string), batch by batch through `scratch`, and appends their ids.
-void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, const ResultJudge& judge,
-                    napi_value ref, napi_value hyp, TokenIds& result) {
-    const napi_value reader = helper(env, data, Helper::TOKEN_READER);
-    const napi_value undefined = undefined_value(env);
+// The header of a batch the token reader wrote: the cells it holds and how
+// many of them are ref's, checked against the buffer. Throws the failure the
+// status reports: the host's for an element that is no string (`outcome`),
+// or too many distinct tokens.
+struct Batch {
+    std::size_t count;
+    std::size_t ref_count;
+    bool full;
+};
+
+Batch read_batch_header(napi_env env, const ScratchBuffer& scratch, napi_value outcome) {
+    const std::int32_t* const cells = scratch.cells();
+    if (cells[TOKEN_STATUS] == TOKEN_NOT_A_STRING) {
+        fail_as_string(env, outcome);
+    }
+    if (cells[TOKEN_STATUS] == TOKEN_TOO_MANY) {
+        throw std::length_error("too many distinct tokens");
+    }
+    const auto count = static_cast<std::size_t>(cells[TOKEN_COUNT]);
+    const auto ref_count = static_cast<std::size_t>(cells[TOKEN_REF_COUNT]);
+    if (TOKEN_HEADER_CELLS + count > scratch.length() || ref_count > count) {
+        throw std::logic_error("token reader wrote a bad header");
+    }
+    return {count, ref_count, cells[TOKEN_STATUS] == TOKEN_FULL};
+}
+
+// Sets the header cells that native code writes before the first call of a
+// reading.
+void start_reading(const ScratchBuffer& scratch, std::int32_t mode) {
     std::int32_t* const cells = scratch.cells();
     cells[TOKEN_NEXT_SIDE] = 0;
     cells[TOKEN_NEXT_INDEX] = 0;
     cells[TOKEN_CAPACITY] = static_cast<std::int32_t>(scratch.length());
-    // With an array on both sides no token has to get the id of a code point
-    // of a string, and the reader gives the ids itself.
-    const bool ids_mode = ref != nullptr && hyp != nullptr;
-    cells[TOKEN_MODE] = ids_mode ? TOKEN_IDS : TOKEN_TEXT;
+    cells[TOKEN_MODE] = mode;
+}
+
+// Two arrays: with no code point of a string to match, the reader gives the
+// ids itself, batch by batch through `scratch`. It is first asked to read
+// only arrays short enough that the judge has nothing to say before they are
+// read (ResultJudge::SHORT_ARRAY_LENGTH), so that such a call reads no length
+// here; longer ones are judged by their lengths and then read.
+void read_word_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, const ResultJudge& judge,
+                   napi_value ref, napi_value hyp, TokenIds& result) {
+    const napi_value reader = helper(env, data, Helper::TOKEN_READER);
+    std::int32_t* const cells = scratch.cells();
+    start_reading(scratch, TOKEN_IDS_IF_SHORT);
+    for (;;) {
+        HandleScope scope(env);
+        const napi_value arguments[] = {ref, hyp, scratch.array()};
+        const napi_value outcome = call_function(env, reader, 3, arguments);
+        if (cells[TOKEN_STATUS] == TOKEN_LONG) {
+            const std::size_t ref_length = array_length(env, ref);
+            const std::size_t hyp_length = array_length(env, hyp);
+            judge.before_reading(ref_length, hyp_length, ref_length + hyp_length);
+            start_reading(scratch, TOKEN_IDS);
+            continue;
+        }
+        // A getter may have grown a short array past any length while it was
+        // read: the next batches go on where this one ended, lengths unseen.
+        cells[TOKEN_MODE] = TOKEN_IDS;
+        const Batch batch = read_batch_header(env, scratch, outcome);
+        const std::int32_t* ids = cells + TOKEN_HEADER_CELLS;
+        result.ref.insert(result.ref.end(), ids, ids + batch.ref_count);
+        result.hyp.insert(result.hyp.end(), ids + batch.ref_count, ids + batch.count);
+        if (!batch.full) {
+            return;
+        }
+        judge.reading(result.ref.size() + result.hyp.size());
+        // TOKEN_NEXT_SIDE and TOKEN_NEXT_INDEX are where the next call starts.
+    }
+}
+
+// An array against a string (nullptr for the side that is the string, whose
+// ids are in `result` already): the reader gives the tokens' lengths and
+// joined text batch by batch through `scratch`, which are interned here so
+// that a token of one code point gets the id of that code point.
+void read_token_texts(napi_env env, EnvironmentData& data, const ScratchBuffer& scratch, const ResultJudge& judge,
+                      napi_value ref, napi_value hyp, TokenIds& result) {
+    const napi_value reader = helper(env, data, Helper::TOKEN_READER);
+    const napi_value undefined = undefined_value(env);
+    std::int32_t* const cells = scratch.cells();
+    start_reading(scratch, TOKEN_TEXT);
     char16_t small[SMALL_TEXT_UNITS];
     std::vector<std::unique_ptr<char16_t[]>> large;
     bool small_used = false;
     Utf16TokenInterner interner;
-    // Tokens of a string argument, read before the arrays.
+    // Tokens of the string argument, read before the array.
     const std::size_t string_tokens = result.ref.size() + result.hyp.size();
     for (;;) {
         HandleScope scope(env);
         const napi_value arguments[] = {ref == nullptr ? undefined : ref, hyp == nullptr ? undefined : hyp,
                                         scratch.array()};
         const napi_value outcome = call_function(env, reader, 3, arguments);
-        if (cells[TOKEN_STATUS] == TOKEN_NOT_A_STRING) {
-            fail_as_string(env, outcome);
-        }
-        if (cells[TOKEN_STATUS] == TOKEN_TOO_MANY) {
-            throw std::length_error("too many distinct tokens");
-        }
-        const auto count = static_cast<std::size_t>(cells[TOKEN_COUNT]);
-        const auto ref_count = static_cast<std::size_t>(cells[TOKEN_REF_COUNT]);
-        if (TOKEN_HEADER_CELLS + count > scratch.length() || ref_count > count) {
-            throw std::logic_error("token reader wrote a bad header");
-        }
+        const Batch batch = read_batch_header(env, scratch, outcome);
         const std::int32_t* lengths = cells + TOKEN_HEADER_CELLS;
-        if (ids_mode) {
-            result.ref.insert(result.ref.end(), lengths, lengths + ref_count);
-            result.hyp.insert(result.hyp.end(), lengths + ref_count, lengths + count);
-            if (cells[TOKEN_STATUS] != TOKEN_FULL) {
-                return;
-            }
-            judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
-            continue;
-        }
         std::size_t total = 0;
-        for (std::size_t t = 0; t < count; ++t) {
+        for (std::size_t t = 0; t < batch.count; ++t) {
             total += static_cast<std::size_t>(lengths[t]);
         }
         // The small buffer serves the first batch only: later ones must not
@@ -160,9 +209,9 @@ void read_array_ids(napi_env env, EnvironmentData& data, const ScratchBuffer& sc
         small_used = small_used || units == small;
         // The lengths of ref's tokens come first; the text is cut in the
         // same order.
-        const std::size_t ref_units = interner.append_ids(units, lengths, ref_count, result.ref);
-        interner.append_ids(units + ref_units, lengths + ref_count, count - ref_count, result.hyp);
-        if (cells[TOKEN_STATUS] != TOKEN_FULL) {
+        const std::size_t ref_units = interner.append_ids(units, lengths, batch.ref_count, result.ref);
+        interner.append_ids(units + ref_units, lengths + batch.ref_count, batch.count - batch.ref_count, result.hyp);
+        if (!batch.full) {
             return;
         }
         judge.reading(result.ref.size() + result.hyp.size() - string_tokens);
@@ -187,7 +236,9 @@ void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentDat
     if (hyp_kind == ArgumentKind::STRING) {
         append_string_ids(env, hyp, result.hyp);
     }
-    if (ref_kind == ArgumentKind::ARRAY || hyp_kind == ArgumentKind::ARRAY) {
+    if (ref_kind == ArgumentKind::ARRAY && hyp_kind == ArgumentKind::ARRAY) {
+        read_word_ids(env, data, scratch, judge, ref, hyp, result);
+    } else if (ref_kind == ArgumentKind::ARRAY || hyp_kind == ArgumentKind::ARRAY) {
         // The length of a true array is its own data property: reading it
         // runs no user code.
         if (hyp_kind != ArgumentKind::INVALID) {
@@ -197,8 +248,8 @@ void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentDat
                                  hyp_kind == ArgumentKind::ARRAY ? hyp_length : result.hyp.size(),
                                  ref_length + hyp_length);
         }
-        read_array_ids(env, data, scratch, judge, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
-                       hyp_kind == ArgumentKind::ARRAY ? hyp : nullptr, result);
+        read_token_texts(env, data, scratch, judge, ref_kind == ArgumentKind::ARRAY ? ref : nullptr,
+                         hyp_kind == ArgumentKind::ARRAY ? hyp : nullptr, result);
     }
     array_tokens = (ref_kind == ArgumentKind::ARRAY ? result.ref.size() : 0) +
                    (hyp_kind == ArgumentKind::ARRAY ? result.hyp.size() : 0);

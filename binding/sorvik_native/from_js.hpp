@@ -25,7 +25,8 @@ using matrix::TokenIds;
 // "string expected" (a TypeError) for an element that is no string; an element
 // getter's own exception passes through unchanged; ref fails before hyp.
 // `judge` is asked before the arrays are read (when both arguments are
-// strings or arrays) and after every full batch of array tokens read, and
+// strings or arrays, unless both are arrays short enough that it has nothing
+// to say: ResultJudge) and after every full batch of array tokens read, and
 // `array_tokens` is set to the number of tokens read from arrays.
 // The ids go into `result`, which must be empty.
 void read_token_ids(napi_env env, napi_value ref, napi_value hyp, EnvironmentData& data, const ScratchBuffer& scratch,

@@ -1,6 +1,7 @@
 // The guard's question (result_judge.hpp).
 #include "binding/sorvik_native/result_judge.hpp"
 
+#include "binding/sorvik_native/embedded_scripts.hpp"
 #include "binding/sorvik_native/js_values.hpp"
 
 namespace sorvik::binding::native {
@@ -23,13 +24,17 @@ constexpr double UNJUDGED_RESULT_BYTES = 256.0 * 1024;
 // page packing and large-object chunks (at most a little over half), plus 48
 // bytes per array token. A result under UNJUDGED_RESULT_BYTES by this count is one the guard
 // would leave unjudged.
-double bytes_above(double ref_tokens, double hyp_tokens, double planes, double array_tokens) {
+constexpr double bytes_above(double ref_tokens, double hyp_tokens, double planes, double array_tokens) {
     const double rows = hyp_tokens + 1;
     const double cols = ref_tokens + 1;
     const double row_bytes = 3 * (48 + 8 * cols);
     const double outer_bytes = 3 * (48 + 8 * rows);
     return planes * (rows * row_bytes + outer_bytes) + 48 * array_tokens;
 }
+
+// Two arrays of at most TOKEN_SHORT_LENGTH elements make a result the guard
+// leaves unjudged, so the module reads them without asking first (from_js.cpp).
+static_assert(bytes_above(TOKEN_SHORT_LENGTH, TOKEN_SHORT_LENGTH, 2, 2 * TOKEN_SHORT_LENGTH) <= UNJUDGED_RESULT_BYTES);
 
 }  // namespace
 

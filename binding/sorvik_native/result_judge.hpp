@@ -24,7 +24,9 @@ public:
 
     // Before any array is read (no element getter has run), with the tokens
     // of the strings and the lengths of the arrays as they stand: as
-    // result(), when the number of matrices is known.
+    // result(), when the number of matrices is known. Two arrays of at most
+    // TOKEN_SHORT_LENGTH elements each are never judged here, so the module
+    // need not ask about them.
     void before_reading(std::size_t ref_tokens, std::size_t hyp_tokens, std::size_t array_tokens) const;
 
     // Before the result of `ref_tokens` x `hyp_tokens` tokens (`planes`

@@ -242,3 +242,78 @@ test('word arrays read in several batches, by count and by text length, against 
   }
   checkCall('ab<', many, 'levenshtein', true);
 });
+
+test('two word arrays around the length read without asking first: each element read once, growth honoured', () => {
+  const binary = require(process.env.SORVIK_NATIVE_BINARY || path.join(MODULE_PATH, 'build', 'Release', 'sorvik_native.node'));
+  const random = generator(47);
+  const words = (length) => Array.from({ length }, () => WORDS[random(WORDS.length)]);
+  // [ref length, hyp length, elements a getter at ref's index 1 appends to ref]
+  const cases = [
+    [64, 64, 0],
+    [64, 65, 0],
+    [65, 64, 0],
+    [2, 64, 0],
+    [64, 3, 70],
+    [5, 5, 200],
+    // More than one batch of the reader holds.
+    [2, 4, 70000],
+  ];
+  for (const [m, n, grown] of cases) {
+    for (const fn of [native.computeSorvikDistanceMatrix, binary.computeSorvikDistanceMatrix]) {
+      const ref = words(m);
+      const hyp = words(n);
+      const appended = words(grown);
+      const second = ref[1];
+      let reads = 0;
+      Object.defineProperty(ref, 1, {
+        get() {
+          reads++;
+          ref.push(...appended);
+          return second;
+        },
+      });
+      const expected = referenceDistanceMatrix([...ref.slice(0, 1), second, ...ref.slice(2, m), ...appended], hyp, 'sorvik', true);
+      reads = 0;
+      const actual = fn(ref, hyp, true);
+      assert.equal(reads, 1, `${m} x ${n}, ${grown} appended`);
+      assert.deepEqual(actual, expected, `${m} x ${n}, ${grown} appended`);
+    }
+  }
+});
+
+test('a call with two word arrays made from a getter while two word arrays are read: each call keeps its own tokens', () => {
+  // The outer hyp's 'z' stands where the inner ref has 'z' and the outer ref
+  // has 'r': mixing the two calls' reference tokens would match it to 'r'.
+  const inner = [];
+  const ref = ['p', 'q', 'r', 's', 'r'];
+  const hyp = ['p', 'q', 'z', 's', 'q'];
+  Object.defineProperty(hyp, 1, {
+    get() {
+      inner.push(native.computeLevenshteinDistanceMatrix(['y', 'y', 'z', 'y'], ['y', 'x', 'z']));
+      return 'q';
+    },
+  });
+  for (const [name, fn] of Object.entries(FUNCTIONS)) {
+    inner.length = 0;
+    assert.deepEqual(fn(ref, hyp, true), referenceDistanceMatrix(ref, ['p', 'q', 'z', 's', 'q'], name, true), name);
+    assert.deepEqual(inner, [referenceDistanceMatrix(['y', 'y', 'z', 'y'], ['y', 'x', 'z'], 'levenshtein', false)], name);
+  }
+});
+
+test('word arrays whose hypothesis repeats the reference with tokens inserted, deleted and replaced', () => {
+  const random = generator(53);
+  const vocabulary = ['a', 'b', 'ab', 'ba', '<', '>', '\ud800', '\ufffd', 'x\udc00', 'x\ufffd', 'long token'];
+  for (let repeat = 0; repeat < 40; repeat++) {
+    const ref = Array.from({ length: 1 + random(40) }, () => vocabulary[random(vocabulary.length)]);
+    const hyp = [];
+    for (const token of ref) {
+      const edit = random(10);
+      if (edit === 0) continue;
+      if (edit === 1) hyp.push(vocabulary[random(vocabulary.length)]);
+      // Equal text in a string of its own, not the same string.
+      hyp.push(edit === 2 ? [...token].join('') : token);
+      if (edit === 3) hyp.push(vocabulary[random(vocabulary.length)]);
+    }
+    checkCall(ref, hyp, repeat % 2 === 0 ? 'levenshtein' : 'sorvik', repeat % 3 === 0);
+  }
+});

@@ -15,13 +15,18 @@ set(SORVIK_SHARED_CONSTANTS
   TOKEN_MODE=6
   TOKEN_HEADER_CELLS=7
   # TOKEN_MODE: lengths and joined text, or ids made by the reader itself
-  # (when both arguments are arrays).
+  # (when both arguments are arrays); IDS_IF_SHORT as IDS when neither array
+  # holds more than TOKEN_SHORT_LENGTH elements, else nothing is read and the
+  # status is TOKEN_LONG.
   TOKEN_TEXT=0
   TOKEN_IDS=1
+  TOKEN_IDS_IF_SHORT=2
+  TOKEN_SHORT_LENGTH=64
   TOKEN_DONE=0
   TOKEN_FULL=1
   TOKEN_NOT_A_STRING=2
   TOKEN_TOO_MANY=3
+  TOKEN_LONG=4
   # Ids the reader gives: the two delimiters' packed code points, and the
   # interned range of matrix/token_ids.hpp for every other token. It keeps
   # the words it has seen between calls, and starts afresh once it has kept

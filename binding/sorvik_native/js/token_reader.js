@@ -16,7 +16,7 @@
   // The header cells. Read: NEXT_SIDE (0 ref, 1 hyp) and NEXT_INDEX, where
   // reading starts, and CAPACITY, the cells that may be written (a typed
   // array's own length is read through a patchable getter). Written before
-  // every return: STATUS (DONE, FULL or NOT_A_STRING); with FULL, NEXT_SIDE
+  // every return: STATUS (DONE, FULL, NOT_A_STRING, TOO_MANY or LONG); with FULL, NEXT_SIDE
   // and NEXT_INDEX, where the next call goes on; COUNT, the lengths written
   // after the header, of which REF_COUNT belong to ref.
   const {
@@ -33,6 +33,9 @@
     TOKEN_MAX_BATCH_UNITS: MAX_BATCH_UNITS,
     TOKEN_MODE: MODE,
     TOKEN_IDS: IDS,
+    TOKEN_IDS_IF_SHORT: IDS_IF_SHORT,
+    TOKEN_SHORT_LENGTH: SHORT_LENGTH,
+    TOKEN_LONG: LONG,
     TOKEN_TOO_MANY: TOO_MANY,
     TOKEN_LESS_THAN_ID: LESS_THAN_ID,
     TOKEN_GREATER_THAN_ID: GREATER_THAN_ID,
@@ -51,6 +54,28 @@
     return { words: { __proto__: null, '<': LESS_THAN_ID, '>': GREATER_THAN_ID }, size: 0 };
   }
   let current = newTable();
+
+  // Room for the reference's tokens of a short call, by index, so that hyp's
+  // tokens can be compared with them (readIds): an array literal of
+  // SHORT_LENGTH own elements (readIds keeps no more than it holds),
+  // overwritten in place, so that no setter of Array.prototype ever sees a
+  // store.
+  function newRefTokens() {
+    const u = undefined;
+    return [
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+      u, u, u, u, u, u, u, u,
+    ];
+  }
+  // A call takes the spare room and gives it back when it returns; a call
+  // made meanwhile (from a getter), or after one that threw, makes its own.
+  let spareRefTokens = newRefTokens();
 
   // The key of a token: itself, or, when it holds a lone surrogate, the
   // token with each one replaced. Uses only string comparison and indexing.
@@ -95,10 +120,24 @@
   // (skipped). Each array's length is read again before every element and
   // every element is read by an ordinary property get. Returns the joined
   // text of the tokens whose lengths it wrote, or, when the status is
-  // NOT_A_STRING, the element that is no string.
+  // NOT_A_STRING, the element that is no string. In IDS_IF_SHORT mode both
+  // are arrays and their lengths are looked at first: when one holds more
+  // than SHORT_LENGTH elements nothing is read and the status is LONG.
   return function read(ref, hyp, cells) {
-    if (cells[MODE] === IDS) {
-      return readIds(ref, hyp, cells);
+    const mode = cells[MODE];
+    if (mode === IDS_IF_SHORT) {
+      if (ref.length > SHORT_LENGTH || hyp.length > SHORT_LENGTH) {
+        cells[STATUS] = LONG;
+        return undefined;
+      }
+      const refTokens = spareRefTokens !== undefined ? spareRefTokens : newRefTokens();
+      spareRefTokens = undefined;
+      const outcome = readIds(ref, hyp, cells, refTokens);
+      spareRefTokens = refTokens;
+      return outcome;
+    }
+    if (mode === IDS) {
+      return readIds(ref, hyp, cells, undefined);
     }
     const capacity = cells[CAPACITY];
     let used = HEADER_CELLS;
@@ -135,7 +174,17 @@
 
   // The IDS mode of read: the same reading, the same header, ids in place of
   // lengths, and undefined in place of the text.
-  function readIds(ref, hyp, cells) {
+  //
+  // With `refTokens` (the first batch of a short call), ref's tokens are kept
+  // there, and each of hyp's tokens is first compared with the reference's
+  // token at its index shifted by `shift`: a hypothesis mostly repeats its
+  // reference, and an equal string has the same key, so it takes that
+  // token's id without a lookup in the table, which for a string the table
+  // has not seen as it stands (one made anew by split, say) means hashing
+  // and looking up its whole text. After a lookup, a reference token next to
+  // that place with the same id moves the shift onto it, so that one token
+  // inserted or deleted is followed.
+  function readIds(ref, hyp, cells, refTokens) {
     if (cells[NEXT_SIDE] === 0 && cells[NEXT_INDEX] === 0 && current.size > MAX_KEPT_WORDS) {
       current = newTable();
     }
@@ -144,6 +193,9 @@
     const capacity = cells[CAPACITY];
     let used = HEADER_CELLS;
     let refCount = 0;
+    // ref's tokens in refTokens, from index 0: none until ref is read.
+    let kept = 0;
+    let shift = 0;
     let k = cells[NEXT_INDEX];
     for (let s = cells[NEXT_SIDE]; s < 2; s++) {
       const array = s === 0 ? ref : hyp;
@@ -156,6 +208,11 @@
         if (typeof token !== 'string') {
           cells[STATUS] = NOT_A_STRING;
           return token;
+        }
+        const at = k + shift;
+        if (kept !== 0 && at >= 0 && at < kept && refTokens[at] === token) {
+          cells[used++] = cells[HEADER_CELLS + at];
+          continue;
         }
         let id = words[token];
         if (id === undefined) {
@@ -172,9 +229,23 @@
           }
         }
         cells[used++] = id;
+        if (s === 0) {
+          if (refTokens !== undefined && k < refTokens.length) {
+            refTokens[k] = token;
+          }
+        } else if (kept !== 0) {
+          if (at + 1 >= 0 && at + 1 < kept && cells[HEADER_CELLS + at + 1] === id) {
+            shift++;
+          } else if (at - 1 >= 0 && at - 1 < kept && cells[HEADER_CELLS + at - 1] === id) {
+            shift--;
+          }
+        }
       }
       if (s === 0) {
         refCount = used - HEADER_CELLS;
+        if (refTokens !== undefined) {
+          kept = refCount < refTokens.length ? refCount : refTokens.length;
+        }
       }
       k = 0;
     }
