@@ -13,6 +13,7 @@ const { PACKED_RESULTS } = require('./pool-results');
 
 const exported = require(workerData.modulePath);
 const { scoreCorpus } = require('./error-rates');
+const { scoreSharedChunks } = require('./pool-shared-corpus');
 // Results of the package's own functions listed in pool-results.js travel
 // as transferred numbers; another module's are cloned.
 const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
@@ -42,7 +43,10 @@ function outcome(name, args, first) {
 }
 
 parentPort.on('message', (request) => {
-  if (Array.isArray(request.batch)) {
+  if (request.shared !== undefined) {
+    // chunks of a corpus in shared memory, taken until none is left
+    parentPort.postMessage({ id: request.id, shared: scoreSharedChunks(request.shared, scoreCorpus, errorFields) });
+  } else if (Array.isArray(request.batch)) {
     parentPort.postMessage({ id: request.id, outcomes: request.batch.map(([name, args]) => outcome(name, args)) });
   } else {
     const answer = outcome(request.name, request.args, request.first);

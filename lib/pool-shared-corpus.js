@@ -1,0 +1,238 @@
+'use strict';
+
+// A pool's corpusErrorRates through shared memory: the texts of every pair
+// are written once into one SharedArrayBuffer (UTF-16, so that lone
+// surrogates reach the workers as they are and are reported as the
+// synchronous call reports them), cut into many small chunks of pairs.
+// Every free worker takes the next chunk from a shared counter until none
+// is left, so that a worker that starts late or runs slowly (a busy
+// machine) takes fewer chunks instead of holding the call up; each writes
+// its chunks' numbers into the same buffer and answers once. The calling
+// thread writes the texts (reading each element once), hands the call to
+// its free workers, and rebuilds the result objects from the numbers once
+// all have answered. Messages: one each way per worker, whatever the size
+// of the corpus. The texts are written before any worker starts: written
+// while the workers run, the calling thread waits for a core as they do
+// and they wait for it.
+//
+// Layout of the buffer: the pairs' numbers (RESULT_NUMBERS each), the
+// chunks' totals (both levels), the control words, the end offset of every
+// text, then the texts. Chunk c holds pairs [c * size, (c + 1) * size) and
+// its texts are its references followed by its hypotheses.
+
+const { Buffer } = require('node:buffer');
+const { OwnArray } = require('./own-array');
+const { sumLevel, informationMeasures } = require('./error-rates');
+const { RESULT_NUMBERS, LEVEL_NUMBERS, writeResult, writeLevel, readResult, readLevel } = require('./pool-results');
+
+// Taken now, so that a program that later replaces built-ins changes nothing.
+const SharedMemory = typeof SharedArrayBuffer === 'function' ? SharedArrayBuffer : null;
+const atomics =
+  typeof Atomics === 'object' && Atomics !== null
+    ? { add: Atomics.add, load: Atomics.load, store: Atomics.store, compareExchange: Atomics.compareExchange }
+    : null;
+const apply = Reflect.apply;
+const join = Array.prototype.join;
+const bufferWrite = Buffer.prototype.write;
+const bufferText = Buffer.prototype.toString;
+const bufferFrom = Buffer.from;
+
+// Chunks per thread of the pool: enough that the workers that run share
+// the work of those that do not get a core at once.
+const CHUNKS_PER_THREAD = 16;
+// Fewer pairs than this per chunk cost more in taking the chunk than they
+// save.
+const MIN_CHUNK_PAIRS = 16;
+// Control words: the next chunk to take, and the first chunk that failed
+// (the number of chunks while none has, -1 once the call failed otherwise).
+const NEXT = 0;
+const FAILED = 1;
+const CONTROL_WORDS = 2;
+// Offsets are 32-bit; a corpus longer than this goes the other way.
+const MAX_TEXT_UNITS = 2 ** 30;
+
+/** Whether this host offers what the shared path needs. */
+function sharedMemoryAvailable() {
+  return SharedMemory !== null && atomics !== null && typeof atomics.add === 'function';
+}
+
+/** The views of a job's buffer, alike on both sides. */
+function viewsOf({ memory, count, chunks }) {
+  const resultBytes = 8 * RESULT_NUMBERS * count;
+  const totalBytes = 8 * 2 * LEVEL_NUMBERS * chunks;
+  const controlAt = resultBytes + totalBytes;
+  const endsAt = controlAt + 4 * CONTROL_WORDS;
+  const textsAt = endsAt + 4 * 2 * count;
+  return {
+    results: new Float64Array(memory, 0, RESULT_NUMBERS * count),
+    totals: new Float64Array(memory, resultBytes, 2 * LEVEL_NUMBERS * chunks),
+    control: new Int32Array(memory, controlAt, CONTROL_WORDS),
+    ends: new Int32Array(memory, endsAt, 2 * count),
+    texts: bufferFrom(memory, textsAt, memory.byteLength - textsAt),
+  };
+}
+
+/**
+ * A job for the corpus `refs`, `hyps`, each element read once, here:
+ * { job } for a corpus of strings, or { refs, hyps }, copies of the two
+ * arrays, when an element is not a string (token arrays and wrong values go
+ * the way that copies them as they are) or the corpus is too long for the
+ * offsets. `job.message` is what each worker gets; writeTexts(job) then
+ * writes the texts. `spare` is shared memory of an earlier job that no
+ * worker holds any more, used again when large enough: writing to pages
+ * that were never touched costs far more than writing the texts.
+ */
+function sharedJob(refs, hyps, threads, options, spare) {
+  const count = refs.length;
+  const chunks = Math.max(1, Math.min(threads * CHUNKS_PER_THREAD, Math.floor(count / MIN_CHUNK_PAIRS)));
+  const texts = OwnArray.detached();
+  let units = 0;
+  let strings = true;
+  for (let c = 0; c < chunks; c += 1) {
+    const start = Math.floor((count * c) / chunks);
+    const end = Math.floor((count * (c + 1)) / chunks);
+    const own = OwnArray.detached();
+    for (let k = start; k < end; k += 1) {
+      const ref = refs[k];
+      if (typeof ref === 'string') units += ref.length;
+      else strings = false;
+      own.set(k - start, ref);
+    }
+    for (let k = start; k < end; k += 1) {
+      const hyp = hyps[k];
+      if (typeof hyp === 'string') units += hyp.length;
+      else strings = false;
+      own.set(end - start + k - start, hyp);
+    }
+    texts.set(c, own.done());
+  }
+  if (!strings || units > MAX_TEXT_UNITS) return flatCopies(texts.done(), count, chunks);
+  const bytes = 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + 2 * count) + 2 * units;
+  const memory = spare !== null && spare !== undefined && spare.byteLength >= bytes ? spare : new SharedMemory(bytes);
+  const message = { memory, count, chunks, options };
+  const views = viewsOf(message);
+  atomics.store(views.control, NEXT, 0);
+  atomics.store(views.control, FAILED, chunks);
+  return { job: { message, views, texts: texts.done(), count, chunks } };
+}
+
+// The arrays of a corpus read into chunks, as two arrays again.
+function flatCopies(texts, count, chunks) {
+  const refs = OwnArray.detached();
+  const hyps = OwnArray.detached();
+  for (let c = 0; c < chunks; c += 1) {
+    const start = Math.floor((count * c) / chunks);
+    const own = texts[c];
+    const size = own.length / 2;
+    for (let k = 0; k < size; k += 1) {
+      refs.set(start + k, own[k]);
+      hyps.set(start + k, own[size + k]);
+    }
+  }
+  return { refs: refs.done(), hyps: hyps.done() };
+}
+
+/** Writes the job's texts, chunk after chunk. */
+function writeTexts(job) {
+  const { views, texts, count, chunks } = job;
+  const { ends } = views;
+  let unit = 0;
+  for (let c = 0; c < chunks; c += 1) {
+    const own = texts[c];
+    const first = 2 * Math.floor((count * c) / chunks);
+    const chunkStart = unit;
+    for (let k = 0; k < own.length; k += 1) {
+      unit += own[k].length;
+      ends[first + k] = unit;
+    }
+    if (unit > chunkStart) apply(bufferWrite, views.texts, [apply(join, own, ['']), 2 * chunkStart, 'utf16le']);
+  }
+  job.texts = null;
+}
+
+/**
+ * A worker's part of a job: takes chunks until none is left (or one before
+ * them failed), scores each with `scoreCorpus` and writes its numbers.
+ * Resolves to what the worker answers: the normalization record, and the
+ * first error it met with the index of its chunk.
+ */
+function scoreSharedChunks(message, scoreCorpus, errorFields) {
+  const { count, chunks, options } = message;
+  const { control, ends, results, totals, texts } = viewsOf(message);
+  let normalization;
+  for (;;) {
+    const c = atomics.add(control, NEXT, 1);
+    if (c >= chunks || c > atomics.load(control, FAILED)) break;
+    const start = Math.floor((count * c) / chunks);
+    const size = Math.floor((count * (c + 1)) / chunks) - start;
+    const first = 2 * start;
+    const unitStart = first === 0 ? 0 : ends[first - 1];
+    const joined = apply(bufferText, texts, ['utf16le', 2 * unitStart, 2 * ends[first + 2 * size - 1]]);
+    const refs = new Array(size);
+    const hyps = new Array(size);
+    let from = 0;
+    for (let k = 0; k < 2 * size; k += 1) {
+      const to = ends[first + k] - unitStart;
+      if (k < size) refs[k] = joined.slice(from, to);
+      else hyps[k - size] = joined.slice(from, to);
+      from = to;
+    }
+    let result;
+    try {
+      result = scoreCorpus(refs, hyps, options, start);
+    } catch (error) {
+      // the first failing chunk is the lowest index any worker stored
+      for (let failed = atomics.load(control, FAILED); c < failed; failed = atomics.load(control, FAILED)) {
+        if (atomics.compareExchange(control, FAILED, failed, c) === failed) break;
+      }
+      return { normalization, error: { chunk: c, ...errorFields(error) } };
+    }
+    normalization = result.normalization;
+    const { pairs } = result;
+    for (let p = 0; p < size; p += 1) writeResult(results, RESULT_NUMBERS * (start + p), pairs[p]);
+    writeLevel(totals, 2 * LEVEL_NUMBERS * c, result.wer);
+    writeLevel(totals, 2 * LEVEL_NUMBERS * c + LEVEL_NUMBERS, result.cer);
+  }
+  return { normalization, error: undefined };
+}
+
+/**
+ * The corpusErrorRates result of a job whose workers all answered
+ * (`answers`: what scoreSharedChunks gave each); throws the error of the
+ * first failing chunk, rebuilt by `rebuildError`.
+ */
+function joinShared(job, answers, rebuildError) {
+  let failure = null;
+  let normalization;
+  for (const answer of answers) {
+    if (answer.error !== undefined && (failure === null || answer.error.chunk < failure.chunk)) failure = answer.error;
+    if (answer.normalization !== undefined) normalization = answer.normalization;
+  }
+  if (failure !== null) throw rebuildError(failure);
+  const { results, totals } = job.views;
+  const pairs = OwnArray.detached();
+  for (let p = 0; p < job.count; p += 1) pairs.set(p, readResult(results, RESULT_NUMBERS * p, normalization));
+  const wers = OwnArray.detached();
+  const cers = OwnArray.detached();
+  for (let c = 0; c < job.chunks; c += 1) {
+    wers.set(c, readLevel(totals, 2 * LEVEL_NUMBERS * c));
+    cers.set(c, readLevel(totals, 2 * LEVEL_NUMBERS * c + LEVEL_NUMBERS));
+  }
+  const wer = sumLevel(wers.done());
+  const cer = sumLevel(cers.done());
+  const { mer, wil, wip } = informationMeasures(wer);
+  return { wer, cer, mer, wil, wip, normalization, pairs: pairs.done() };
+}
+
+/** Tells the job's workers to take no more chunks (the call failed). */
+function abandonJob(job) {
+  atomics.store(job.views.control, FAILED, -1);
+}
+
+/** Whether workers that are free now can still take chunks of the job. */
+function chunksLeft(job) {
+  const { control } = job.views;
+  return atomics.load(control, NEXT) < job.chunks && atomics.load(control, FAILED) === job.chunks;
+}
+
+module.exports = { sharedMemoryAvailable, sharedJob, writeTexts, scoreSharedChunks, joinShared, chunksLeft, abandonJob, MIN_CHUNK_PAIRS };
