@@ -32,7 +32,7 @@ const atomics =
     ? { add: Atomics.add, load: Atomics.load, store: Atomics.store, compareExchange: Atomics.compareExchange }
     : null;
 const apply = Reflect.apply;
-const join = Array.prototype.join;
+const slice = String.prototype.slice;
 const bufferWrite = Buffer.prototype.write;
 const bufferText = Buffer.prototype.toString;
 const bufferFrom = Buffer.from;
@@ -72,82 +72,89 @@ function viewsOf({ memory, count, chunks }) {
   };
 }
 
+// Pair `start + j` of a chunk of `size` pairs: its reference for j below
+// size, then its hypothesis.
+function chunkBounds(count, chunks, c) {
+  const start = Math.floor((count * c) / chunks);
+  return { start, size: Math.floor((count * (c + 1)) / chunks) - start };
+}
+
 /**
- * A job for the corpus `refs`, `hyps`, each element read once, here:
+ * A job for the corpus `refs`, `hyps`, each element read once, here, in
+ * the order of the chunks (a chunk's references, then its hypotheses):
  * { job } for a corpus of strings, or { refs, hyps }, copies of the two
  * arrays, when an element is not a string (token arrays and wrong values go
  * the way that copies them as they are) or the corpus is too long for the
- * offsets. `job.message` is what each worker gets; writeTexts(job) then
- * writes the texts. `spare` is shared memory of an earlier job that no
- * worker holds any more, used again when large enough: writing to pages
+ * offsets. `job.message` is what each worker gets. A chunk's texts are
+ * joined as they are read (no copy of the characters until they are
+ * written into the buffer). `spare` is shared memory of an earlier job that
+ * no worker holds any more, used again when large enough: writing to pages
  * that were never touched costs far more than writing the texts.
  */
 function sharedJob(refs, hyps, threads, options, spare) {
   const count = refs.length;
   const chunks = Math.max(1, Math.min(threads * CHUNKS_PER_THREAD, Math.floor(count / MIN_CHUNK_PAIRS)));
-  const texts = OwnArray.detached();
+  const ends = new Int32Array(2 * count);
+  const joined = new OwnArray();
   let units = 0;
-  let strings = true;
   for (let c = 0; c < chunks; c += 1) {
-    const start = Math.floor((count * c) / chunks);
-    const end = Math.floor((count * (c + 1)) / chunks);
-    const own = OwnArray.detached();
-    for (let k = start; k < end; k += 1) {
-      const ref = refs[k];
-      if (typeof ref === 'string') units += ref.length;
-      else strings = false;
-      own.set(k - start, ref);
+    const { start, size } = chunkBounds(count, chunks, c);
+    let text = '';
+    for (let j = 0; j < 2 * size; j += 1) {
+      const value = j < size ? refs[start + j] : hyps[start + j - size];
+      if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
+        joined.set(c, text);
+        return copiesOf(refs, hyps, { count, chunks, ends, joined: joined.done() }, 2 * start + j, value);
+      }
+      text += value;
+      units += value.length;
+      ends[2 * start + j] = units;
     }
-    for (let k = start; k < end; k += 1) {
-      const hyp = hyps[k];
-      if (typeof hyp === 'string') units += hyp.length;
-      else strings = false;
-      own.set(end - start + k - start, hyp);
-    }
-    texts.set(c, own.done());
+    joined.set(c, text);
   }
-  if (!strings || units > MAX_TEXT_UNITS) return flatCopies(texts.done(), count, chunks);
   const bytes = 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + 2 * count) + 2 * units;
   const memory = spare !== null && spare !== undefined && spare.byteLength >= bytes ? spare : new SharedMemory(bytes);
   const message = { memory, count, chunks, options };
   const views = viewsOf(message);
   atomics.store(views.control, NEXT, 0);
   atomics.store(views.control, FAILED, chunks);
-  return { job: { message, views, texts: texts.done(), count, chunks } };
-}
-
-// The arrays of a corpus read into chunks, as two arrays again.
-function flatCopies(texts, count, chunks) {
-  const refs = OwnArray.detached();
-  const hyps = OwnArray.detached();
-  for (let c = 0; c < chunks; c += 1) {
-    const start = Math.floor((count * c) / chunks);
-    const own = texts[c];
-    const size = own.length / 2;
-    for (let k = 0; k < size; k += 1) {
-      refs.set(start + k, own[k]);
-      hyps.set(start + k, own[size + k]);
-    }
+  views.ends.set(ends);
+  const texts = joined.done();
+  for (let c = 0, at = 0; c < chunks; at += texts[c].length, c += 1) {
+    if (texts[c].length > 0) apply(bufferWrite, views.texts, [texts[c], 2 * at, 'utf16le']);
   }
-  return { refs: refs.done(), hyps: hyps.done() };
+  return { job: { message, views, count, chunks } };
 }
 
-/** Writes the job's texts, chunk after chunk. */
-function writeTexts(job) {
-  const { views, texts, count, chunks } = job;
-  const { ends } = views;
+/**
+ * Copies of `refs` and `hyps` when reading them into chunks stopped at
+ * element `stop` of the reading order (whose value is `value`): the strings
+ * read before it come back out of the chunks' joined texts, the elements
+ * after it are read now.
+ */
+function copiesOf(refs, hyps, read, stop, value) {
+  const { count, chunks, ends, joined } = read;
+  const copies = [OwnArray.detached(), OwnArray.detached()];
   let unit = 0;
   for (let c = 0; c < chunks; c += 1) {
-    const own = texts[c];
-    const first = 2 * Math.floor((count * c) / chunks);
+    const { start, size } = chunkBounds(count, chunks, c);
     const chunkStart = unit;
-    for (let k = 0; k < own.length; k += 1) {
-      unit += own[k].length;
-      ends[first + k] = unit;
+    for (let j = 0; j < 2 * size; j += 1) {
+      const at = 2 * start + j;
+      let element;
+      if (at < stop) {
+        element = apply(slice, joined[c], [unit - chunkStart, ends[at] - chunkStart]);
+        unit = ends[at];
+      } else if (at === stop) {
+        element = value;
+      } else {
+        element = j < size ? refs[start + j] : hyps[start + j - size];
+      }
+      if (j < size) copies[0].set(start + j, element);
+      else copies[1].set(start + j - size, element);
     }
-    if (unit > chunkStart) apply(bufferWrite, views.texts, [apply(join, own, ['']), 2 * chunkStart, 'utf16le']);
   }
-  job.texts = null;
+  return { refs: copies[0].done(), hyps: copies[1].done() };
 }
 
 /**
@@ -163,8 +170,7 @@ function scoreSharedChunks(message, scoreCorpus, errorFields) {
   for (;;) {
     const c = atomics.add(control, NEXT, 1);
     if (c >= chunks || c > atomics.load(control, FAILED)) break;
-    const start = Math.floor((count * c) / chunks);
-    const size = Math.floor((count * (c + 1)) / chunks) - start;
+    const { start, size } = chunkBounds(count, chunks, c);
     const first = 2 * start;
     const unitStart = first === 0 ? 0 : ends[first - 1];
     const joined = apply(bufferText, texts, ['utf16le', 2 * unitStart, 2 * ends[first + 2 * size - 1]]);
@@ -235,4 +241,4 @@ function chunksLeft(job) {
   return atomics.load(control, NEXT) < job.chunks && atomics.load(control, FAILED) === job.chunks;
 }
 
-module.exports = { sharedMemoryAvailable, sharedJob, writeTexts, scoreSharedChunks, joinShared, chunksLeft, abandonJob, MIN_CHUNK_PAIRS };
+module.exports = { sharedMemoryAvailable, sharedJob, scoreSharedChunks, joinShared, chunksLeft, abandonJob, MIN_CHUNK_PAIRS };

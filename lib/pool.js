@@ -14,7 +14,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
 const { splitCorpus, joinCorpus } = require('./pool-corpus');
-const { writeTexts, joinShared, chunksLeft, abandonJob } = require('./pool-shared-corpus');
+const { joinShared, chunksLeft, abandonJob } = require('./pool-shared-corpus');
 const { OwnArray } = require('./own-array');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
@@ -142,10 +142,9 @@ class Pool {
     return joinCorpus(pieces.map(({ args: pieceArgs, first }) => this.enqueue({ name, args: pieceArgs, first, raw: true })));
   }
 
-  // A call through shared memory: its texts are written, then it goes to
-  // every free worker.
+  // A call through shared memory, with its texts written: it goes to every
+  // free worker.
   share(name, job) {
-    writeTexts(job);
     return this.enqueue({ name, job, answers: new OwnArray(), answered: 0, pending: 0, finished: false });
   }
 
