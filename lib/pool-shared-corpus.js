@@ -50,6 +50,9 @@ const FAILED = 1;
 const CONTROL_WORDS = 2;
 // Offsets are 32-bit; a corpus longer than this goes the other way.
 const MAX_TEXT_UNITS = 2 ** 30;
+// UTF-16 units per text that a new buffer has room for at first: one that
+// runs short is replaced by a larger one while the texts are written.
+const GUESSED_UNITS = 64;
 
 /** Whether this host offers what the shared path needs. */
 function sharedMemoryAvailable() {
@@ -86,43 +89,59 @@ function chunkBounds(count, chunks, c) {
  * arrays, when an element is not a string (token arrays and wrong values go
  * the way that copies them as they are) or the corpus is too long for the
  * offsets. `job.message` is what each worker gets. A chunk's texts are
- * joined as they are read (no copy of the characters until they are
- * written into the buffer). `spare` is shared memory of an earlier job that
+ * joined as they are read and written into the buffer at once (a joined
+ * text kept until the end costs twice as much to write). `spare` is shared memory of an earlier job that
  * no worker holds any more, used again when large enough: writing to pages
  * that were never touched costs far more than writing the texts.
  */
 function sharedJob(refs, hyps, threads, options, spare) {
   const count = refs.length;
   const chunks = Math.max(1, Math.min(threads * CHUNKS_PER_THREAD, Math.floor(count / MIN_CHUNK_PAIRS)));
+  const textsAt = 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + 2 * count);
+  let memory = spare !== null && spare !== undefined && spare.byteLength > textsAt ? spare : new SharedMemory(textsAt + 4 * GUESSED_UNITS * count);
+  let texts = bufferFrom(memory, textsAt, memory.byteLength - textsAt);
   const ends = new Int32Array(2 * count);
-  const joined = new OwnArray();
   let units = 0;
   for (let c = 0; c < chunks; c += 1) {
-    const { start, size } = chunkBounds(count, chunks, c);
+    const start = Math.floor((count * c) / chunks);
+    const end = Math.floor((count * (c + 1)) / chunks);
+    const at = units;
     let text = '';
-    for (let j = 0; j < 2 * size; j += 1) {
-      const value = j < size ? refs[start + j] : hyps[start + j - size];
+    // the references, then the hypotheses, in two loops: one array each
+    for (let k = start; k < end; k += 1) {
+      const value = refs[k];
       if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
-        joined.set(c, text);
-        return copiesOf(refs, hyps, { count, chunks, ends, joined: joined.done() }, 2 * start + j, value);
+        return copiesOf(refs, hyps, { count, chunks, ends, texts, text }, start + k, value);
       }
       text += value;
       units += value.length;
-      ends[2 * start + j] = units;
+      ends[start + k] = units;
     }
-    joined.set(c, text);
+    for (let k = start; k < end; k += 1) {
+      const value = hyps[k];
+      if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
+        return copiesOf(refs, hyps, { count, chunks, ends, texts, text }, end + k, value);
+      }
+      text += value;
+      units += value.length;
+      ends[end + k] = units;
+    }
+    if (2 * units > texts.length) {
+      // more text than guessed: a larger buffer, guessed from the chunks so
+      // far, with the texts written until now
+      const larger = new SharedMemory(textsAt + 2 * Math.max(2 * units, Math.ceil((units * chunks) / (c + 1))));
+      new Uint8Array(larger, textsAt, 2 * at).set(new Uint8Array(memory, textsAt, 2 * at));
+      memory = larger;
+      texts = bufferFrom(memory, textsAt, memory.byteLength - textsAt);
+    }
+    // written at once, while the chunk's joined texts are young
+    if (units > at) apply(bufferWrite, texts, [text, 2 * at, 'utf16le']);
   }
-  const bytes = 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + 2 * count) + 2 * units;
-  const memory = spare !== null && spare !== undefined && spare.byteLength >= bytes ? spare : new SharedMemory(bytes);
   const message = { memory, count, chunks, options };
   const views = viewsOf(message);
   atomics.store(views.control, NEXT, 0);
   atomics.store(views.control, FAILED, chunks);
   views.ends.set(ends);
-  const texts = joined.done();
-  for (let c = 0, at = 0; c < chunks; at += texts[c].length, c += 1) {
-    if (texts[c].length > 0) apply(bufferWrite, views.texts, [texts[c], 2 * at, 'utf16le']);
-  }
   return { job: { message, views, count, chunks } };
 }
 
@@ -133,7 +152,7 @@ function sharedJob(refs, hyps, threads, options, spare) {
  * after it are read now.
  */
 function copiesOf(refs, hyps, read, stop, value) {
-  const { count, chunks, ends, joined } = read;
+  const { count, chunks, ends, texts, text } = read;
   const copies = [OwnArray.detached(), OwnArray.detached()];
   let unit = 0;
   for (let c = 0; c < chunks; c += 1) {
@@ -142,8 +161,13 @@ function copiesOf(refs, hyps, read, stop, value) {
     for (let j = 0; j < 2 * size; j += 1) {
       const at = 2 * start + j;
       let element;
-      if (at < stop) {
-        element = apply(slice, joined[c], [unit - chunkStart, ends[at] - chunkStart]);
+      if (at < stop && 2 * start + 2 * size <= stop) {
+        // a chunk written into the buffer
+        element = apply(bufferText, texts, ['utf16le', 2 * unit, 2 * ends[at]]);
+        unit = ends[at];
+      } else if (at < stop) {
+        // the chunk being read: its joined text so far
+        element = apply(slice, text, [unit - chunkStart, ends[at] - chunkStart]);
         unit = ends[at];
       } else if (at === stop) {
         element = value;
