@@ -113,8 +113,12 @@ test('calls through shared memory, one after the other and at once, larger and s
   t.after(() => pool.close());
   // a smaller corpus after a larger one reuses its memory, whose old texts
   // and numbers must not show through
-  const sizes = [60 * MIN_CHUNK_PAIRS, 9 * MIN_CHUNK_PAIRS, 200 * MIN_CHUNK_PAIRS + 5, 2 * MIN_PIECE_PAIRS];
+  // and texts longer than a new buffer has room for at first, so that it
+  // grows while they are written (the last corpus)
+  const sizes = [60 * MIN_CHUNK_PAIRS, 9 * MIN_CHUNK_PAIRS, 200 * MIN_CHUNK_PAIRS + 5, 2 * MIN_PIECE_PAIRS, 30 * MIN_CHUNK_PAIRS];
   const corpora = sizes.map((size, k) => randomPairs(20 + k, size, false));
+  const long = (texts) => texts.map((text, k) => (k % 3 === 0 ? `${text} `.repeat(40) : text));
+  corpora[4] = [long(corpora[4][0]), long(corpora[4][1])];
   const expected = corpora.map(([refs, hyps]) => corpusErrorRates(refs, hyps));
   for (const [k, [refs, hyps]] of corpora.entries()) {
     assertSameResult(await pool.corpusErrorRates(refs, hyps), expected[k], `alone, ${sizes[k]} pairs`);
