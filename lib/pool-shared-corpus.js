@@ -102,29 +102,33 @@ function sharedJob(refs, hyps, threads, options, spare) {
   let texts = bufferFrom(memory, textsAt, memory.byteLength - textsAt);
   const ends = new Int32Array(2 * count);
   let units = 0;
+  let text = '';
+  let stop = -1;
+  let stopValue;
+  // values[start..end) joined to the chunk's text, the end of each stored at
+  // base + k; false at the first one that cannot go this way
+  const read = (values, start, end, base) => {
+    for (let k = start; k < end; k += 1) {
+      const value = values[k];
+      if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
+        stop = base + k;
+        stopValue = value;
+        return false;
+      }
+      text += value;
+      units += value.length;
+      ends[base + k] = units;
+    }
+    return true;
+  };
   for (let c = 0; c < chunks; c += 1) {
     const start = Math.floor((count * c) / chunks);
     const end = Math.floor((count * (c + 1)) / chunks);
     const at = units;
-    let text = '';
-    // the references, then the hypotheses, in two loops: one array each
-    for (let k = start; k < end; k += 1) {
-      const value = refs[k];
-      if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
-        return copiesOf(refs, hyps, { count, chunks, ends, texts, text }, start + k, value);
-      }
-      text += value;
-      units += value.length;
-      ends[start + k] = units;
-    }
-    for (let k = start; k < end; k += 1) {
-      const value = hyps[k];
-      if (typeof value !== 'string' || units + value.length > MAX_TEXT_UNITS) {
-        return copiesOf(refs, hyps, { count, chunks, ends, texts, text }, end + k, value);
-      }
-      text += value;
-      units += value.length;
-      ends[end + k] = units;
+    text = '';
+    // the references, then the hypotheses
+    if (!read(refs, start, end, start) || !read(hyps, start, end, end)) {
+      return copiesOf(refs, hyps, { count, chunks, ends, texts, text }, stop, stopValue);
     }
     if (2 * units > texts.length) {
       // more text than guessed: a larger buffer, guessed from the chunks so
