@@ -29,7 +29,14 @@ const { RESULT_NUMBERS, LEVEL_NUMBERS, writeResult, writeLevel, readResult, read
 const SharedMemory = typeof SharedArrayBuffer === 'function' ? SharedArrayBuffer : null;
 const atomics =
   typeof Atomics === 'object' && Atomics !== null
-    ? { add: Atomics.add, load: Atomics.load, store: Atomics.store, compareExchange: Atomics.compareExchange }
+    ? {
+        add: Atomics.add,
+        load: Atomics.load,
+        store: Atomics.store,
+        compareExchange: Atomics.compareExchange,
+        notify: Atomics.notify,
+        waitAsync: typeof Atomics.waitAsync === 'function' ? Atomics.waitAsync : undefined,
+      }
     : null;
 const apply = Reflect.apply;
 const slice = String.prototype.slice;
@@ -47,7 +54,13 @@ const MIN_CHUNK_PAIRS = 16;
 // (the number of chunks while none has, -1 once the call failed otherwise).
 const NEXT = 0;
 const FAILED = 1;
-const CONTROL_WORDS = 2;
+// and the number of chunks scored
+const DONE = 2;
+const CONTROL_WORDS = 3;
+// The calling thread is woken to rebuild the chunks scored so far this many
+// times per call at most: the rebuilding is spread over the call instead of
+// following it, for a few wake-ups.
+const WAKE_UPS = 8;
 // Offsets are 32-bit; a corpus longer than this goes the other way.
 const MAX_TEXT_UNITS = 2 ** 30;
 // UTF-16 units per text that a new buffer has room for at first: one that
@@ -59,17 +72,25 @@ function sharedMemoryAvailable() {
   return SharedMemory !== null && atomics !== null && typeof atomics.add === 'function';
 }
 
+// Where the texts start in a job's buffer.
+function textsOffset(count, chunks) {
+  return 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + chunks + 2 * count);
+}
+
 /** The views of a job's buffer, alike on both sides. */
 function viewsOf({ memory, count, chunks }) {
   const resultBytes = 8 * RESULT_NUMBERS * count;
   const totalBytes = 8 * 2 * LEVEL_NUMBERS * chunks;
   const controlAt = resultBytes + totalBytes;
-  const endsAt = controlAt + 4 * CONTROL_WORDS;
-  const textsAt = endsAt + 4 * 2 * count;
+  const scoredAt = controlAt + 4 * CONTROL_WORDS;
+  const endsAt = scoredAt + 4 * chunks;
+  const textsAt = textsOffset(count, chunks);
   return {
     results: new Float64Array(memory, 0, RESULT_NUMBERS * count),
     totals: new Float64Array(memory, resultBytes, 2 * LEVEL_NUMBERS * chunks),
     control: new Int32Array(memory, controlAt, CONTROL_WORDS),
+    // 1 for each chunk whose numbers are written
+    scored: new Int32Array(memory, scoredAt, chunks),
     ends: new Int32Array(memory, endsAt, 2 * count),
     texts: bufferFrom(memory, textsAt, memory.byteLength - textsAt),
   };
@@ -97,7 +118,7 @@ function chunkBounds(count, chunks, c) {
 function sharedJob(refs, hyps, threads, options, spare) {
   const count = refs.length;
   const chunks = Math.max(1, Math.min(threads * CHUNKS_PER_THREAD, Math.floor(count / MIN_CHUNK_PAIRS)));
-  const textsAt = 8 * (RESULT_NUMBERS * count + 2 * LEVEL_NUMBERS * chunks) + 4 * (CONTROL_WORDS + 2 * count);
+  const textsAt = textsOffset(count, chunks);
   let memory = spare !== null && spare !== undefined && spare.byteLength > textsAt ? spare : new SharedMemory(textsAt + 4 * GUESSED_UNITS * count);
   let texts = bufferFrom(memory, textsAt, memory.byteLength - textsAt);
   const ends = new Int32Array(2 * count);
@@ -145,8 +166,11 @@ function sharedJob(refs, hyps, threads, options, spare) {
   const views = viewsOf(message);
   atomics.store(views.control, NEXT, 0);
   atomics.store(views.control, FAILED, chunks);
+  atomics.store(views.control, DONE, 0);
+  views.scored.fill(0);
   views.ends.set(ends);
-  return { job: { message, views, count, chunks } };
+  // the pairs rebuilt so far, those of chunks [0, rebuilt)
+  return { job: { message, views, count, chunks, pairs: OwnArray.detached(), rebuilt: 0, watching: false } };
 }
 
 /**
@@ -193,7 +217,8 @@ function copiesOf(refs, hyps, read, stop, value) {
  */
 function scoreSharedChunks(message, scoreCorpus, errorFields) {
   const { count, chunks, options } = message;
-  const { control, ends, results, totals, texts } = viewsOf(message);
+  const { control, scored, ends, results, totals, texts } = viewsOf(message);
+  const wakeEvery = Math.ceil(chunks / WAKE_UPS);
   let normalization;
   for (;;) {
     const c = atomics.add(control, NEXT, 1);
@@ -226,6 +251,8 @@ function scoreSharedChunks(message, scoreCorpus, errorFields) {
     for (let p = 0; p < size; p += 1) writeResult(results, RESULT_NUMBERS * (start + p), pairs[p]);
     writeLevel(totals, 2 * LEVEL_NUMBERS * c, result.wer);
     writeLevel(totals, 2 * LEVEL_NUMBERS * c + LEVEL_NUMBERS, result.cer);
+    atomics.store(scored, c, 1);
+    if ((atomics.add(control, DONE, 1) + 1) % wakeEvery === 0) atomics.notify(control, DONE);
   }
   return { normalization, error: undefined };
 }
@@ -243,9 +270,11 @@ function joinShared(job, answers, rebuildError) {
     if (answer.normalization !== undefined) normalization = answer.normalization;
   }
   if (failure !== null) throw rebuildError(failure);
-  const { results, totals } = job.views;
-  const pairs = OwnArray.detached();
-  for (let p = 0; p < job.count; p += 1) pairs.set(p, readResult(results, RESULT_NUMBERS * p, normalization));
+  rebuildScored(job);
+  const { totals } = job.views;
+  const pairs = job.pairs.done();
+  // the pairs rebuilt while the workers ran had no record to hold yet
+  for (let p = 0; p < pairs.length; p += 1) pairs[p].normalization = normalization;
   const wers = OwnArray.detached();
   const cers = OwnArray.detached();
   for (let c = 0; c < job.chunks; c += 1) {
@@ -255,7 +284,49 @@ function joinShared(job, answers, rebuildError) {
   const wer = sumLevel(wers.done());
   const cer = sumLevel(cers.done());
   const { mer, wil, wip } = informationMeasures(wer);
-  return { wer, cer, mer, wil, wip, normalization, pairs: pairs.done() };
+  return { wer, cer, mer, wil, wip, normalization, pairs };
+}
+
+// Rebuilds the pairs of the chunks scored without a gap since the last ones
+// rebuilt.
+function rebuildScored(job) {
+  const { count, chunks, views, pairs } = job;
+  while (job.rebuilt < chunks && atomics.load(views.scored, job.rebuilt) === 1) {
+    const { start, size } = chunkBounds(count, chunks, job.rebuilt);
+    for (let p = start; p < start + size; p += 1) pairs.set(p, readResult(views.results, RESULT_NUMBERS * p, null));
+    job.rebuilt += 1;
+  }
+}
+
+/**
+ * Rebuilds the job's pairs as the workers score them, woken now and then
+ * by the workers (where the host has Atomics.waitAsync), until
+ * stopWatching(job).
+ */
+function watchJob(job) {
+  if (atomics.waitAsync === undefined || job.watching) return;
+  job.watching = true;
+  const { control } = job.views;
+  const watch = () => {
+    while (job.watching) {
+      const done = atomics.load(control, DONE);
+      rebuildScored(job);
+      if (job.rebuilt === job.chunks) return;
+      const wait = atomics.waitAsync(control, DONE, done);
+      if (wait.async) {
+        wait.value.then(watch);
+        return;
+      }
+    }
+  };
+  watch();
+}
+
+/** Ends watchJob's waiting (the call is settled). */
+function stopWatching(job) {
+  if (!job.watching) return;
+  job.watching = false;
+  atomics.notify(job.views.control, DONE);
 }
 
 /** Tells the job's workers to take no more chunks (the call failed). */
@@ -269,4 +340,14 @@ function chunksLeft(job) {
   return atomics.load(control, NEXT) < job.chunks && atomics.load(control, FAILED) === job.chunks;
 }
 
-module.exports = { sharedMemoryAvailable, sharedJob, scoreSharedChunks, joinShared, chunksLeft, abandonJob, MIN_CHUNK_PAIRS };
+module.exports = {
+  sharedMemoryAvailable,
+  sharedJob,
+  scoreSharedChunks,
+  watchJob,
+  stopWatching,
+  joinShared,
+  chunksLeft,
+  abandonJob,
+  MIN_CHUNK_PAIRS,
+};

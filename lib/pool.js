@@ -14,7 +14,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
 const { splitCorpus, joinCorpus } = require('./pool-corpus');
-const { joinShared, chunksLeft, abandonJob } = require('./pool-shared-corpus');
+const { joinShared, chunksLeft, abandonJob, watchJob, stopWatching } = require('./pool-shared-corpus');
 const { OwnArray } = require('./own-array');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
@@ -153,6 +153,7 @@ class Pool {
   finishShared(task, error) {
     if (task.finished) return;
     task.finished = true;
+    stopWatching(task.job);
     const { sharing } = this;
     let index = 0;
     while (index < sharing.length && sharing[index] !== task) index++;
@@ -222,6 +223,7 @@ class Pool {
         if (task.job) {
           this.sharing[this.sharing.length] = task;
           joining = task;
+          watchJob(task.job);
         } else {
           this.post(slot, task);
           continue;

@@ -260,12 +260,15 @@ test('a worker lost in the middle of a shared call rejects it; close waits for t
 
 // In a process of its own: the patches would upset the test runner. Shared
 // memory taken away after the package is loaded changes nothing (it took
-// what it uses at load); taken away before, large calls go in pieces.
+// what it uses at load); taken away before, large calls go in pieces;
+// without Atomics.waitAsync they still go through shared memory.
 test('a host with index setters on Array.prototype, no structuredClone and no SharedArrayBuffer gets the same results', () => {
   const removals = [
     ['after loading', '', 'delete globalThis.structuredClone; delete globalThis.SharedArrayBuffer;', true],
     // (Node.js's own workers need it while the first one starts)
     ['before loading', "new (require('node:worker_threads').Worker)('', { eval: true }).unref(); delete globalThis.SharedArrayBuffer;", 'delete globalThis.structuredClone;', false],
+    // the pairs are then rebuilt once all workers have answered
+    ['Atomics.waitAsync before loading', 'delete Atomics.waitAsync;', 'delete globalThis.structuredClone;', true],
   ];
   for (const [label, beforeLoad, afterLoad, shared] of removals) {
     const script = `
