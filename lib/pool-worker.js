@@ -18,6 +18,9 @@ const { scoreSharedChunks } = require('./pool-shared-corpus');
 // as transferred numbers; another module's are cloned.
 const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
 
+// The shared memory of the last corpus sent through it.
+let sharedMemory = null;
+
 function errorFields(error) {
   const isError = error instanceof Error;
   return {
@@ -44,6 +47,9 @@ function outcome(name, args, first) {
 
 parentPort.on('message', (request) => {
   if (request.shared !== undefined) {
+    // without its memory: the one sent last
+    if (request.shared.memory === undefined) request.shared.memory = sharedMemory;
+    else sharedMemory = request.shared.memory;
     // chunks of a corpus in shared memory, taken until none is left
     parentPort.postMessage({ id: request.id, shared: scoreSharedChunks(request.shared, scoreCorpus, errorFields) });
   } else if (Array.isArray(request.batch)) {

@@ -232,7 +232,12 @@ class Pool {
       joining.pending += 1;
       slot.task = joining;
       slot.worker.ref();
-      slot.worker.postMessage({ id: joining.id, shared: joining.job.message });
+      // a worker keeps the shared memory it was sent last: sending it again
+      // costs far more than the rest of the message
+      const { message } = joining.job;
+      const shared = slot.memory === message.memory ? { count: message.count, chunks: message.chunks, options: message.options } : message;
+      slot.memory = message.memory;
+      slot.worker.postMessage({ id: joining.id, shared });
     }
     this.checkIdle();
   }
@@ -264,7 +269,7 @@ class Pool {
 
   startWorker() {
     const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath, packResults: this.packs } });
-    const slot = { worker, task: null };
+    const slot = { worker, task: null, memory: null };
     worker.on('message', (reply) => {
       const { task } = slot;
       if (!task || reply.id !== task.id) return;
