@@ -9,15 +9,17 @@
 // machine) takes fewer chunks instead of holding the call up; each writes
 // its chunks' numbers into the same buffer and answers once. The calling
 // thread writes the texts (reading each element once), hands the call to
-// its free workers, and rebuilds the result objects from the numbers once
-// all have answered. Messages: one each way per worker, whatever the size
-// of the corpus. The texts are written before any worker starts: written
+// its free workers, and rebuilds the result objects from the numbers of
+// the chunks scored so far whenever the workers wake it, the rest once all
+// have answered. Messages: one each way per worker, whatever the size of
+// the corpus. The texts are written before any worker starts: written
 // while the workers run, the calling thread waits for a core as they do
 // and they wait for it.
 //
 // Layout of the buffer: the pairs' numbers (RESULT_NUMBERS each), the
-// chunks' totals (both levels), the control words, the end offset of every
-// text, then the texts. Chunk c holds pairs [c * size, (c + 1) * size) and
+// chunks' totals (both levels), the control words, a word per chunk set
+// once its numbers are written, the end offset of every text, then the
+// texts. Chunk c holds pairs [c * size, (c + 1) * size) and
 // its texts are its references followed by its hypotheses.
 
 const { Buffer } = require('node:buffer');
@@ -96,8 +98,10 @@ function viewsOf({ memory, count, chunks }) {
   };
 }
 
-// Pair `start + j` of a chunk of `size` pairs: its reference for j below
-// size, then its hypothesis.
+// The first pair of chunk c and its number of pairs. Its texts are, in
+// order, the references then the hypotheses of those pairs: text j of the
+// chunk is the reference of pair start + j for j below size, then the
+// hypothesis of pair start + j - size.
 function chunkBounds(count, chunks, c) {
   const start = Math.floor((count * c) / chunks);
   return { start, size: Math.floor((count * (c + 1)) / chunks) - start };
@@ -111,9 +115,10 @@ function chunkBounds(count, chunks, c) {
  * the way that copies them as they are) or the corpus is too long for the
  * offsets. `job.message` is what each worker gets. A chunk's texts are
  * joined as they are read and written into the buffer at once (a joined
- * text kept until the end costs twice as much to write). `spare` is shared memory of an earlier job that
- * no worker holds any more, used again when large enough: writing to pages
- * that were never touched costs far more than writing the texts.
+ * text kept until the end costs twice as much to write). `spare` is shared
+ * memory of an earlier job that no worker holds any more, used again when
+ * large enough: writing to pages that were never touched costs far more
+ * than writing the texts.
  */
 function sharedJob(refs, hyps, threads, options, spare) {
   const count = refs.length;

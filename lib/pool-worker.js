@@ -4,7 +4,9 @@
 // package, or of the module the pool names) with the request's arguments and
 // posts back the result or the error. A request is one call ({ id, name, args }) or a batch of calls ({ id, batch:
 // [[name, args], ...] }) answered by one message of outcomes in order, which
-// saves a message each way per call. Cost: that of the calls plus one
+// saves a message each way per call, or a corpus in shared memory ({ id,
+// shared }: see pool-shared-corpus.js) whose chunks the worker takes until
+// none is left, answered once. Cost: that of the calls plus one
 // structured clone of the arguments and results each way, except for the
 // results that pool-results.js packs into a transferred Float64Array.
 

@@ -6,7 +6,10 @@
 // on first need (each loads the module once) and are kept until close().
 // Results that pool-results.js knows (corpusErrorRates) come back as numbers
 // in a transferred buffer and are rebuilt here, far cheaper than a clone,
-// and a large corpus is scored by several workers at once (pool-corpus.js).
+// and a large corpus is scored by several workers at once: a corpus of
+// strings through shared memory, in chunks that each free worker takes
+// until none is left (pool-shared-corpus.js), another in pieces
+// (pool-corpus.js).
 
 const os = require('node:os');
 const path = require('node:path');
@@ -309,9 +312,11 @@ class Pool {
       slots.length -= 1;
       const { task } = slot;
       slot.task = null;
-      const error = new Error(`pool.${task ? task.name : ''}: the worker thread stopped before answering (${reason})`);
-      if (task && task.job) this.finishShared(task, error);
-      else if (task) task.reject(error);
+      if (task) {
+        const error = new Error(`pool.${task.name}: the worker thread stopped before answering (${reason})`);
+        if (task.job) this.finishShared(task, error);
+        else task.reject(error);
+      }
       this.dispatch();
     };
     worker.on('error', (error) => lose(error && error.message ? error.message : String(error)));
