@@ -112,9 +112,9 @@ test('calls through shared memory, one after the other and at once, larger and s
   const pool = createPool({ threads: 3 });
   t.after(() => pool.close());
   // a smaller corpus after a larger one reuses its memory, whose old texts
-  // and numbers must not show through
-  // and texts longer than a new buffer has room for at first, so that it
-  // grows while they are written (the last corpus)
+  // and numbers must not show through; the last corpus has texts longer
+  // than a new buffer has room for at first, so that it grows while they
+  // are written
   const sizes = [60 * MIN_CHUNK_PAIRS, 9 * MIN_CHUNK_PAIRS, 200 * MIN_CHUNK_PAIRS + 5, 2 * MIN_PIECE_PAIRS, 30 * MIN_CHUNK_PAIRS];
   const corpora = sizes.map((size, k) => randomPairs(20 + k, size, false));
   const long = (texts) => texts.map((text, k) => (k % 3 === 0 ? `${text} `.repeat(40) : text));
