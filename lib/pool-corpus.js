@@ -56,9 +56,9 @@ function splitCorpus(args, threads, spare) {
   }
   let refsCopy;
   let hypsCopy;
-  if (sharedMemoryAvailable()) {
-    const shared = sharedJob(refs, hyps, threads, copied, spare);
-    if (shared.job) return { shared: shared.job };
+  const shared = sharedMemoryAvailable() ? sharedJob(refs, hyps, threads, copied, spare) : null;
+  if (shared !== null && shared.job) return { shared: shared.job };
+  if (shared !== null) {
     refsCopy = shared.refs;
     hypsCopy = shared.hyps;
   } else {

@@ -113,7 +113,8 @@ function chunkBounds(count, chunks, c) {
  * { job } for a corpus of strings, or { refs, hyps }, copies of the two
  * arrays, when an element is not a string (token arrays and wrong values go
  * the way that copies them as they are) or the corpus is too long for the
- * offsets. `job.message` is what each worker gets. A chunk's texts are
+ * offsets; null, before any element is read, when no shared memory of the
+ * size needed can be had. `job.message` is what each worker gets. A chunk's texts are
  * joined as they are read and written into the buffer at once (a joined
  * text kept until the end costs twice as much to write). `spare` is shared
  * memory of an earlier job that no worker holds any more, used again when
@@ -124,7 +125,15 @@ function sharedJob(refs, hyps, threads, options, spare) {
   const count = refs.length;
   const chunks = Math.max(1, Math.min(threads * CHUNKS_PER_THREAD, Math.floor(count / MIN_CHUNK_PAIRS)));
   const textsAt = textsOffset(count, chunks);
-  let memory = spare !== null && spare !== undefined && spare.byteLength > textsAt ? spare : new SharedMemory(textsAt + 4 * GUESSED_UNITS * count);
+  let memory = spare !== null && spare !== undefined && spare.byteLength > textsAt ? spare : null;
+  try {
+    if (memory === null) memory = new SharedMemory(textsAt + 4 * GUESSED_UNITS * count);
+  } catch (error) {
+    // no shared memory of that size to be had (an address-space limit):
+    // the other way copies the arrays as they are
+    if (error instanceof RangeError) return null;
+    throw error;
+  }
   let texts = bufferFrom(memory, textsAt, memory.byteLength - textsAt);
   const ends = new Int32Array(2 * count);
   let units = 0;

@@ -269,6 +269,13 @@ test('a host with index setters on Array.prototype, no structuredClone and no Sh
     ['before loading', "new (require('node:worker_threads').Worker)('', { eval: true }).unref(); delete globalThis.SharedArrayBuffer;", 'delete globalThis.structuredClone;', false],
     // the pairs are then rebuilt once all workers have answered
     ['Atomics.waitAsync before loading', 'delete Atomics.waitAsync;', 'delete globalThis.structuredClone;', true],
+    // as under an address-space limit: large calls go in pieces
+    [
+      'shared memory of more than 64 kB refused',
+      'globalThis.SharedArrayBuffer = class extends SharedArrayBuffer { constructor(size) { if (size > 65536) throw new RangeError("Array buffer allocation failed"); super(size); } };',
+      'delete globalThis.structuredClone;',
+      false,
+    ],
   ];
   for (const [label, beforeLoad, afterLoad, shared] of removals) {
     const script = `
