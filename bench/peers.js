@@ -303,6 +303,7 @@ async function poolRows() {
   const whole = [[chunks.flatMap(([refs]) => refs), chunks.flatMap(([, hyps]) => hyps)]];
   const pools = { one: createPool({ threads: 1 }), fifteen: createPool({ threads: 15 }) };
   const held = { one: await startHeldWorkers(1, ...whole[0]), fifteen: await startHeldWorkers(15, ...whole[0]) };
+  const chunked = { one: await startHeldWorkers(1, ...whole[0], 42), fifteen: await startHeldWorkers(15, ...whole[0], 42) };
   const expected = corpusErrorRates(...whole[0]);
   assert.deepStrictEqual(await pools.fifteen.corpusErrorRates(...whole[0]), expected);
   // Each row times its 1 and its 15 threads in turn, every row in every
@@ -312,10 +313,14 @@ async function poolRows() {
     { label: 'createPool, corpusErrorRates on 10,000 pairs, 100 calls of 100', run: (size) => poolRun(pools[size], chunks) },
     {
       label: '(ceiling) workers holding their pairs, no pool',
-      run: async (size) => ({ ns: await held[size].round(), maxDelayMs: 0, pairs: expected.pairs.length }),
+      run: async (size) => ({ ...(await held[size].round()), maxDelayMs: 0, pairs: expected.pairs.length }),
+    },
+    {
+      label: '(ceiling) workers holding every pair, taking chunks of 42 from a shared counter, no pool',
+      run: async (size) => ({ ...(await chunked[size].round()), maxDelayMs: 0, pairs: expected.pairs.length }),
     },
   ];
-  for (const shape of shapes) Object.assign(shape, { times: { one: [], fifteen: [] }, delays: { one: [], fifteen: [] }, ratios: [] });
+  for (const shape of shapes) Object.assign(shape, { times: { one: [], fifteen: [] }, delays: { one: [], fifteen: [] }, ratios: [], late: [] });
   // Warm-up rounds: every worker started and compiled.
   for (let round = -3; round < Math.max(3, ROUNDS); round++) {
     for (const shape of shapes) {
@@ -329,14 +334,21 @@ async function poolRows() {
       shape.delays.one.push(a.maxDelayMs);
       shape.delays.fifteen.push(b.maxDelayMs);
       shape.ratios.push(b.ns / a.ns);
+      if (b.lateMs !== undefined) shape.late.push(b.lateMs);
     }
   }
-  await Promise.all([pools.one.close(), pools.fifteen.close(), held.one.close(), held.fifteen.close()]);
+  const closing = [pools.one, pools.fifteen, held.one, held.fifteen, chunked.one, chunked.fifteen].map((each) => each.close());
+  await Promise.all(closing);
   const load = os.loadavg()[0].toFixed(1);
-  for (const { label, times, ratios, delays } of shapes) {
+  for (const { label, times, ratios, delays, late } of shapes) {
     const ceiling = label.startsWith('(ceiling)');
     addRow(label, '15 threads against 1', times.fifteen, times.one, ratios, ceiling ? `the machine at load ${load}` : 'at most 0.125 (8 times faster)');
-    if (ceiling) continue;
+    if (ceiling) {
+      // how long the 15th worker took to start: the wake-up of a sleeping
+      // thread, longer when the machine has no free core for it
+      console.log(`${label}: the last of 15 workers started ${median(late).toFixed(1)} ms after the call (median; largest ${Math.max(...late).toFixed(1)} ms)`);
+      continue;
+    }
     console.log(
       `${label}: largest event-loop delay over ${ratios.length} rounds: 15 threads ${Math.max(...delays.fifteen).toFixed(1)} ms ` +
         `(median ${median(delays.fifteen).toFixed(1)}), 1 thread ${Math.max(...delays.one).toFixed(1)} ms (median ${median(delays.one).toFixed(1)})`,

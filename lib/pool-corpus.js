@@ -13,6 +13,7 @@
 const { OwnArray } = require('./own-array');
 const { sumLevel, informationMeasures } = require('./error-rates');
 const { readPairs, readTotals } = require('./pool-results');
+const { sharedMemoryAvailable, sharedJob } = require('./pool-shared-corpus');
 
 // Pieces of fewer pairs cost more in messages than they save.
 const MIN_PIECE_PAIRS = 64;
@@ -27,14 +28,18 @@ function copyRange(values, start, end) {
 }
 
 /**
- * The pieces of a corpusErrorRates call ({ args, first }: the arguments of
- * each and the index of its first pair), in order; null when the call is to
- * go as it is (too few pairs, arrays the function rejects, more arguments
- * than it takes). Options are copied once here, so that their getters run
- * once as for one call; a copy that fails throws its DataCloneError. A call
- * for alignments is one piece (those results are cloned as they are).
+ * How a corpusErrorRates call goes to the workers: null when it is to go
+ * as it is (too few pairs, arrays the function rejects, more arguments than
+ * it takes); { shared } (a job of pool-shared-corpus.js, in `spare` when
+ * that memory is large enough) for a corpus of strings where the host has
+ * shared memory; otherwise { pieces }, the
+ * arguments of each piece and the index of its first pair ({ args, first }),
+ * in order. Each element is read once, here. Options are copied once here,
+ * so that their getters run once as for one call; a copy that fails throws
+ * its DataCloneError. A call for alignments is one piece (those results are
+ * cloned as they are).
  */
-function splitCorpus(args, threads) {
+function splitCorpus(args, threads, spare) {
   const [refs, hyps, options] = args;
   if (args.length > 3 || !Array.isArray(refs) || !Array.isArray(hyps) || refs.length !== hyps.length) return null;
   const count = refs.length;
@@ -46,18 +51,29 @@ function splitCorpus(args, threads) {
     if (typeof structuredClone !== 'function') return null;
     copied = structuredClone(options);
     if (copied !== null && typeof copied === 'object' && copied.alignment === true) {
-      return [{ args: [refs, hyps, copied], first: 0 }];
+      return { pieces: [{ args: [refs, hyps, copied], first: 0 }] };
     }
+  }
+  let refsCopy;
+  let hypsCopy;
+  const shared = sharedMemoryAvailable() ? sharedJob(refs, hyps, threads, copied, spare) : null;
+  if (shared !== null && shared.job) return { shared: shared.job };
+  if (shared !== null) {
+    refsCopy = shared.refs;
+    hypsCopy = shared.hyps;
+  } else {
+    refsCopy = copyRange(refs, 0, count);
+    hypsCopy = copyRange(hyps, 0, count);
   }
   const split = new OwnArray();
   for (let p = 0; p < pieces; p += 1) {
     const start = Math.floor((count * p) / pieces);
     const end = Math.floor((count * (p + 1)) / pieces);
-    const pieceRefs = copyRange(refs, start, end);
-    const pieceHyps = copyRange(hyps, start, end);
+    const pieceRefs = copyRange(refsCopy, start, end);
+    const pieceHyps = copyRange(hypsCopy, start, end);
     split.set(p, { args: options === undefined ? [pieceRefs, pieceHyps] : [pieceRefs, pieceHyps, copied], first: start });
   }
-  return split.done();
+  return { pieces: split.done() };
 }
 
 /**

@@ -102,4 +102,6 @@ const corpusErrorRates = {
 
 const PACKED_RESULTS = { __proto__: null, corpusErrorRates };
 
-module.exports = { PACKED_RESULTS, readPairs, readTotals };
+const LEVEL_NUMBERS = LEVEL_FIELDS.length;
+
+module.exports = { PACKED_RESULTS, readPairs, readTotals, readResult, readLevel, writeResult, writeLevel, RESULT_NUMBERS, LEVEL_NUMBERS };

@@ -4,7 +4,9 @@
 // package, or of the module the pool names) with the request's arguments and
 // posts back the result or the error. A request is one call ({ id, name, args }) or a batch of calls ({ id, batch:
 // [[name, args], ...] }) answered by one message of outcomes in order, which
-// saves a message each way per call. Cost: that of the calls plus one
+// saves a message each way per call, or a corpus in shared memory ({ id,
+// shared }: see pool-shared-corpus.js) whose chunks the worker takes until
+// none is left, answered once. Cost: that of the calls plus one
 // structured clone of the arguments and results each way, except for the
 // results that pool-results.js packs into a transferred Float64Array.
 
@@ -13,9 +15,13 @@ const { PACKED_RESULTS } = require('./pool-results');
 
 const exported = require(workerData.modulePath);
 const { scoreCorpus } = require('./error-rates');
+const { scoreSharedChunks } = require('./pool-shared-corpus');
 // Results of the package's own functions listed in pool-results.js travel
 // as transferred numbers; another module's are cloned.
 const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
+
+// The shared memory of the last corpus sent through it.
+let sharedMemory = null;
 
 function errorFields(error) {
   const isError = error instanceof Error;
@@ -42,7 +48,13 @@ function outcome(name, args, first) {
 }
 
 parentPort.on('message', (request) => {
-  if (Array.isArray(request.batch)) {
+  if (request.shared !== undefined) {
+    // without its memory: the one sent last
+    if (request.shared.memory === undefined) request.shared.memory = sharedMemory;
+    else sharedMemory = request.shared.memory;
+    // chunks of a corpus in shared memory, taken until none is left
+    parentPort.postMessage({ id: request.id, shared: scoreSharedChunks(request.shared, scoreCorpus, errorFields) });
+  } else if (Array.isArray(request.batch)) {
     parentPort.postMessage({ id: request.id, outcomes: request.batch.map(([name, args]) => outcome(name, args)) });
   } else {
     const answer = outcome(request.name, request.args, request.first);

@@ -6,7 +6,10 @@
 // on first need (each loads the module once) and are kept until close().
 // Results that pool-results.js knows (corpusErrorRates) come back as numbers
 // in a transferred buffer and are rebuilt here, far cheaper than a clone,
-// and a large corpus is scored by several workers at once (pool-corpus.js).
+// and a large corpus is scored by several workers at once: a corpus of
+// strings through shared memory, in chunks that each free worker takes
+// until none is left (pool-shared-corpus.js), another in pieces
+// (pool-corpus.js).
 
 const os = require('node:os');
 const path = require('node:path');
@@ -14,6 +17,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
 const { splitCorpus, joinCorpus } = require('./pool-corpus');
+const { joinShared, chunksLeft, abandonJob, watchJob, stopWatching } = require('./pool-shared-corpus');
 const { OwnArray } = require('./own-array');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
@@ -75,6 +79,11 @@ class Pool {
     this.queue = new TaskQueue();
     this.nextId = 0;
     this.closing = null;
+    // calls through shared memory that workers are on, oldest first, which
+    // a worker that comes free joins while they have chunks left
+    this.sharing = Object.setPrototypeOf([], null);
+    // the shared memory of the last such call, once no worker holds it
+    this.spare = null;
   }
 
   /** Calls the package's function `name` with `args` on a worker. */
@@ -86,7 +95,10 @@ class Pool {
   // A Promise of the task's answer; the task waits in order for a worker.
   enqueue(task) {
     return new Promise((resolve, reject) => {
-      this.queue.push({ ...task, id: this.nextId++, resolve, reject });
+      task.id = this.nextId++;
+      task.resolve = resolve;
+      task.reject = reject;
+      this.queue.push(task);
       this.dispatch();
     });
   }
@@ -116,16 +128,60 @@ class Pool {
   corpusErrorRates(...args) {
     const name = 'corpusErrorRates';
     if (this.closing || !this.packs) return this.call(name, args);
-    let pieces;
+    let split;
     try {
-      pieces = splitCorpus(args, this.threads);
+      split = splitCorpus(args, this.threads, this.spare);
     } catch (error) {
       // options that cannot be copied to a worker
       return Promise.reject(error);
     }
-    if (pieces === null) return this.call(name, args);
+    if (split === null) return this.call(name, args);
+    if (split.shared) {
+      if (split.shared.message.memory === this.spare) this.spare = null;
+      return this.share(name, split.shared);
+    }
+    const { pieces } = split;
     if (pieces.length === 1) return this.call(name, pieces[0].args);
     return joinCorpus(pieces.map(({ args: pieceArgs, first }) => this.enqueue({ name, args: pieceArgs, first, raw: true })));
+  }
+
+  // A call through shared memory, with its texts written: it goes to every
+  // free worker.
+  share(name, job) {
+    return this.enqueue({ name, job, answers: new OwnArray(), answered: 0, pending: 0, finished: false });
+  }
+
+  // Settles a shared call once: with `error`, or with the result of its
+  // workers' answers.
+  finishShared(task, error) {
+    if (task.finished) return;
+    task.finished = true;
+    stopWatching(task.job);
+    const { sharing } = this;
+    let index = 0;
+    while (index < sharing.length && sharing[index] !== task) index++;
+    if (index < sharing.length) {
+      for (; index + 1 < sharing.length; index++) sharing[index] = sharing[index + 1];
+      sharing.length -= 1;
+    }
+    if (error !== undefined) {
+      abandonJob(task.job);
+      task.reject(error);
+      return;
+    }
+    try {
+      task.resolve(joinShared(task.job, task.answers.done(), rebuildError));
+    } catch (failure) {
+      task.reject(failure);
+    }
+  }
+
+  // The oldest shared call whose chunks are not all taken, or null.
+  joinable() {
+    for (let k = 0; k < this.sharing.length; k++) {
+      if (chunksLeft(this.sharing[k].job)) return this.sharing[k];
+    }
+    return null;
   }
 
   compareSystems(...args) {
@@ -159,26 +215,51 @@ class Pool {
   }
 
   dispatch() {
-    while (this.queue.length > 0) {
+    for (;;) {
+      let joining = this.joinable();
+      if (joining === null && this.queue.length === 0) break;
       let slot = this.slotWhere(false);
       if (!slot && this.slots.length < this.threads) slot = this.startWorker();
-      if (!slot) return;
-      const task = this.queue.shift();
-      try {
-        let request;
-        if (task.batch) request = { id: task.id, batch: task.batch };
-        else if (task.first !== undefined) request = { id: task.id, name: task.name, args: task.args, first: task.first };
-        else request = { id: task.id, name: task.name, args: task.args };
-        slot.worker.postMessage(request);
-      } catch (error) {
-        // arguments that cannot be cloned (a function, for one) never leave this thread
-        task.reject(error);
-        continue;
+      if (!slot) break;
+      if (joining === null) {
+        const task = this.queue.shift();
+        if (task.job) {
+          this.sharing[this.sharing.length] = task;
+          joining = task;
+          watchJob(task.job);
+        } else {
+          this.post(slot, task);
+          continue;
+        }
       }
-      slot.task = task;
+      joining.pending += 1;
+      slot.task = joining;
       slot.worker.ref();
+      // a worker keeps the shared memory it was sent last: sending it again
+      // costs far more than the rest of the message
+      const { message } = joining.job;
+      const shared = slot.memory === message.memory ? { count: message.count, chunks: message.chunks, options: message.options } : message;
+      slot.memory = message.memory;
+      slot.worker.postMessage({ id: joining.id, shared });
     }
     this.checkIdle();
+  }
+
+  // Sends one task to the worker of `slot`.
+  post(slot, task) {
+    try {
+      let request;
+      if (task.batch) request = { id: task.id, batch: task.batch };
+      else if (task.first !== undefined) request = { id: task.id, name: task.name, args: task.args, first: task.first };
+      else request = { id: task.id, name: task.name, args: task.args };
+      slot.worker.postMessage(request);
+    } catch (error) {
+      // arguments that cannot be cloned (a function, for one) never leave this thread
+      task.reject(error);
+      return;
+    }
+    slot.task = task;
+    slot.worker.ref();
   }
 
   // The first worker that is busy (or idle), or null.
@@ -191,7 +272,7 @@ class Pool {
 
   startWorker() {
     const worker = new Worker(WORKER_SCRIPT, { workerData: { modulePath: this.modulePath, packResults: this.packs } });
-    const slot = { worker, task: null };
+    const slot = { worker, task: null, memory: null };
     worker.on('message', (reply) => {
       const { task } = slot;
       if (!task || reply.id !== task.id) return;
@@ -200,7 +281,16 @@ class Pool {
       // the next task goes out before this answer is rebuilt, so that the
       // worker does not wait for this thread meanwhile
       this.dispatch();
-      if (reply.outcomes) {
+      if (reply.shared) {
+        task.answers.set(task.answered++, reply.shared);
+        task.pending -= 1;
+        if (task.pending === 0) {
+          this.finishShared(task);
+          // no worker holds the memory now (a lost worker never answers)
+          const { memory } = task.job.message;
+          if (this.spare === null || this.spare.byteLength < memory.byteLength) this.spare = memory;
+        }
+      } else if (reply.outcomes) {
         task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));
       } else if (reply.error) {
         task.reject(rebuildError(reply.error));
@@ -222,7 +312,11 @@ class Pool {
       slots.length -= 1;
       const { task } = slot;
       slot.task = null;
-      if (task) task.reject(new Error(`pool.${task.name}: the worker thread stopped before answering (${reason})`));
+      if (task) {
+        const error = new Error(`pool.${task.name}: the worker thread stopped before answering (${reason})`);
+        if (task.job) this.finishShared(task, error);
+        else task.reject(error);
+      }
       this.dispatch();
     };
     worker.on('error', (error) => lose(error && error.message ? error.message : String(error)));
