@@ -153,9 +153,15 @@ private:
         Candidate* const candidate = candidates_.data();
         Successor* const child = children_.data();
         std::uint32_t made = 0;
+        // Each step writes a local successor, which the compiler keeps in
+        // registers; the candidate is made of it there and the record stored
+        // once. (Stepping into the array itself would read fields back right
+        // after the wider stores of the state's copy, which stalls.)
+        Successor next;
         const auto made_by = [&](std::uint32_t parent) {
-            const PathState& q = child[made].state;
+            const PathState& q = next.state;
             candidate[made] = Candidate{hash_(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
+            child[made] = next;
             ++made;
         };
         for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
@@ -171,9 +177,9 @@ private:
             const std::int64_t surcharge = surcharge_at(input_, p.state);
             // The three steps written out, in the order of expand, so that
             // each is inlined.
-            if (step_hyp(input_, p.state, surcharge, child[made])) made_by(parent);
-            if (step_ref(input_, p.state, surcharge, child[made])) made_by(parent);
-            if (step_diagonal(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_hyp(input_, p.state, surcharge, next)) made_by(parent);
+            if (step_ref(input_, p.state, surcharge, next)) made_by(parent);
+            if (step_diagonal(input_, p.state, surcharge, next)) made_by(parent);
         }
         counts_.children += made;
         return made;
