@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < pairs; ++k) {
             const auto ends = sorvik::prepare::align_in_pieces(sides[2 * k], sides[2 * k + 1], beam, options);
             for (std::size_t e = 0; e < ends.size(); ++e) {
-                checksum += static_cast<double>(e + 1) * (ends[e].hyp_idx + 7.0 * ends[e].ref_idx + 13.0 * ends[e].cost);
+                checksum +=
+                    static_cast<double>(e + 1) * (ends[e].hyp_idx + 7.0 * ends[e].ref_idx + 13.0 * ends[e].cost);
             }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     }
     std::sort(seconds.begin(), seconds.end());
     const double per_pair = 1e6 / static_cast<double>(pairs);
-    std::printf("{\"pairs\":%zu,\"beamSize\":%d,\"microsPerPair\":%.1f,\"fastestMicrosPerPair\":%.1f,\"checksum\":%.0f}\n",
-                pairs, beam, seconds[seconds.size() / 2] * per_pair, seconds.front() * per_pair, checksum);
+    std::printf(
+        "{\"pairs\":%zu,\"beamSize\":%d,\"microsPerPair\":%.1f,\"fastestMicrosPerPair\":%.1f,\"checksum\":%.0f}\n",
+        pairs, beam, seconds[seconds.size() / 2] * per_pair, seconds.front() * per_pair, checksum);
     return 0;
 }
