@@ -109,6 +109,28 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
     return expected;
 }
 
+// The slots of the tables of the last search on this thread, for the next
+// one: most searches make tables of the same few sizes, and clearing new
+// ones costs a short search much of its time. Only tables no larger than a
+// search makes at first are kept, so a long search leaves nothing large
+// behind. A search takes them for its life, so one started meanwhile (none
+// is, but nothing forbids it) makes its own.
+struct SpareTables {
+    IdentityTable::Storage first;
+    IdentityTable::Storage second;
+};
+thread_local SpareTables spare_tables;
+
+constexpr std::size_t LARGEST_SPARE_SLOTS = 4 * INITIAL_BEST_COSTS;
+
+// Keeps `released` as the spare when it is not too large and has no fewer
+// slots than the spare it would replace.
+void keep_spare(IdentityTable::Storage&& released, IdentityTable::Storage& spare) noexcept {
+    if (released.slots.size() <= LARGEST_SPARE_SLOTS && released.slots.size() >= spare.slots.size()) {
+        spare = std::move(released);
+    }
+}
+
 // One search: its tables, its beam and the best finished path so far. Each
 // iteration runs four phases, one function each: expand the beam into
 // candidates, admit them against the lowest costs of their identities,
@@ -116,8 +138,18 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
 class Search {
 public:
     Search(const AlignmentInput& input, std::size_t kept, std::size_t forget_after, BeamSearchCounts& counts)
-        : input_(input), kept_(kept), admitted_(expected_identities(input, kept), forget_after), hash_(input),
+        : input_(input), kept_(kept),
+          admitted_(expected_identities(input, kept), forget_after, spare_tables.first, spare_tables.second),
+          hash_(input),
           counts_(counts), beam_{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}} {}
+
+    ~Search() {
+        keep_spare(admitted_.release_first(), spare_tables.first);
+        keep_spare(admitted_.release_second(), spare_tables.second);
+    }
+
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
 
     std::vector<SegmentEnd> run() {
         while (!beam_.empty()) {
