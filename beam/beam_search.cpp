@@ -111,17 +111,18 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
 
 // The slots of the tables of the last search on this thread, for the next
 // one: most searches make tables of the same few sizes, and clearing new
-// ones costs a short search much of its time. Only tables no larger than a
-// search makes at first are kept, so a long search leaves nothing large
-// behind. A search takes them for its life, so one started meanwhile (none
-// is, but nothing forbids it) makes its own.
+// ones costs a short search much of its time. Only tables up to twice the
+// size a search makes at first (the size to which most searches over a
+// sentence grow theirs) are kept: at most 768 KiB per thread, and a long
+// search leaves nothing larger behind. A search takes them for its life, so
+// one started meanwhile (none is, but nothing forbids it) makes its own.
 struct SpareTables {
     IdentityTable::Storage first;
     IdentityTable::Storage second;
 };
 thread_local SpareTables spare_tables;
 
-constexpr std::size_t LARGEST_SPARE_SLOTS = 4 * INITIAL_BEST_COSTS;
+constexpr std::size_t LARGEST_SPARE_SLOTS = 4 * INITIAL_BEST_COSTS;  // of 24 bytes
 
 // Keeps `released` as the spare when it is not too large and has no fewer
 // slots than the spare it would replace.
