@@ -29,6 +29,12 @@ public:
     AdmittedCosts(std::size_t count, std::size_t forget_after)
         : first_(count), second_(count), forget_after_(forget_after) {}
 
+    // The same, in spare slots where they are large enough (see
+    // IdentityTable).
+    AdmittedCosts(std::size_t count, std::size_t forget_after, IdentityTable::Storage& first_spare,
+                  IdentityTable::Storage& second_spare)
+        : first_(count, first_spare), second_(count, second_spare), forget_after_(forget_after) {}
+
     AdmittedCosts(const AdmittedCosts&) = delete;
     AdmittedCosts& operator=(const AdmittedCosts&) = delete;
 
@@ -60,6 +66,10 @@ public:
         old_->clear();
         std::swap(young_, old_);
     }
+
+    // Gives up the slots of both generations (see IdentityTable::release).
+    IdentityTable::Storage release_first() noexcept { return first_.release(); }
+    IdentityTable::Storage release_second() noexcept { return second_.release(); }
 
     // Entries in both generations, reachable or not.
     std::size_t size() const noexcept { return young_->size() + old_->size(); }

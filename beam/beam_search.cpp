@@ -109,6 +109,29 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
     return expected;
 }
 
+// The slots of the tables of the last search on this thread, for the next
+// one: most searches make tables of the same few sizes, and clearing new
+// ones costs a short search much of its time. Only tables up to twice the
+// size a search makes at first (the size to which most searches over a
+// sentence grow theirs) are kept: at most 768 KiB per thread, and a long
+// search leaves nothing larger behind. A search takes them for its life, so
+// one started meanwhile (none is, but nothing forbids it) makes its own.
+struct SpareTables {
+    IdentityTable::Storage first;
+    IdentityTable::Storage second;
+};
+thread_local SpareTables spare_tables;
+
+constexpr std::size_t LARGEST_SPARE_SLOTS = 4 * INITIAL_BEST_COSTS;  // of 24 bytes
+
+// Keeps `released` as the spare when it is not too large and has no fewer
+// slots than the spare it would replace.
+void keep_spare(IdentityTable::Storage&& released, IdentityTable::Storage& spare) noexcept {
+    if (released.slots.size() <= LARGEST_SPARE_SLOTS && released.slots.size() >= spare.slots.size()) {
+        spare = std::move(released);
+    }
+}
+
 // One search: its tables, its beam and the best finished path so far. Each
 // iteration runs four phases, one function each: expand the beam into
 // candidates, admit them against the lowest costs of their identities,
@@ -116,8 +139,18 @@ std::size_t expected_identities(const AlignmentInput& input, std::size_t kept) {
 class Search {
 public:
     Search(const AlignmentInput& input, std::size_t kept, std::size_t forget_after, BeamSearchCounts& counts)
-        : input_(input), kept_(kept), admitted_(expected_identities(input, kept), forget_after), hash_(input),
+        : input_(input), kept_(kept),
+          admitted_(expected_identities(input, kept), forget_after, spare_tables.first, spare_tables.second),
+          hash_(input),
           counts_(counts), beam_{BeamPath{PathState{}, Rank::of(0, -2, 0).cost_bits, SegmentArena::EMPTY}} {}
+
+    ~Search() {
+        keep_spare(admitted_.release_first(), spare_tables.first);
+        keep_spare(admitted_.release_second(), spare_tables.second);
+    }
+
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
 
     std::vector<SegmentEnd> run() {
         while (!beam_.empty()) {
@@ -153,9 +186,15 @@ private:
         Candidate* const candidate = candidates_.data();
         Successor* const child = children_.data();
         std::uint32_t made = 0;
+        // Each step writes a local successor, which the compiler keeps in
+        // registers; the candidate is made of it there and the record stored
+        // once. (Stepping into the array itself would read fields back right
+        // after the wider stores of the state's copy, which stalls.)
+        Successor next;
         const auto made_by = [&](std::uint32_t parent) {
-            const PathState& q = child[made].state;
+            const PathState& q = next.state;
             candidate[made] = Candidate{hash_(q), projected_cost(q), q.path_id, q.ref_idx + q.hyp_idx, parent};
+            child[made] = next;
             ++made;
         };
         for (std::uint32_t parent = 0; parent < beam_count; ++parent) {
@@ -171,9 +210,9 @@ private:
             const std::int64_t surcharge = surcharge_at(input_, p.state);
             // The three steps written out, in the order of expand, so that
             // each is inlined.
-            if (step_hyp(input_, p.state, surcharge, child[made])) made_by(parent);
-            if (step_ref(input_, p.state, surcharge, child[made])) made_by(parent);
-            if (step_diagonal(input_, p.state, surcharge, child[made])) made_by(parent);
+            if (step_hyp(input_, p.state, surcharge, next)) made_by(parent);
+            if (step_ref(input_, p.state, surcharge, next)) made_by(parent);
+            if (step_diagonal(input_, p.state, surcharge, next)) made_by(parent);
         }
         counts_.children += made;
         return made;

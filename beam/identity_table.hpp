@@ -18,6 +18,10 @@
 // caller writes the slots a Probe finds; room for the iteration's new
 // entries is made beforehand, so the slots do not move while a Probe is in
 // use.
+//
+// A table that is done with can give its slots to the next one (release):
+// with the stamp they were last written under, they are all free for a
+// table that starts there, so reusing them costs no clearing.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,11 +96,36 @@ public:
         std::uint32_t cleared_at_;
     };
 
+    // The slots of a table done with, and the last stamp they were written
+    // under.
+    struct Storage {
+        std::vector<Slot> slots;
+        std::uint32_t stamp = 0;
+    };
+
     // Makes room for `count` entries without growing.
-    explicit IdentityTable(std::size_t count) {
-        std::size_t slots = 16;
-        while (slots < 2 * count) slots *= 2;
-        slots_.assign(slots, Slot{0, 0, 0, 0});
+    explicit IdentityTable(std::size_t count) { slots_.assign(slots_for(count), Slot{0, 0, 0, 0}); }
+
+    // The same, in the slots of `spare` when it has at least as many as
+    // that takes (then taken from it; else it is left as it is).
+    IdentityTable(std::size_t count, Storage& spare) {
+        const std::size_t slots = slots_for(count);
+        if (spare.slots.size() < slots) {
+            slots_.assign(slots, Slot{0, 0, 0, 0});
+            return;
+        }
+        slots_ = std::move(spare.slots);
+        spare.slots.clear();
+        stamp_ = spare.stamp;
+        cleared_at_ = spare.stamp;
+    }
+
+    // Gives the slots up, leaving the table without any.
+    Storage release() noexcept {
+        Storage storage{std::move(slots_), stamp_};
+        slots_.clear();
+        size_ = 0;
+        return storage;
     }
 
     IdentityTable(const IdentityTable&) = delete;
@@ -174,6 +203,13 @@ private:
         for (Slot& s : slots_) s.stamp = s.stamp > cleared_at_ ? 1 : 0;
         cleared_at_ = 0;
         stamp_ = 1;
+    }
+
+    // The slot count that holds `count` entries at most half full.
+    static std::size_t slots_for(std::size_t count) noexcept {
+        std::size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        return slots;
     }
 
     // 64 - log2 of a slot count, a power of 2.

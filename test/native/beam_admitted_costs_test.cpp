@@ -74,6 +74,51 @@ TEST(IdentityTable, ClearForgetsEverythingAndStampsTellTheIteration) {
     EXPECT_EQ(table.probe().find_existing(colliding(1))->cost, 9);
 }
 
+TEST(IdentityTable, ReleasedSlotsMakeAnEmptyTableOfTheSameOrFewerEntries) {
+    // What a table leaves (its last stamp among them: near the end of the
+    // 32-bit stamps, so that the reused table's renumbering is crossed too)
+    // is, to the next table made of it, empty; a spare too small for the
+    // next table is left alone and the table makes its own slots.
+    struct Case {
+        std::uint32_t stamp_before;  // the stamp the first table is moved to
+        std::size_t next_count;      // entries the next table makes room for
+        bool reused;
+    };
+    const Case cases[] = {{0, 16, true}, {0, 4, true}, {UINT32_MAX - 3, 16, true}, {0, 200, false}};
+    for (const Case& c : cases) {
+        IdentityTable::Storage spare{std::vector<Slot>(32, Slot{0, 0, 0, 0}), c.stamp_before};
+        {
+            IdentityTable moved(16, spare);
+            ASSERT_TRUE(spare.slots.empty());
+            moved.next_iteration();
+            for (std::uint64_t k = 1; k <= 5; ++k) put(moved, moved.stamp(), colliding(k), 7);
+            moved.next_iteration();
+            // Released in the iteration that wrote some of its slots.
+            for (std::uint64_t k = 6; k <= 10; ++k) put(moved, moved.stamp(), colliding(k), 7);
+            spare = moved.release();
+            EXPECT_EQ(moved.size(), 0u);
+        }
+        const std::size_t spare_slots = spare.slots.size();
+        ASSERT_EQ(spare_slots, 32u);
+        IdentityTable next(c.next_count, spare);
+        EXPECT_EQ(spare.slots.empty(), c.reused) << c.stamp_before << " " << c.next_count;
+        EXPECT_EQ(next.slot_count() == spare_slots, c.reused);
+        EXPECT_EQ(next.size(), 0u);
+        // Through enough iterations to renumber the stamps when they were high.
+        for (int i = 0; i < 6; ++i) {
+            next.next_iteration();
+            for (std::uint64_t k = 1; k <= 10; ++k) {
+                ASSERT_EQ(next.probe().find_existing(colliding(k)), nullptr) << k << " at " << i;
+            }
+        }
+        put(next, next.stamp(), colliding(3), 11);
+        next.next_iteration();
+        ASSERT_NE(next.probe().find_existing(colliding(3)), nullptr);
+        EXPECT_EQ(next.probe().find_existing(colliding(3))->cost, 11);
+        EXPECT_EQ(next.probe().find_existing(colliding(1)), nullptr);
+    }
+}
+
 TEST(AdmittedCosts, TheOldGenerationGoesOnlyWhenNoPathCanMeetIt) {
     AdmittedCosts costs(16, 2);
     costs.next_iteration();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "beam/beam_search.hpp"
@@ -184,6 +185,39 @@ TEST(BeamSearch, ForgettingUnreachableCostsChangesNoResult) {
             EXPECT_EQ(beam_search(in, beam_size, 64), remembered) << commit_every << ", " << beam_size;
             EXPECT_EQ(beam_search(in, beam_size), remembered) << commit_every << ", " << beam_size;
         }
+    }
+}
+
+// Each search on a thread of its own, where no earlier search left tables.
+Ends search_on_new_thread(const AlignmentInput& in, std::int32_t beam_size) {
+    Ends ends;
+    std::thread([&] { ends = beam_search(in, beam_size); }).join();
+    return ends;
+}
+
+TEST(BeamSearch, SearchesInARowGiveWhatEachGivesAlone) {
+    // One thread runs them in this order, so each starts with the tables
+    // the one before left: of other sizes, of another input, grown past
+    // what is kept (the long document), after many commits or none.
+    const AlignmentInput sentence = document(12, 3, 7u);
+    const AlignmentInput uncommitted = document(40, 0, 8u);
+    const AlignmentInput long_document = document(700, 0, 9u);
+    const AlignmentInput tiny = make_input("<ab>", "<b>");
+    struct Search {
+        const AlignmentInput* input;
+        std::int32_t beam_size;
+    };
+    const Search searches[] = {{&sentence, 10},  {&uncommitted, 200},  {&tiny, 5},
+                               {&sentence, 200}, {&long_document, 40}, {&uncommitted, 10},
+                               {&sentence, 40},  {&tiny, 1},           {&uncommitted, 200}};
+    std::vector<Ends> in_a_row;
+    std::thread([&] {
+        for (const Search& s : searches) in_a_row.push_back(beam_search(*s.input, s.beam_size));
+    }).join();
+    ASSERT_EQ(in_a_row.size(), std::size(searches));
+    for (std::size_t k = 0; k < in_a_row.size(); ++k) {
+        EXPECT_FALSE(in_a_row[k].empty()) << k;
+        EXPECT_EQ(in_a_row[k], search_on_new_thread(*searches[k].input, searches[k].beam_size)) << k;
     }
 }
 
