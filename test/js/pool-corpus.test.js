@@ -237,7 +237,9 @@ test('of the errors the workers of a shared call met, the one of the lowest chun
 test('a worker lost in the middle of a shared call rejects it; close waits for the workers', async () => {
   const corpora = [
     ['in pieces', randomPairs(5, 30 * MIN_PIECE_PAIRS)],
-    ['through shared memory', randomPairs(10, 30 * MIN_PIECE_PAIRS, false)],
+    // large enough that a warm worker cannot have answered before it is
+    // terminated: it takes chunks until none is left
+    ['through shared memory', randomPairs(10, 300 * MIN_PIECE_PAIRS, false)],
   ];
   for (const [label, [refs, hyps]] of corpora) {
     const pool = createPool({ threads: 2 });
