@@ -16,6 +16,9 @@ const { OwnArray } = require('./own-array');
 // The largest matrix of one word pair whose cost is computed; a run with a
 // larger pair is left as it is, so that long words cost linear time.
 const MAX_PAIR_CELLS = 1 << 16;
+// The largest matrix of a whole run, whose words are aligned alone to find
+// the backtrace nodes that the pairs' costs depend on.
+const MAX_RUN_CELLS = 1 << 20;
 
 /**
  * What a row covers: the words of each text it holds (counted by their "<"),
@@ -48,8 +51,8 @@ function countOpen(codePoints, after, upto) {
  * close a segment of its own and is not taken; the reference ">" is reached
  * only by the step that ends at (h1, r1). Infinity when no walk gets there.
  */
-function segmentCost(texts, h0, r0, h1, r1) {
-  const { ref, hyp, refTypes, hypTypes, hypMap, isNode } = texts;
+function segmentCost(texts, isNode, h0, r0, h1, r1) {
+  const { ref, hyp, refTypes, hypTypes, hypMap } = texts;
   const width = r1 - r0 + 1;
   const cost = new Float64Array((h1 - h0 + 1) * width).fill(Infinity);
   cost[0] = 0;
@@ -84,26 +87,30 @@ function segmentCost(texts, h0, r0, h1, r1) {
   return cost[cost.length - 1];
 }
 
-/** The texts and tables segmentCost reads; the backtrace nodes are found once, when first needed. */
+/** The code points and character tables of both delimited texts, as segmentCost reads them. */
 function costTables(prepared) {
   const { refDelimited, hypDelimited } = prepared;
-  let nodes = null;
-  const stride = refDelimited.length + 1;
   return {
     ref: Array.from(refDelimited.text),
     hyp: Array.from(hypDelimited.text),
     refTypes: refDelimited.charTypes,
     hypTypes: hypDelimited.charTypes,
     hypMap: hypDelimited.indexMap,
-    isNode(h, r) {
-      if (nodes === null) {
-        nodes = new Set();
-        const flat = tools.findWordAlignedNodes(refDelimited.text, hypDelimited.text);
-        for (let k = 0; 2 * k + 1 < flat.length; k += 1) nodes.add((flat[2 * k] + 1) * stride + flat[2 * k + 1] + 1);
-      }
-      return nodes.has((h + 1) * stride + r + 1);
-    },
   };
+}
+
+/**
+ * Whether a cell is a backtrace node of the words at positions (h0, h1] and
+ * (r0, r1] aligned alone (prepare/word_aligned_nodes.hpp), as a search over
+ * just these words would find them; (h0, r0) stands for the cell before
+ * their first characters. Over the whole texts these are the search's nodes.
+ */
+function wordAlignedNodes(texts, h0, r0, h1, r1) {
+  const flat = tools.findWordAlignedNodes(texts.ref.slice(r0 + 1, r1 + 1).join(''), texts.hyp.slice(h0 + 1, h1 + 1).join(''));
+  const stride = r1 - r0 + 1;
+  const nodes = new Set();
+  for (let k = 0; 2 * k + 1 < flat.length; k += 1) nodes.add((flat[2 * k] + 1) * stride + flat[2 * k + 1] + 1);
+  return (h, r) => nodes.has((h - h0) * stride + (r - r0));
 }
 
 /** The positions of the ">" at (after, upto] of a delimited text's code points. */
@@ -128,12 +135,17 @@ function pairedRows(rows, first, last, before, texts) {
   }
   const refEnds = closePositions(texts.ref, before[1], rows[last][1]);
   const hypEnds = closePositions(texts.hyp, before[0], rows[last][0]);
+  const lastRow = rows[last];
+  const refCells = lastRow[1] - before[1];
+  const hypCells = lastRow[0] - before[0];
+  if ((refCells + 1) * (hypCells + 1) > MAX_RUN_CELLS) return null;
+  const isNode = wordAlignedNodes(texts, before[0], before[1], lastRow[0], lastRow[1]);
   const paired = [];
   let [h0, r0] = before;
   for (let k = 0; k < refEnds.length && weighted >= 0; k += 1) {
     const [h1, r1] = [hypEnds[k], refEnds[k]];
     if ((h1 - h0 + 1) * (r1 - r0 + 1) > MAX_PAIR_CELLS) return null;
-    const cost = segmentCost(texts, h0, r0, h1, r1);
+    const cost = segmentCost(texts, isNode, h0, r0, h1, r1);
     weighted -= 2 * cost;
     paired.push([h1, r1, cost]);
     [h0, r0] = [h1, r1];
@@ -165,14 +177,15 @@ function pairWordRuns(rows, prepared) {
     result.set(count, [row[0], row[1], row[2]]);
     count += 1;
   };
-  const hasOneSided = rows.some((row, k) => k > 0 && (row[0] === rows[k - 1][0] || row[1] === rows[k - 1][1]));
+  const before = (k) => (k > 0 ? rows[k - 1] : [-1, -1]);
+  const hasOneSided = rows.some((row, k) => row[0] === before(k)[0] || row[1] === before(k)[1]);
   if (!hasOneSided) {
     for (const row of rows) push(row);
     return result.done();
   }
   const texts = costTables(prepared);
   const kinds = [];
-  for (let k = 0; k < rows.length; k += 1) kinds.push(classify(rows[k], k > 0 ? rows[k - 1] : [-1, -1], texts));
+  for (let k = 0; k < rows.length; k += 1) kinds.push(classify(rows[k], before(k), texts));
   const usable = (kind) => kind.whole && !kind.match;
   let k = 0;
   while (k < rows.length) {
@@ -187,7 +200,7 @@ function pairWordRuns(rows, prepared) {
         }
       }
     }
-    const paired = end < 0 ? null : pairedRows(rows, k, end, k > 0 ? rows[k - 1] : [-1, -1], texts);
+    const paired = end < 0 ? null : pairedRows(rows, k, end, before(k), texts);
     if (paired === null) {
       push(rows[k]);
       k += 1;
@@ -199,4 +212,4 @@ function pairWordRuns(rows, prepared) {
   return result.done();
 }
 
-module.exports = { pairWordRuns, segmentCost };
+module.exports = { pairWordRuns, segmentCost, costTables, wordAlignedNodes };
