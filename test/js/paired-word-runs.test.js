@@ -108,7 +108,12 @@ test('on unrelated texts the pairing removes word errors and never makes the wal
     pairs += 1;
   }
   assert.ok(fewer >= 2, `${fewer} of ${pairs} pairs with fewer word errors`);
-  // the shape itself, on two short unrelated texts
-  const segments = align('pe lo ka', 'mi lo ru ka');
-  assert.equal(impliedErrors(segments), 2);
+  // the shape itself, on two short unrelated texts: the search deletes
+  // "ne" and inserts "a", shifting the three words between
+  const segments = align('ne riri du mu nelopo', 'airi lo mukane a ka');
+  assert.deepEqual(
+    segments.map((s) => [s.type, s.refSpan && s.refSpan.text, s.hypSpan && s.hypSpan.text]),
+    [['substitution', 'ne', 'airi'], ['substitution', 'riri', 'lo'], ['substitution', 'du', 'mukane'], ['substitution', 'mu', 'a'], ['substitution', 'nelopo', 'ka']],
+  );
+  assert.equal(impliedErrors(segments), 5);
 });
