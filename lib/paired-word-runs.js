@@ -115,9 +115,15 @@ function wordAlignedNodes(texts, h0, r0, h1, r1) {
 
 /** The positions of the ">" at (after, upto] of a delimited text's code points. */
 function closePositions(codePoints, after, upto) {
-  const positions = [];
-  for (let p = after + 1; p <= upto; p += 1) if (codePoints[p] === '>') positions.push(p);
-  return positions;
+  const positions = new OwnArray();
+  let count = 0;
+  for (let p = after + 1; p <= upto; p += 1) {
+    if (codePoints[p] === '>') {
+      positions.set(count, p);
+      count += 1;
+    }
+  }
+  return positions.done();
 }
 
 /**
@@ -140,17 +146,17 @@ function pairedRows(rows, first, last, before, texts) {
   const hypCells = lastRow[0] - before[0];
   if ((refCells + 1) * (hypCells + 1) > MAX_RUN_CELLS) return null;
   const isNode = wordAlignedNodes(texts, before[0], before[1], lastRow[0], lastRow[1]);
-  const paired = [];
+  const paired = new OwnArray();
   let [h0, r0] = before;
   for (let k = 0; k < refEnds.length && weighted >= 0; k += 1) {
     const [h1, r1] = [hypEnds[k], refEnds[k]];
     if ((h1 - h0 + 1) * (r1 - r0 + 1) > MAX_PAIR_CELLS) return null;
     const cost = segmentCost(texts, isNode, h0, r0, h1, r1);
     weighted -= 2 * cost;
-    paired.push([h1, r1, cost]);
+    paired.set(k, [h1, r1, cost]);
     [h0, r0] = [h1, r1];
   }
-  return weighted >= 0 ? paired : null;
+  return weighted >= 0 ? paired.done() : null;
 }
 
 // How many rows a run may span: enough for the shifts the search makes
@@ -184,8 +190,9 @@ function pairWordRuns(rows, prepared) {
     return result.done();
   }
   const texts = costTables(prepared);
-  const kinds = [];
-  for (let k = 0; k < rows.length; k += 1) kinds.push(classify(rows[k], before(k), texts));
+  const classified = new OwnArray();
+  for (let k = 0; k < rows.length; k += 1) classified.set(k, classify(rows[k], before(k), texts));
+  const kinds = classified.done();
   const usable = (kind) => kind.whole && !kind.match;
   let k = 0;
   while (k < rows.length) {
