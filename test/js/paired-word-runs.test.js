@@ -74,6 +74,13 @@ test('a run that shifts whole words is paired word for word when it costs no mor
     assert.deepEqual(rewritten, want === null ? rows : want, name);
     assert.ok(walkCost(rewritten) <= walkCost(rows), name);
   }
+  // a pair of long words is not weighed, however dear the run: kept
+  const [a, b, c, d] = ['a', 'b', 'c', 'd'].map((letter) => letter.repeat(300));
+  const longWords = prepareDelimited(`${a} ${b}`, `${c} ${d}`);
+  const longRows = [[-1, 301, 1e6], [301, 603, 1e6], [603, 603, 1e6]];
+  assert.deepEqual(pairWordRuns(longRows, longWords), longRows);
+  const shortWords = prepareDelimited('a b', 'c d');
+  assert.equal(pairWordRuns([[-1, 2, 1e6], [2, 5, 1e6], [5, 5, 1e6]], shortWords).length, 2);
   // runs are taken one after another; rows around them are kept
   const long = prepareDelimited('go aa bb go', 'go cc dd go');
   const rows = [[3, 3, 0], [3, 7, 6], [7, 11, 4], [11, 11, 6], [15, 15, 0]];
