@@ -139,13 +139,11 @@ function pairedRows(rows, first, last, before, texts) {
     weighted += row[0] !== previous[0] && row[1] !== previous[1] ? 2 * row[2] : row[2];
     previous = row;
   }
-  const refEnds = closePositions(texts.ref, before[1], rows[last][1]);
-  const hypEnds = closePositions(texts.hyp, before[0], rows[last][0]);
-  const lastRow = rows[last];
-  const refCells = lastRow[1] - before[1];
-  const hypCells = lastRow[0] - before[0];
-  if ((refCells + 1) * (hypCells + 1) > MAX_RUN_CELLS) return null;
-  const isNode = wordAlignedNodes(texts, before[0], before[1], lastRow[0], lastRow[1]);
+  const [hypLast, refLast] = rows[last];
+  if ((hypLast - before[0] + 1) * (refLast - before[1] + 1) > MAX_RUN_CELLS) return null;
+  const refEnds = closePositions(texts.ref, before[1], refLast);
+  const hypEnds = closePositions(texts.hyp, before[0], hypLast);
+  const isNode = wordAlignedNodes(texts, before[0], before[1], hypLast, refLast);
   const paired = new OwnArray();
   let [h0, r0] = before;
   for (let k = 0; k < refEnds.length && weighted >= 0; k += 1) {
