@@ -14,6 +14,7 @@
  */
 
 const { OwnArray } = require('./own-array');
+const { pairWordRuns } = require('./paired-word-runs');
 
 /** What one side of a segment covers: the words it touches and its span. */
 function coverage(split, delimited, after, upto) {
@@ -222,9 +223,13 @@ function readSegments(rows, prepared) {
   return segments.done();
 }
 
-/** Both joins above, as align applies them to the search's rows. */
+/**
+ * Both joins above, as align applies them to the search's rows, then runs
+ * that shift whole words against each other paired word for word where that
+ * costs no more (paired-word-runs.js).
+ */
 function joinSplitWords(rows, prepared) {
-  return joinSubstitutedWordPieces(joinWordsSplitAroundDeletions(rows, prepared.hypDelimited), prepared);
+  return pairWordRuns(joinSubstitutedWordPieces(joinWordsSplitAroundDeletions(rows, prepared.hypDelimited), prepared), prepared);
 }
 
 module.exports = { readSegments, joinWordsSplitAroundDeletions, joinSubstitutedWordPieces, joinSplitWords };

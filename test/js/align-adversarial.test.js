@@ -152,7 +152,9 @@ test('align on the adversarial pairs: every word in order, word errors close to 
     implied += errors;
     levenshtein += lev;
   }
-  assert.ok(implied <= 1.03 * levenshtein, `${implied} word errors against ${levenshtein}`);
+  // runs that shift whole words are paired word for word: 1.009 on this
+  // quarter of the set (1.014 without)
+  assert.ok(implied <= 1.012 * levenshtein, `${implied} word errors against ${levenshtein}`);
 });
 
 test('long texts in pieces walk no dearer than the same texts prepared whole', () => {

@@ -210,6 +210,8 @@ test('the package functions give the clean host results with index accessors on 
   const sorvik = require('../..');
   const calls = [
     ['align', () => sorvik.align('the cat sat on it', 'the bat sat ont it')],
+    // a run of shifted words, paired word for word after the search
+    ['align of shifted words', () => sorvik.align('ne riri du mu nelopo', 'airi lo mukane a ka')],
     ['prepareAlignmentInput', () => sorvik.prepareAlignmentInput('a cat', 'a bat sat')],
     ['corpusErrorRates', () => sorvik.corpusErrorRates(['a b', 'c d e', ''], ['a c', 'c d', 'x'], { alignment: true })],
     ['corpusErrorRates of tokens', () => sorvik.corpusErrorRates([['a', 'b']], [['a', 'c']])],
