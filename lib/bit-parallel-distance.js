@@ -48,15 +48,15 @@ function popcount(x) {
 
 /**
  * The Levenshtein distance of the pattern's m units against the text's
- * units from `start` to `end` (at least one), of which the first is
- * `first` (read already by the prefix trim, so not read again).
+ * units from `start` to `end`.
  */
-function unitCostDistance(text, start, end, first, m) {
+function unitCostDistance(text, start, end, m) {
   const shift = m - 1;
   let vp = -1;
   let vn = 0;
   let score = m;
-  for (let j = start, unit = first; ; unit = charCodeAt(text, j)) {
+  for (let j = start; j < end; j++) {
+    const unit = charCodeAt(text, j);
     if (isSurrogate(unit)) return -1;
     const eq = masks[unit];
     const d0 = (((eq & vp) + vp) ^ vp) | eq | vn;
@@ -68,22 +68,18 @@ function unitCostDistance(text, start, end, first, m) {
     hp = (hp << 1) | 1;
     vp = (hn << 1) | ~(d0 | hp);
     vn = hp & d0;
-    if (++j === end) break;
   }
   return score;
 }
 
-/**
- * m + n - 2 * LCS of the pattern's m units and the text's from `start` to
- * `end` (at least one), of which the first is `first` (read already).
- */
-function indelDistance(text, start, end, first, m) {
+/** m + n - 2 * LCS of the pattern's m units and the text's from `start` to `end`. */
+function indelDistance(text, start, end, m) {
   let v = -1;
-  for (let j = start, unit = first; ; unit = charCodeAt(text, j)) {
+  for (let j = start; j < end; j++) {
+    const unit = charCodeAt(text, j);
     if (isSurrogate(unit)) return -1;
     const u = v & masks[unit];
     v = (v + u) | (v - u);
-    if (++j === end) break;
   }
   const rows = (1 << m) - 1;
   return m + end - start - 2 * popcount(~v & rows);
@@ -158,17 +154,17 @@ function shortDistance(ref, hyp, model) {
   // The pattern's units start..m against the text's start..n (not empty:
   // the strings differ).
   if (m - start <= 1) return oneUnitDistance(m > start ? patternUnit : -1, text, start, n, textUnit, model);
-  return maskedDistance(pattern, text, start, m, n, patternUnit, textUnit, model);
+  return maskedDistance(pattern, text, start, m, n, patternUnit, model);
 }
 
 /**
  * The distance of the pattern's units from `start` to `m`, two or more, of
  * which the first is `first` (read already), against the text's from
- * `start` to `n`, of which the first is `textFirst`, through masks; -1
- * for a surrogate. Apart from shortDistance so that shortDistance stays
- * small enough for the compiler to inline it into its callers.
+ * `start` to `n`, through masks; -1 for a surrogate. Apart from
+ * shortDistance so that shortDistance stays small enough for the compiler
+ * to inline it into its callers.
  */
-function maskedDistance(pattern, text, start, m, n, first, textFirst, model) {
+function maskedDistance(pattern, text, start, m, n, first, model) {
   const rows = m - start;
   let set = 0;
   for (let unit = first; ; unit = charCodeAt(pattern, start + set)) {
@@ -179,7 +175,7 @@ function maskedDistance(pattern, text, start, m, n, first, textFirst, model) {
   }
   let distance = -1;
   if (set === rows) {
-    distance = model === 0 ? unitCostDistance(text, start, n, textFirst, rows) : indelDistance(text, start, n, textFirst, rows);
+    distance = model === 0 ? unitCostDistance(text, start, n, rows) : indelDistance(text, start, n, rows);
   }
   for (let i = 0; i < set; i++) masks[setUnits[i]] = 0;
   return distance;
