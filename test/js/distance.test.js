@@ -173,6 +173,10 @@ test('short strings: common ends that split surrogate pairs give the last cell',
     ['kitten', 'sitting'],
     ['', 'ab\ud83d'],
     ['abab\ud83d', 'abab'],
+    ['abcde', 'a\ud83d\ude00xde'], // two units or more left, the text's first a surrogate
+    ['a\ufffdcde', 'a\ud800yzde'], // the text's first a lone surrogate, read as the pattern's U+FFFD
+    ['a\ud83d\ude00xe', 'abcde'],
+    ['ab\ude00cd', 'a\ud83d\ude00cd'], // the pattern's first left a low half
   ];
   for (const [ref, hyp] of cases) checkShortPair(ref, hyp);
 });
