@@ -316,6 +316,11 @@ test('a host with index setters on Array.prototype, no structuredClone and no Sh
     `;
     const result = runNode(['-e', script]);
     assert.equal(result.status, 0, `${label}: ${describe(result)}`);
-    assert.deepEqual(lastJsonLine(result), { setterCalls: 0, own: true, workers: 3, shared }, label);
+    const { workers, ...seen } = lastJsonLine(result);
+    assert.deepEqual(seen, { setterCalls: 0, own: true, shared }, label);
+    // In pieces every thread gets its own; through shared memory a warm
+    // worker may have taken every chunk before the others are started.
+    if (shared) assert.ok(workers >= 1 && workers <= 3, `${label}: ${workers} workers`);
+    else assert.equal(workers, 3, label);
   }
 });
