@@ -272,10 +272,18 @@ function scoreCorpus(refs, hyps, options, first) {
     wers.set(k, pair.wer);
     cers.set(k, pair.cer);
   }
-  const wer = sumLevel(wers.done());
-  const cer = sumLevel(cers.done());
-  const { mer, wil, wip } = informationMeasures(wer);
-  return { wer, cer, mer, wil, wip, normalization: settings.applied, pairs: pairs.done() };
+  return corpusResult(wers.done(), cers.done(), settings.applied, pairs.done());
 }
 
-module.exports = { errorRates, corpusErrorRates, scoreCorpus, countAt, withRate, sumLevel, informationMeasures };
+/**
+ * A corpus's result from the word and character levels of its parts (pairs,
+ * or pieces of pairs), summed, with the measures of the summed word level.
+ */
+function corpusResult(wers, cers, normalization, pairs) {
+  const wer = sumLevel(wers);
+  const cer = sumLevel(cers);
+  const { mer, wil, wip } = informationMeasures(wer);
+  return { wer, cer, mer, wil, wip, normalization, pairs };
+}
+
+module.exports = { errorRates, corpusErrorRates, scoreCorpus, countAt, withRate, sumLevel, informationMeasures, corpusResult };

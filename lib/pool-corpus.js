@@ -11,7 +11,7 @@
 // the pieces before it are in, while the other workers go on.
 
 const { OwnArray } = require('./own-array');
-const { sumLevel, informationMeasures } = require('./error-rates');
+const { corpusResult } = require('./error-rates');
 const { readPairs, readTotals } = require('./pool-results');
 const { sharedMemoryAvailable, sharedJob } = require('./pool-shared-corpus');
 
@@ -121,10 +121,7 @@ function joinCorpus(answers) {
   );
   return Promise.all(settled).then(() => {
     if (failure !== null) throw failure.error;
-    const wer = sumLevel(wers.done());
-    const cer = sumLevel(cers.done());
-    const { mer, wil, wip } = informationMeasures(wer);
-    return { wer, cer, mer, wil, wip, normalization, pairs: pairs.done() };
+    return corpusResult(wers.done(), cers.done(), normalization, pairs.done());
   });
 }
 

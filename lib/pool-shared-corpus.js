@@ -24,7 +24,7 @@
 
 const { Buffer } = require('node:buffer');
 const { OwnArray } = require('./own-array');
-const { sumLevel, informationMeasures } = require('./error-rates');
+const { corpusResult } = require('./error-rates');
 const { RESULT_NUMBERS, LEVEL_NUMBERS, writeResult, writeLevel, readResult, readLevel } = require('./pool-results');
 
 // Taken now, so that a program that later replaces built-ins changes nothing.
@@ -157,8 +157,8 @@ function sharedJob(refs, hyps, threads, options, spare) {
     return true;
   };
   for (let c = 0; c < chunks; c += 1) {
-    const start = Math.floor((count * c) / chunks);
-    const end = Math.floor((count * (c + 1)) / chunks);
+    const { start, size } = chunkBounds(count, chunks, c);
+    const end = start + size;
     const at = units;
     text = '';
     // the references, then the hypotheses
@@ -295,10 +295,7 @@ function joinShared(job, answers, rebuildError) {
     wers.set(c, readLevel(totals, 2 * LEVEL_NUMBERS * c));
     cers.set(c, readLevel(totals, 2 * LEVEL_NUMBERS * c + LEVEL_NUMBERS));
   }
-  const wer = sumLevel(wers.done());
-  const cer = sumLevel(cers.done());
-  const { mer, wil, wip } = informationMeasures(wer);
-  return { wer, cer, mer, wil, wip, normalization, pairs };
+  return corpusResult(wers.done(), cers.done(), normalization, pairs);
 }
 
 // Rebuilds the pairs of the chunks scored without a gap since the last ones

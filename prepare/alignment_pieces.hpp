@@ -59,6 +59,12 @@ struct PieceSpan {
     }
 };
 
+// The cells of a span's matrix (its characters plus one, each way).
+inline double span_cells(const PieceSpan& span) {
+    return (static_cast<double>(span.ref_end - span.ref_begin) + 1) *
+           (static_cast<double>(span.hyp_end - span.hyp_begin) + 1);
+}
+
 // The pieces in text order; they tile both texts, and none is empty on both
 // sides. Texts that fit in one window are one searched piece.
 std::vector<PieceSpan> plan_pieces(std::u32string_view ref, std::u32string_view hyp, const PieceOptions& options);

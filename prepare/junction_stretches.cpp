@@ -17,18 +17,12 @@ bool at_word_end(std::u32string_view text, std::int32_t idx) {
     return idx < 0 || text[static_cast<std::size_t>(idx)] == CLOSE_MARK;
 }
 
-// Whether the walk, standing after `row`, has gone `reach` characters
-// beyond the cut (hyp_idx, ref_idx) in both texts and stands at word ends.
-bool clear_after(const SegmentEnd& row, std::int32_t hyp_idx, std::int32_t ref_idx, std::int32_t reach,
-                 std::u32string_view ref, std::u32string_view hyp) {
-    return row.ref_idx - ref_idx >= reach && row.hyp_idx - hyp_idx >= reach && at_word_end(ref, row.ref_idx) &&
-           at_word_end(hyp, row.hyp_idx);
-}
-
-bool clear_before(const SegmentEnd& row, std::int32_t hyp_idx, std::int32_t ref_idx, std::int32_t reach,
+// Whether the walk, standing after `row`, is `reach` characters or more
+// from the cut in both texts (`hyp_gap`, `ref_gap`: how far, counted away
+// from the cut) and stands at word ends.
+bool clear_of_cut(const SegmentEnd& row, std::int32_t hyp_gap, std::int32_t ref_gap, std::int32_t reach,
                   std::u32string_view ref, std::u32string_view hyp) {
-    return ref_idx - row.ref_idx >= reach && hyp_idx - row.hyp_idx >= reach && at_word_end(ref, row.ref_idx) &&
-           at_word_end(hyp, row.hyp_idx);
+    return ref_gap >= reach && hyp_gap >= reach && at_word_end(ref, row.ref_idx) && at_word_end(hyp, row.hyp_idx);
 }
 
 }  // namespace
@@ -67,10 +61,16 @@ void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>&
         // The stretch runs from the point after mended[from - 1] (the texts'
         // start for 0) to that after rows[to].
         std::size_t from = mended.size() - 1;
-        while (from > 0 && !clear_before(mended[from - 1], cut_hyp, cut_ref, reach, ref, hyp)) --from;
+        while (from > 0) {
+            const SegmentEnd& row = mended[from - 1];
+            if (clear_of_cut(row, cut_hyp - row.hyp_idx, cut_ref - row.ref_idx, reach, ref, hyp)) break;
+            --from;
+        }
         std::size_t to = next;
-        while (to < rows.size() && to + 1 < rows.size() && !clear_after(rows[to], cut_hyp, cut_ref, reach, ref, hyp))
+        while (to + 1 < rows.size() &&
+               !clear_of_cut(rows[to], rows[to].hyp_idx - cut_hyp, rows[to].ref_idx - cut_ref, reach, ref, hyp)) {
             ++to;
+        }
         if (to >= rows.size()) continue;
         // A stretch the joined walk crosses at no cost has no cheaper walk.
         if (walk_cost(mended, from, mended.size(), -2, -2) + walk_cost(rows, next, to + 1, -2, -2) == 0) continue;
@@ -81,9 +81,7 @@ void mend_junctions(std::vector<SegmentEnd>& rows, const std::vector<PieceSpan>&
         span.hyp_begin = start_hyp + 1;
         span.ref_end = rows[to].ref_idx + 1;
         span.hyp_end = rows[to].hyp_idx + 1;
-        const double cells = (static_cast<double>(span.ref_end - span.ref_begin) + 1) *
-                             (static_cast<double>(span.hyp_end - span.hyp_begin) + 1);
-        if (cells > cells_allowed) continue;
+        if (span_cells(span) > cells_allowed) continue;
         std::vector<SegmentEnd> ends = search(span);
         if (ends.empty()) continue;
         for (SegmentEnd& end : ends) {

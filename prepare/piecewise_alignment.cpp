@@ -192,11 +192,6 @@ constexpr char32_t CLOSE_MARK = U'>';
 constexpr double WHOLE_CELLS_FACTOR = 3;
 constexpr double WHOLE_CELLS_LIMIT = 1073741824.0;  // 2^30
 
-double span_cells(const PieceSpan& piece) {
-    return (static_cast<double>(piece.ref_end - piece.ref_begin) + 1) *
-           (static_cast<double>(piece.hyp_end - piece.hyp_begin) + 1);
-}
-
 bool worth_searching_whole(const DelimitedText& ref, const DelimitedText& hyp, const std::vector<PieceSpan>& pieces) {
     if (pieces.size() < 2) return false;
     double searched = 0;
