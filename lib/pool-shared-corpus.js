@@ -69,6 +69,17 @@ const MAX_TEXT_UNITS = 2 ** 30;
 // runs short is replaced by a larger one while the texts are written.
 const GUESSED_UNITS = 64;
 
+// Shared memory of at most this many bytes is kept for the next call (by
+// the pool and by the workers it was sent to); a larger one, of a rare huge
+// corpus, is let go once its call is done, so that it does not stay with
+// the pool for its life.
+const MAX_REUSED_BYTES = 64 * 1024 * 1024;
+
+/** Whether shared memory is small enough to keep for the next call. */
+function reusable(memory) {
+  return memory.byteLength <= MAX_REUSED_BYTES;
+}
+
 /** Whether this host offers what the shared path needs. */
 function sharedMemoryAvailable() {
   return SharedMemory !== null && atomics !== null && typeof atomics.add === 'function';
@@ -360,5 +371,7 @@ module.exports = {
   joinShared,
   chunksLeft,
   abandonJob,
+  reusable,
   MIN_CHUNK_PAIRS,
+  MAX_REUSED_BYTES,
 };

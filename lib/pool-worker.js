@@ -15,12 +15,13 @@ const { PACKED_RESULTS } = require('./pool-results');
 
 const exported = require(workerData.modulePath);
 const { scoreCorpus } = require('./error-rates');
-const { scoreSharedChunks } = require('./pool-shared-corpus');
+const { scoreSharedChunks, reusable } = require('./pool-shared-corpus');
 // Results of the package's own functions listed in pool-results.js travel
 // as transferred numbers; another module's are cloned.
 const packers = workerData.packResults ? PACKED_RESULTS : { __proto__: null };
 
-// The shared memory of the last corpus sent through it.
+// The shared memory of the last corpus sent through it, when small enough
+// to keep (the pool sends a larger one with every call).
 let sharedMemory = null;
 
 function errorFields(error) {
@@ -51,7 +52,7 @@ parentPort.on('message', (request) => {
   if (request.shared !== undefined) {
     // without its memory: the one sent last
     if (request.shared.memory === undefined) request.shared.memory = sharedMemory;
-    else sharedMemory = request.shared.memory;
+    else sharedMemory = reusable(request.shared.memory) ? request.shared.memory : null;
     // chunks of a corpus in shared memory, taken until none is left
     parentPort.postMessage({ id: request.id, shared: scoreSharedChunks(request.shared, scoreCorpus, errorFields) });
   } else if (Array.isArray(request.batch)) {

@@ -17,7 +17,7 @@ const { Worker } = require('node:worker_threads');
 const { checkOptions, checkInteger } = require('./arguments');
 const { PACKED_RESULTS } = require('./pool-results');
 const { splitCorpus, joinCorpus } = require('./pool-corpus');
-const { joinShared, chunksLeft, abandonJob, watchJob, stopWatching } = require('./pool-shared-corpus');
+const { joinShared, chunksLeft, abandonJob, watchJob, stopWatching, reusable } = require('./pool-shared-corpus');
 const { OwnArray } = require('./own-array');
 
 const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
@@ -235,11 +235,11 @@ class Pool {
       joining.pending += 1;
       slot.task = joining;
       slot.worker.ref();
-      // a worker keeps the shared memory it was sent last: sending it again
-      // costs far more than the rest of the message
+      // a worker keeps the shared memory it was sent last (when not too
+      // large): sending it again costs far more than the rest of the message
       const { message } = joining.job;
       const shared = slot.memory === message.memory ? { count: message.count, chunks: message.chunks, options: message.options } : message;
-      slot.memory = message.memory;
+      slot.memory = reusable(message.memory) ? message.memory : null;
       slot.worker.postMessage({ id: joining.id, shared });
     }
     this.checkIdle();
@@ -288,7 +288,7 @@ class Pool {
           this.finishShared(task);
           // no worker holds the memory now (a lost worker never answers)
           const { memory } = task.job.message;
-          if (this.spare === null || this.spare.byteLength < memory.byteLength) this.spare = memory;
+          if (reusable(memory) && (this.spare === null || this.spare.byteLength < memory.byteLength)) this.spare = memory;
         }
       } else if (reply.outcomes) {
         task.resolve(reply.outcomes.map((item) => (item.error ? { error: rebuildError(item.error) } : { value: item.value })));

@@ -13,7 +13,7 @@ const path = require('node:path');
 
 const sorvikNative = require('../..');
 const { MIN_PIECE_PAIRS } = require('../../lib/pool-corpus');
-const { MIN_CHUNK_PAIRS, joinShared } = require('../../lib/pool-shared-corpus');
+const { MIN_CHUNK_PAIRS, MAX_REUSED_BYTES, joinShared } = require('../../lib/pool-shared-corpus');
 const { readCorpus, CORPUS_FILES } = require('../corpus/read-corpus');
 const { seededRandom } = require('../inputs/seeded-random');
 const { runNode, describe, lastJsonLine } = require('./fixtures/run-child');
@@ -106,6 +106,23 @@ test('a corpus cut into pieces for several workers gives the result of one synch
   // through shared memory
   assert.equal(pools[1].slots.length, 4);
   assert.ok(pools.every((pool) => pool.spare instanceof SharedArrayBuffer));
+});
+
+test('shared memory larger than the pool keeps is let go once its call is done, by the pool and its workers', async (t) => {
+  const pool = createPool({ threads: 2 });
+  t.after(() => pool.close());
+  // 512 pairs of 40,000 units a text: more than MAX_REUSED_BYTES of texts
+  const text = 'word '.repeat(8000);
+  const refs = Array.from({ length: 512 }, (_, k) => `${text}${k}`);
+  const hyps = Array.from({ length: 512 }, (_, k) => `${text}${k + 1}`);
+  assert.ok(2 * 2 * refs.length * text.length > MAX_REUSED_BYTES);
+  assertSameResult(await pool.corpusErrorRates(refs, hyps), corpusErrorRates(refs, hyps), 'a huge corpus');
+  assert.equal(pool.spare, null);
+  for (let k = 0; k < pool.slots.length; k++) assert.equal(pool.slots[k].memory, null, `worker ${k}`);
+  // the next call sends its own memory to every worker, and that is kept
+  const [smallRefs, smallHyps] = randomPairs(31, 30 * MIN_CHUNK_PAIRS, false);
+  assertSameResult(await pool.corpusErrorRates(smallRefs, smallHyps), corpusErrorRates(smallRefs, smallHyps), 'a small corpus after it');
+  assert.ok(pool.spare instanceof SharedArrayBuffer);
 });
 
 test('calls through shared memory, one after the other and at once, larger and smaller, each get their own result', async (t) => {
