@@ -9,6 +9,7 @@
 
 #include "beam/alignment_input.hpp"
 #include "beam/beam_search.hpp"
+#include "prepare/cheapest_walk.hpp"
 #include "prepare/junction_stretches.hpp"
 #include "prepare/optimal_cells.hpp"
 #include "prepare/optimal_walk_cost.hpp"
@@ -108,9 +109,13 @@ void untype_delimiters(std::vector<std::int32_t>& types, const std::vector<std::
 // Narrower beams tried first, as fractions of the beam asked for: a walk of
 // one of them whose segment sum is within 2% of the lowest any walk has is
 // kept, since no beam can find a walk whose sum is lower than that lowest;
-// otherwise the search runs at the full beam.
+// otherwise the search runs at the full beam. A piece whose whole matrix is
+// visited for that proof takes, once the first narrow walk fails it, the
+// cheapest walk of the dynamic programme instead (see cheapest_walk.hpp),
+// when its way back takes at most CHEAPEST_WALK_BYTES.
 constexpr std::int32_t NARROW_BEAM_DIVISORS[] = {20, 5};
 constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowest
+constexpr double CHEAPEST_WALK_BYTES = 16.0 * 1024 * 1024;
 
 // Whether proving narrow walks pays: the bound costs a few operations per
 // cell of the piece's matrix, a search some tens per candidate, three
@@ -143,21 +148,32 @@ double band_cells(const AlignmentInput& input, std::int64_t bound) {
 // A piece that fits in one window is proven when its whole matrix is cheap
 // enough to visit; a longer one (a single long word pair) when the band that
 // the narrow walk's sum leaves is, which its least sum tells before any
-// search (a pair with many edits goes straight to the full beam).
+// search (a pair with many edits goes straight to the full beam). A piece
+// whose first narrow walk is not proven takes the programme's cheapest walk
+// where its whole matrix is visited anyway.
 std::vector<SegmentEnd> search_proven(const PieceInput& piece, std::int32_t beam_size, bool narrow_first) {
     const AlignmentInput& input = piece.input;
     const bool whole_matrix = piece.fits && worth_proving(input, beam_size, matrix_cells(input));
     const bool band = !piece.fits && worth_proving(input, beam_size, band_cells(input, piece.least_sum));
     if (narrow_first && (whole_matrix || band)) {
-        // The first narrow walk found bounds the search for cheaper walks.
+        const bool exact = whole_matrix && cheapest_walk_bytes(input) <= CHEAPEST_WALK_BYTES;
+        // The first narrow walk found bounds the search for cheaper walks,
+        // and the programme's: it need not look at walks weighing more.
         std::int64_t lowest = -1;
+        std::int64_t weight = NO_WALK_WEIGHT;
         for (const std::int32_t divisor : NARROW_BEAM_DIVISORS) {
+            if (exact && divisor != NARROW_BEAM_DIVISORS[0]) break;
             std::vector<SegmentEnd> ends = beam_search(input, beam_size / divisor);
             const std::int64_t sum = segment_sum_of(input, ends);
             if (sum < 0) continue;
+            weight = std::min(weight, walk_weight_of(ends));
             if (band && !worth_proving(input, beam_size, band_cells(input, sum))) continue;
             if (lowest < 0) lowest = lowest_segment_sum(input, sum);
             if (SLACK_PARTS * sum <= (SLACK_PARTS + 1) * lowest) return ends;
+        }
+        if (exact) {
+            std::vector<SegmentEnd> ends = cheapest_walk(input, weight == NO_WALK_WEIGHT ? weight : weight + 1);
+            if (!ends.empty()) return ends;
         }
     }
     return beam_search(input, beam_size);

@@ -67,9 +67,10 @@ test('a hypothesis word is never split around a segment that does not touch it',
     assert.deepEqual(brief(segments), want, `${ref} / ${hyp}`);
     checkCoverage(segments, ref, hyp, ref);
   }
-  // the joined segment costs what its parts cost
+  // the joined segment costs what its parts cost (on the full beam's walk,
+  // which splits the hypothesis word)
   const prepared = prepareDelimited('supercalifragilisticexpialidocious', 'docious');
-  const rows = alignDelimited(prepared, 200);
+  const rows = alignDelimited(prepared, 200, { narrowFirst: false });
   assert.ok(rows.length > 1);
   const joined = joinWordsSplitAroundDeletions(rows, prepared.hypDelimited);
   assert.equal(joined.length, 1);

@@ -145,24 +145,29 @@ test('align searched at the full beam alone gives exactly the rows of sorvikBeam
   assert.ok(retried > 0 && retried < 40, `retried ${retried}`);
 });
 
-test('align with narrow beams first: the rows of the full beam in nearly every sentence, never a segment sum 2% dearer', () => {
+test('align with narrow beams first: the full beam\'s rows or a walk within 2% of its sum or weighing no more, in every sentence', () => {
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
   const { readCorpus } = require('../corpus/read-corpus');
+  const { walkWeight } = require('../reference/cheapest-walk-weight');
   const sum = (rows) => rows.reduce((total, row) => total + row[2], 0);
   const pairs = readCorpus('asr.tsv');
-  let same = 0;
+  let [same, lighter] = [0, 0];
   for (const pair of pairs) {
     const prepared = prepareDelimited(pair.ref, pair.hyp);
     const full = alignDelimited(prepared, 200, { narrowFirst: false });
     const narrowFirst = alignDelimited(prepared, 200);
     assert.deepEqual(alignDelimited(prepared, 200, { narrowFirst: true }), narrowFirst);
-    // the walk kept is within 2% of the lowest sum any walk has, which is
-    // at most the full beam's
-    assert.ok(50 * sum(narrowFirst) <= 51 * sum(full), `${pair.ref} / ${pair.hyp}`);
+    // a narrow walk within 2% of the lowest sum any walk has, which is at
+    // most the full beam's; otherwise the walk that weighs least of all
+    const within = 50 * sum(narrowFirst) <= 51 * sum(full);
+    assert.ok(within || walkWeight(narrowFirst) <= walkWeight(full), `${pair.ref} / ${pair.hyp}`);
     if (JSON.stringify(full) === JSON.stringify(narrowFirst)) same += 1;
+    if (walkWeight(narrowFirst) < walkWeight(full)) lighter += 1;
   }
-  assert.ok(same >= 0.95 * pairs.length, `${same} of ${pairs.length}`);
+  assert.ok(same >= 0.75 * pairs.length, `${same} of ${pairs.length}`);
+  // the walk that weighs least is lighter than the full beam's in some
+  assert.ok(lighter >= 10, `${lighter} lighter`);
   assert.throws(() => alignDelimited(prepareDelimited('a', 'b'), 200, { narrowFirst: 1 }), {
     name: 'TypeError',
     message: 'pieces.narrowFirst must be a boolean',

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
-const { align, errorRates } = require('../../index');
+const { errorRates } = require('../../index');
 const { alignDelimited } = require('../../lib/align');
 const { prepareDelimited } = require('../../lib/alignment-input');
 const { joinSplitWords, joinSubstitutedWordPieces, joinWordsSplitAroundDeletions } = require('../../lib/segments');
@@ -115,9 +115,10 @@ test('on unrelated texts the pairing removes word errors and never makes the wal
     pairs += 1;
   }
   assert.ok(fewer >= 2, `${fewer} of ${pairs} pairs with fewer word errors`);
-  // the shape itself, on two short unrelated texts: the search deletes
+  // the shape itself, on two short unrelated texts: the full beam deletes
   // "ne" and inserts "a", shifting the three words between
-  const segments = align('ne riri du mu nelopo', 'airi lo mukane a ka');
+  const shifted = prepareDelimited('ne riri du mu nelopo', 'airi lo mukane a ka');
+  const segments = readSegments(joinSplitWords(alignDelimited(shifted, 200, { narrowFirst: false }), shifted), shifted);
   assert.deepEqual(
     segments.map((s) => [s.type, s.refSpan && s.refSpan.text, s.hypSpan && s.hypSpan.text]),
     [['substitution', 'ne', 'airi'], ['substitution', 'riri', 'lo'], ['substitution', 'du', 'mukane'], ['substitution', 'mu', 'a'], ['substitution', 'nelopo', 'ka']],

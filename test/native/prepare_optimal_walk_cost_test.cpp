@@ -9,9 +9,11 @@
 
 #include "beam/beam_search.hpp"
 #include "beam/path_state.hpp"
+#include "prepare/cheapest_walk.hpp"
 #include "prepare/optimal_walk_cost.hpp"
 #include "prepare/piecewise_alignment.hpp"
 #include "test/native/beam_test_inputs.hpp"
+#include "test/native/random_walk_inputs.hpp"
 
 namespace sorvik::prepare {
 
@@ -56,43 +58,15 @@ std::int64_t lowest_by_every_walk(const AlignmentInput& in) {
     return best == NONE ? -1 : best;
 }
 
-std::string random_delimited(std::mt19937& random, int words, const std::string& letters) {
-    std::string text;
-    for (int w = 0; w < words; ++w) {
-        text += '<';
-        for (int k = 0, n = 1 + static_cast<int>(random() % 3); k < n; ++k) text += letters[random() % letters.size()];
-        text += '>';
-    }
-    return text;
-}
-
-// Small texts with typed and untyped letters, mapped and unmapped ones, and
-// backtrace nodes on a random part of the cells, so that every rule of the
-// steps (refusals at ">", closes at "<" and at a hypothesis ">", the
-// surcharge off the nodes) decides some walks.
-test::InputOptions random_options(std::mt19937& random, int ref_size, int hyp_size) {
-    test::InputOptions options;
-    options.every_position_backtrace_node = false;
-    for (int h = -1; h < hyp_size; ++h) {
-        for (int r = -1; r < ref_size; ++r) {
-            if (random() % 3 != 0) options.backtrace_nodes.emplace_back(h, r);
-        }
-    }
-    if (random() % 2 == 0) options.untyped = U"<>x";
-    if (random() % 3 == 0) options.unmapped = U"<>y";
-    options.second_type = U"b";
-    return options;
-}
-
 TEST(OptimalWalkCost, IsTheLowestSumOfEveryWalkOfTheSteps) {
     std::mt19937 random(23);
     int finished = 0;
     for (int round = 0; round < 300; ++round) {
-        const std::string ref = random_delimited(random, 1 + static_cast<int>(random() % 3), "abxy");
-        const std::string hyp = random_delimited(random, static_cast<int>(random() % 3), "abxy");
+        const std::string ref = test::random_delimited(random, 1 + static_cast<int>(random() % 3), "abxy");
+        const std::string hyp = test::random_delimited(random, static_cast<int>(random() % 3), "abxy");
         const int ref_size = static_cast<int>(test::make_input(ref, "").ref.size());
         const int hyp_size = static_cast<int>(test::make_input(hyp, "").ref.size());
-        const AlignmentInput in = test::make_input(ref, hyp, random_options(random, ref_size, hyp_size));
+        const AlignmentInput in = test::make_input(ref, hyp, test::random_step_options(random, ref_size, hyp_size));
         const std::int64_t want = lowest_by_every_walk(in);
         ASSERT_EQ(lowest_segment_sum(in, NONE), want) << ref << " / " << hyp;
         if (want < 0) continue;
@@ -111,8 +85,8 @@ TEST(OptimalWalkCost, IsTheLowestSumOfEveryWalkOfTheSteps) {
 TEST(OptimalWalkCost, BoundsTheSumOfEveryWalkTheSearchFinds) {
     std::mt19937 random(5);
     for (int round = 0; round < 60; ++round) {
-        const std::string ref = random_delimited(random, 3 + static_cast<int>(random() % 6), "abcab");
-        const std::string hyp = random_delimited(random, 3 + static_cast<int>(random() % 6), "abcab");
+        const std::string ref = test::random_delimited(random, 3 + static_cast<int>(random() % 6), "abcab");
+        const std::string hyp = test::random_delimited(random, 3 + static_cast<int>(random() % 6), "abcab");
         const AlignmentInput in = test::make_input(ref, hyp);
         const std::int64_t lowest = lowest_segment_sum(in, NONE);
         for (const std::int32_t beam : {1, 3, 10, 100}) {
@@ -136,14 +110,17 @@ TEST(OptimalWalkCost, SegmentSumOfAWalkKnownWhole) {
 }
 
 // The search with narrow beams first keeps a walk whose sum is within 2% of
-// the lowest, so never one more than 2% dearer than the full beam's, and
-// searching at the full beam alone gives exactly beam_search's rows.
-TEST(OptimalWalkCost, NarrowBeamsFirstStayWithinTwoPercentOfTheFullBeam) {
+// the lowest, so never one more than 2% dearer than the full beam's, or the
+// walk that weighs least of all (cheapest_walk.hpp), which weighs no more
+// than the full beam's; searching at the full beam alone gives exactly
+// beam_search's rows.
+TEST(OptimalWalkCost, NarrowBeamsFirstStayWithinTwoPercentOfTheFullBeamOrWeighNoMore) {
     std::mt19937 random(11);
     int different = 0;
+    int lighter = 0;
     for (int round = 0; round < 40; ++round) {
-        const std::string ref = random_delimited(random, 6 + static_cast<int>(random() % 8), "abcdeab");
-        const std::string hyp = random_delimited(random, 6 + static_cast<int>(random() % 8), "abcdeab");
+        const std::string ref = test::random_delimited(random, 6 + static_cast<int>(random() % 8), "abcdeab");
+        const std::string hyp = test::random_delimited(random, 6 + static_cast<int>(random() % 8), "abcdeab");
         const AlignmentInput in = test::make_input(ref, hyp);
         const DelimitedText ref_side{in.ref, in.ref_char_types, in.ref_index_map};
         const DelimitedText hyp_side{in.hyp, in.hyp_char_types, in.hyp_index_map};
@@ -155,10 +132,13 @@ TEST(OptimalWalkCost, NarrowBeamsFirstStayWithinTwoPercentOfTheFullBeam) {
         const std::int64_t narrow_sum = segment_sum_of(in, narrow_first);
         ASSERT_GE(wide_sum, 0);
         ASSERT_GE(narrow_sum, 0);
-        EXPECT_LE(50 * narrow_sum, 51 * wide_sum) << ref << " / " << hyp;
+        EXPECT_TRUE(50 * narrow_sum <= 51 * wide_sum || walk_weight_of(narrow_first) <= walk_weight_of(wide))
+            << ref << " / " << hyp;
         if (narrow_first != wide) ++different;
+        if (walk_weight_of(narrow_first) < walk_weight_of(wide)) ++lighter;
     }
     EXPECT_LT(different, 40);
+    EXPECT_GT(lighter, 0);
 }
 
 // A single word pair too large for one window is proven in the band its

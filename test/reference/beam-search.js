@@ -7,8 +7,9 @@
 
 const MASK64 = (1n << 64n) - 1n;
 
-function referenceBeamSearch(input, beamSize) {
-  if (beamSize < 0) throw new Error('negative beam size');
+// The steps of the search over `input`: expand(p) gives the children of
+// path p, each a copy with its segment ends and costs updated.
+function referenceSteps(input) {
   const R = [...input.ref];
   const H = [...input.hyp];
   const RT = input.refCharTypes;
@@ -83,6 +84,12 @@ function referenceBeamSearch(input, beamSize) {
     }
     return out;
   };
+  return { expand, copy };
+}
+
+function referenceBeamSearch(input, beamSize) {
+  if (beamSize < 0) throw new Error('negative beam size');
+  const { expand, copy } = referenceSteps(input);
   const projected = (p) => p.settled + p.pending + (p.r !== p.cr && p.h !== p.ch ? p.pending : 0);
   const normalized = (p) => projected(p) / (p.r + p.h + 3);
   const byThenId = (cost) => (x, y) => {
@@ -123,4 +130,4 @@ function referenceBeamSearch(input, beamSize) {
   return finished[0].ends;
 }
 
-module.exports = { referenceBeamSearch };
+module.exports = { referenceBeamSearch, referenceSteps };

@@ -1,0 +1,309 @@
+// The cheapest walk by dynamic programming; see cheapest_walk.hpp.
+//
+// A state of a cell is what the steps' closing rules ask of the walk there
+// (per text: nothing consumed since the last close, only unmapped positions,
+// or a mapped one; as in optimal_walk_cost.cpp) and the weight its open
+// segment is priced at, once or twice. A segment priced once may not consume
+// both texts; one priced twice must have consumed both when it closes (a
+// state priced twice that has not is only ever dearer than its twin priced
+// once, so it may stand). Each state keeps the step and the state it was
+// reached from, and the walk is read back from the last cell and replayed
+// through the search's own step functions, which report its segment ends.
+
+#include "prepare/cheapest_walk.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "beam/path_state.hpp"
+
+namespace sorvik::prepare {
+
+using beam::PathState;
+using beam::SEGMENT_CLOSE;
+using beam::SEGMENT_OPEN;
+using beam::Successor;
+
+namespace {
+
+constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max() / 4;
+
+constexpr int NOT_MOVED = 0;
+constexpr int MOVED = 1;
+constexpr int MAPPED = 2;
+constexpr std::size_t FLAGS = 9;       // 3 * reference flag + hypothesis flag
+constexpr std::size_t STATES = 2 * FLAGS;  // priced once, then priced twice
+
+// The byte kept per state: the step that reached it (0 for none) above the
+// state it was reached from.
+constexpr std::uint8_t STEP_HYP = 1;
+constexpr std::uint8_t STEP_REF = 2;
+constexpr std::uint8_t STEP_DIAGONAL = 3;
+constexpr int STEP_SHIFT = 5;
+constexpr std::uint8_t FROM_MASK = (1u << STEP_SHIFT) - 1;
+
+int moved_onto(int flag, bool mapped) noexcept { return mapped ? MAPPED : std::max(flag, MOVED); }
+
+std::size_t state_of(int twice, int ref_flag, int hyp_flag) noexcept {
+    return static_cast<std::size_t>(twice) * FLAGS + static_cast<std::size_t>(3 * ref_flag + hyp_flag);
+}
+
+std::int64_t rest_at_least(std::int32_t ref_left, std::int32_t hyp_left) noexcept {
+    return ref_left > hyp_left ? ref_left - hyp_left : hyp_left - ref_left;
+}
+
+struct RefStep {
+    bool open;
+    char32_t character;
+    std::int32_t type;
+    bool mapped;
+};
+
+class CheapestWalk {
+public:
+    CheapestWalk(const AlignmentInput& in, std::int64_t limit)
+        : in_(in), limit_(limit), cells_(static_cast<std::size_t>(in.hyp_max_idx) + 2),
+          width_(cells_ * STATES), row_(width_, UNREACHED), below_(width_, UNREACHED),
+          back_(new std::uint8_t[(static_cast<std::size_t>(in.ref_max_idx) + 2) * width_]) {
+        row_[state_of(0, NOT_MOVED, NOT_MOVED)] = 0;
+        row_[state_of(1, NOT_MOVED, NOT_MOVED)] = 0;
+        back_[state_of(0, NOT_MOVED, NOT_MOVED)] = 0;
+        back_[state_of(1, NOT_MOVED, NOT_MOVED)] = 0;
+    }
+
+    std::vector<SegmentEnd> run() {
+        const std::int32_t ref_max = in_.ref_max_idx;
+        const std::int32_t hyp_max = in_.hyp_max_idx;
+        const std::size_t last = static_cast<std::size_t>(hyp_max) + 1;
+        std::size_t lo = 0;
+        std::size_t hi = 0;
+        for (std::int32_t r = -1; r <= ref_max; ++r) {
+            const bool open = r < ref_max;
+            const auto next = static_cast<std::size_t>(r + 1);
+            const RefStep step{open, open ? in_.ref[next] : 0, open ? in_.ref_char_types[next] : 0,
+                               open && in_.ref_index_map[next] >= 0};
+            while (lo <= hi && !reached(row_, lo)) ++lo;
+            while (hi > lo && !reached(row_, hi)) --hi;
+            if (lo > hi) return {};
+            std::size_t end = hi;
+            for (std::size_t c = lo; c <= end; ++c) {
+                if (!reached(row_, c)) continue;
+                const auto h = static_cast<std::int32_t>(c) - 1;
+                if (r == ref_max && h == hyp_max) return walk_back(r, c);
+                expand(r, h, step);
+                if (c == end && c < last && reached(row_, c + 1)) ++end;
+            }
+            std::fill(row_.begin() + static_cast<std::ptrdiff_t>(lo * STATES),
+                      row_.begin() + static_cast<std::ptrdiff_t>((end + 1) * STATES), UNREACHED);
+            row_.swap(below_);
+            hi = std::min(end + 1, last);
+        }
+        return {};
+    }
+
+private:
+    static bool reached(const std::vector<std::int64_t>& cells, std::size_t c) {
+        const std::int64_t* const states = cells.data() + c * STATES;
+        return *std::min_element(states, states + STATES) < UNREACHED;
+    }
+
+    std::uint8_t* back_at(std::int32_t r, std::size_t c) const {
+        return back_.get() + static_cast<std::size_t>(r + 1) * width_ + c * STATES;
+    }
+
+    // Keeps the lower cost, and the step that reached it, unless the state
+    // cannot finish below the limit.
+    void reach(std::int64_t* to_row, std::uint8_t* to_back, std::size_t to, std::int64_t cost, std::int64_t rest,
+               std::uint8_t code) const {
+        if (cost + rest < limit_ && cost < to_row[to]) {
+            to_row[to] = cost;
+            to_back[to] = code;
+        }
+    }
+
+    // Both weights for the segment a close begins.
+    void reach_opened(std::int64_t* to_row, std::uint8_t* to_back, int ref_flag, int hyp_flag, std::int64_t cost,
+                      std::int64_t step_cost, std::int64_t rest, std::uint8_t code) const {
+        reach(to_row, to_back, state_of(0, ref_flag, hyp_flag), cost + once_w_ * step_cost, rest, code);
+        reach(to_row, to_back, state_of(1, ref_flag, hyp_flag), cost + twice_w_ * step_cost, rest, code);
+    }
+
+    void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
+        const std::int32_t ref_max = in_.ref_max_idx;
+        const std::int32_t hyp_max = in_.hyp_max_idx;
+        const std::size_t c = static_cast<std::size_t>(h + 1);
+        const std::int64_t surcharge = !in_.is_backtrace_node(h, r);
+        const bool hyp_open = h < hyp_max;
+        const char32_t hyp_char = hyp_open ? in_.hyp[c] : 0;
+        const std::int32_t hyp_type = hyp_open ? in_.hyp_char_types[c] : 0;
+        const bool hyp_mapped = hyp_open && in_.hyp_index_map[c] >= 0;
+        const std::int64_t hyp_step = 1 + static_cast<std::int64_t>(hyp_type != 0) * (1 + surcharge);
+        const std::int64_t ref_step = 1 + static_cast<std::int64_t>(ref.type != 0) * (1 + surcharge);
+        const bool match = ref.open && hyp_open && ref.character == hyp_char;
+        const bool diagonal = ref.open && hyp_open && (match || (ref.type != 0 && hyp_type != 0));
+        const std::int64_t diagonal_step = match ? 0 : 2 + static_cast<std::int64_t>(ref.type != hyp_type) + surcharge;
+        const std::int64_t rest_hyp = once_w_ * rest_at_least(ref_max - r, hyp_max - h - 1);
+        const std::int64_t rest_ref = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h);
+        const std::int64_t rest_diagonal = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h - 1);
+        std::int64_t* const here = row_.data() + c * STATES;
+        std::int64_t* const right = here + STATES;
+        std::int64_t* const down = below_.data() + c * STATES;
+        std::int64_t* const down_right = down + STATES;
+        std::uint8_t* const back_right = back_at(r, c + 1);
+        std::uint8_t* const back_down = back_at(r + 1, c);
+        std::uint8_t* const back_down_right = back_at(r + 1, c + 1);
+        for (int twice = 0; twice < 2; ++twice) {
+            const std::int64_t unit = twice ? twice_w_ : once_w_;
+            for (int ref_flag = 0; ref_flag < 3; ++ref_flag) {
+                for (int hyp_flag = 0; hyp_flag < 3; ++hyp_flag) {
+                    const std::size_t from = state_of(twice, ref_flag, hyp_flag);
+                    const std::int64_t cost = here[from];
+                    if (cost >= UNREACHED) continue;
+                    const auto code = [from](std::uint8_t step) {
+                        return static_cast<std::uint8_t>((step << STEP_SHIFT) | from);
+                    };
+                    if (hyp_open) {
+                        // step_hyp: a ">" closes an insertion segment that read
+                        // a mapped position, a segment of one text.
+                        const int hyp_after = moved_onto(hyp_flag, hyp_mapped);
+                        if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) {
+                            if (!twice) {
+                                reach_opened(right, back_right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0, rest_hyp,
+                                             code(STEP_HYP));
+                            }
+                        } else if (twice || ref_flag == NOT_MOVED) {
+                            reach(right, back_right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step,
+                                  rest_hyp, code(STEP_HYP));
+                        }
+                    }
+                    if (!ref.open) continue;
+                    // A "<" of the reference first closes the hypothesis
+                    // material read since the last close, when it holds a
+                    // mapped position: a segment of one text, and the step
+                    // begins the next.
+                    const bool closes_insertion =
+                        ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
+                    if (closes_insertion && twice) continue;
+                    const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
+                    const int ref_after = moved_onto(ref_flag, ref.mapped);
+                    // step_ref
+                    if (closes_insertion) {
+                        reach_opened(down, back_down, ref_after, NOT_MOVED, cost, ref_step, rest_ref, code(STEP_REF));
+                    } else if (ref.character != SEGMENT_CLOSE) {
+                        if (twice || hyp_before == NOT_MOVED) {
+                            reach(down, back_down, state_of(twice, ref_after, hyp_before), cost + unit * ref_step,
+                                  rest_ref, code(STEP_REF));
+                        }
+                    } else if (ref_after == MAPPED && hyp_before != MOVED && twice == (hyp_before == MAPPED)) {
+                        // A ">" closes the segment, which needs a mapped
+                        // position on each text that moved.
+                        reach_opened(down, back_down, NOT_MOVED, NOT_MOVED, cost + unit * ref_step, 0, rest_ref,
+                                     code(STEP_REF));
+                    }
+                    if (!diagonal) continue;
+                    // A diagonal step consumes both texts: its segment is
+                    // priced twice.
+                    const int hyp_after = moved_onto(hyp_before, hyp_mapped);
+                    if (closes_insertion) {
+                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
+                              rest_diagonal, code(STEP_DIAGONAL));
+                    } else if (!twice) {
+                        continue;
+                    } else if (ref.character != SEGMENT_CLOSE) {
+                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
+                              rest_diagonal, code(STEP_DIAGONAL));
+                    } else if (ref_after == MAPPED && hyp_after == MAPPED) {
+                        reach_opened(down_right, back_down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step, 0,
+                                     rest_diagonal, code(STEP_DIAGONAL));
+                    }
+                }
+            }
+        }
+    }
+
+    // The steps back from the cheapest state of the last cell that has just
+    // closed a segment, replayed from the start through the search's step
+    // functions, which report the segment ends.
+    std::vector<SegmentEnd> walk_back(std::int32_t r, std::size_t c) const {
+        // A walk that closed its last segment here has consumed nothing
+        // since: both texts' flags are back to NOT_MOVED.
+        const std::int64_t* const states = row_.data() + c * STATES;
+        std::size_t state = state_of(0, NOT_MOVED, NOT_MOVED);
+        if (states[state_of(1, NOT_MOVED, NOT_MOVED)] < states[state]) state = state_of(1, NOT_MOVED, NOT_MOVED);
+        const std::int64_t weight = states[state];
+        if (weight >= UNREACHED) return {};
+        std::vector<std::uint8_t> steps;
+        steps.reserve(static_cast<std::size_t>(in_.ref_max_idx + in_.hyp_max_idx + 2));
+        for (;;) {
+            const std::uint8_t code = back_at(r, c)[state];
+            const auto step = static_cast<std::uint8_t>(code >> STEP_SHIFT);
+            if (step == 0) break;
+            steps.push_back(step);
+            state = code & FROM_MASK;
+            if (step != STEP_HYP) --r;
+            if (step != STEP_REF) --c;
+        }
+        std::vector<SegmentEnd> ends;
+        PathState p;
+        Successor s;
+        for (auto k = steps.size(); k-- > 0;) {
+            const std::int64_t surcharge = beam::surcharge_at(in_, p);
+            const bool made = steps[k] == STEP_HYP   ? beam::step_hyp(in_, p, surcharge, s)
+                              : steps[k] == STEP_REF ? beam::step_ref(in_, p, surcharge, s)
+                                                     : beam::step_diagonal(in_, p, surcharge, s);
+            if (!made) return {};
+            p = s.state;
+            if (s.closes) {
+                ends.push_back(SegmentEnd{p.closed_hyp_idx, p.closed_ref_idx, static_cast<double>(s.closed_cost)});
+            }
+        }
+        // The replay must be the walk the programme priced, closed at the end.
+        std::int64_t sum = 0;
+        for (const SegmentEnd& end : ends) sum += static_cast<std::int64_t>(end.cost);
+        if (!beam::is_finished(in_, p) || p.pending_cost != 0 || RANK_WEIGHT * beam::projected_cost(p) + sum != weight) {
+            return {};
+        }
+        if (!ends.empty() && (ends.back().hyp_idx != in_.hyp_max_idx || ends.back().ref_idx != in_.ref_max_idx)) {
+            return {};
+        }
+        return ends;
+    }
+
+    const AlignmentInput& in_;
+    std::int64_t limit_;
+    // What a unit of step cost weighs in a segment priced once, and twice.
+    static constexpr std::int64_t once_w_ = RANK_WEIGHT + 1;
+    static constexpr std::int64_t twice_w_ = 2 * RANK_WEIGHT + 1;
+    std::size_t cells_;
+    std::size_t width_;
+    std::vector<std::int64_t> row_;
+    std::vector<std::int64_t> below_;
+    std::unique_ptr<std::uint8_t[]> back_;
+};
+
+}  // namespace
+
+std::vector<SegmentEnd> cheapest_walk(const AlignmentInput& input, std::int64_t bound) {
+    return CheapestWalk(input, std::min(bound, UNREACHED)).run();
+}
+
+double cheapest_walk_bytes(const AlignmentInput& input) {
+    return (static_cast<double>(input.ref_max_idx) + 2) * (static_cast<double>(input.hyp_max_idx) + 2) *
+           static_cast<double>(STATES);
+}
+
+std::int64_t walk_weight_of(const std::vector<SegmentEnd>& ends) {
+    std::int64_t weight = 0;
+    std::int32_t hyp_idx = -1;
+    std::int32_t ref_idx = -1;
+    for (const SegmentEnd& end : ends) {
+        const auto cost = static_cast<std::int64_t>(end.cost);
+        weight += (end.hyp_idx != hyp_idx && end.ref_idx != ref_idx ? 2 * RANK_WEIGHT + 1 : RANK_WEIGHT + 1) * cost;
+        hyp_idx = end.hyp_idx;
+        ref_idx = end.ref_idx;
+    }
+    return weight;
+}
+
+}  // namespace sorvik::prepare
