@@ -32,7 +32,7 @@ constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max() / 4;
 constexpr int NOT_MOVED = 0;
 constexpr int MOVED = 1;
 constexpr int MAPPED = 2;
-constexpr std::size_t FLAGS = 9;       // 3 * reference flag + hypothesis flag
+constexpr std::size_t FLAGS = 9;           // 3 * reference flag + hypothesis flag
 constexpr std::size_t STATES = 2 * FLAGS;  // priced once, then priced twice
 
 // The byte kept per state: the step that reached it (0 for none) above the
@@ -63,8 +63,8 @@ struct RefStep {
 class CheapestWalk {
 public:
     CheapestWalk(const AlignmentInput& in, std::int64_t limit)
-        : in_(in), limit_(limit), cells_(static_cast<std::size_t>(in.hyp_max_idx) + 2),
-          width_(cells_ * STATES), row_(width_, UNREACHED), below_(width_, UNREACHED),
+        : in_(in), limit_(limit), cells_(static_cast<std::size_t>(in.hyp_max_idx) + 2), width_(cells_ * STATES),
+          row_(width_, UNREACHED), below_(width_, UNREACHED),
           back_(new std::uint8_t[(static_cast<std::size_t>(in.ref_max_idx) + 2) * width_]) {
         row_[state_of(0, NOT_MOVED, NOT_MOVED)] = 0;
         row_[state_of(1, NOT_MOVED, NOT_MOVED)] = 0;
@@ -169,8 +169,8 @@ private:
                         const int hyp_after = moved_onto(hyp_flag, hyp_mapped);
                         if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) {
                             if (!twice) {
-                                reach_opened(right, back_right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0, rest_hyp,
-                                             code(STEP_HYP));
+                                reach_opened(right, back_right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0,
+                                             rest_hyp, code(STEP_HYP));
                             }
                         } else if (twice || ref_flag == NOT_MOVED) {
                             reach(right, back_right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step,
@@ -206,16 +206,16 @@ private:
                     // priced twice.
                     const int hyp_after = moved_onto(hyp_before, hyp_mapped);
                     if (closes_insertion) {
-                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
-                              rest_diagonal, code(STEP_DIAGONAL));
+                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after),
+                              cost + twice_w_ * diagonal_step, rest_diagonal, code(STEP_DIAGONAL));
                     } else if (!twice) {
                         continue;
                     } else if (ref.character != SEGMENT_CLOSE) {
-                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
-                              rest_diagonal, code(STEP_DIAGONAL));
+                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after),
+                              cost + twice_w_ * diagonal_step, rest_diagonal, code(STEP_DIAGONAL));
                     } else if (ref_after == MAPPED && hyp_after == MAPPED) {
-                        reach_opened(down_right, back_down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step, 0,
-                                     rest_diagonal, code(STEP_DIAGONAL));
+                        reach_opened(down_right, back_down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step,
+                                     0, rest_diagonal, code(STEP_DIAGONAL));
                     }
                 }
             }
@@ -261,7 +261,8 @@ private:
         // The replay must be the walk the programme priced, closed at the end.
         std::int64_t sum = 0;
         for (const SegmentEnd& end : ends) sum += static_cast<std::int64_t>(end.cost);
-        if (!beam::is_finished(in_, p) || p.pending_cost != 0 || RANK_WEIGHT * beam::projected_cost(p) + sum != weight) {
+        if (!beam::is_finished(in_, p) || p.pending_cost != 0 ||
+            RANK_WEIGHT * beam::projected_cost(p) + sum != weight) {
             return {};
         }
         if (!ends.empty() && (ends.back().hyp_idx != in_.hyp_max_idx || ends.back().ref_idx != in_.ref_max_idx)) {
