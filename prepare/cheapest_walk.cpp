@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "beam/path_state.hpp"
+#include "prepare/walk_flags.hpp"
 
 namespace sorvik::prepare {
 
@@ -27,12 +28,8 @@ using beam::Successor;
 
 namespace {
 
-constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max() / 4;
+using namespace walk_flags;
 
-constexpr int NOT_MOVED = 0;
-constexpr int MOVED = 1;
-constexpr int MAPPED = 2;
-constexpr std::size_t FLAGS = 9;           // 3 * reference flag + hypothesis flag
 constexpr std::size_t STATES = 2 * FLAGS;  // priced once, then priced twice
 
 // The byte kept per state: the step that reached it (0 for none) above the
@@ -43,22 +40,9 @@ constexpr std::uint8_t STEP_DIAGONAL = 3;
 constexpr int STEP_SHIFT = 5;
 constexpr std::uint8_t FROM_MASK = (1u << STEP_SHIFT) - 1;
 
-int moved_onto(int flag, bool mapped) noexcept { return mapped ? MAPPED : std::max(flag, MOVED); }
-
 std::size_t state_of(int twice, int ref_flag, int hyp_flag) noexcept {
     return static_cast<std::size_t>(twice) * FLAGS + static_cast<std::size_t>(3 * ref_flag + hyp_flag);
 }
-
-std::int64_t rest_at_least(std::int32_t ref_left, std::int32_t hyp_left) noexcept {
-    return ref_left > hyp_left ? ref_left - hyp_left : hyp_left - ref_left;
-}
-
-struct RefStep {
-    bool open;
-    char32_t character;
-    std::int32_t type;
-    bool mapped;
-};
 
 class CheapestWalk {
 public:
@@ -79,10 +63,7 @@ public:
         std::size_t lo = 0;
         std::size_t hi = 0;
         for (std::int32_t r = -1; r <= ref_max; ++r) {
-            const bool open = r < ref_max;
-            const auto next = static_cast<std::size_t>(r + 1);
-            const RefStep step{open, open ? in_.ref[next] : 0, open ? in_.ref_char_types[next] : 0,
-                               open && in_.ref_index_map[next] >= 0};
+            const RefStep step = ref_step_after(in_, r);
             while (lo <= hi && !reached(row_, lo)) ++lo;
             while (hi > lo && !reached(row_, hi)) --hi;
             if (lo > hi) return {};

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "beam/path_state.hpp"
+#include "prepare/walk_flags.hpp"
 
 namespace sorvik::prepare {
 
@@ -25,32 +26,9 @@ using beam::SegmentEnd;
 
 namespace {
 
-constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max() / 4;
-
-// Per text: nothing consumed since the last close, only unmapped positions,
-// or a mapped one.
-constexpr int NOT_MOVED = 0;
-constexpr int MOVED = 1;
-constexpr int MAPPED = 2;
-constexpr std::size_t FLAGS = 9;  // 3 * reference flag + hypothesis flag
-
-int moved_onto(int flag, bool mapped) noexcept { return mapped ? MAPPED : std::max(flag, MOVED); }
+using namespace walk_flags;
 
 std::size_t flags_of(int ref_flag, int hyp_flag) noexcept { return static_cast<std::size_t>(3 * ref_flag + hyp_flag); }
-
-// Every code point that one text has left beyond the other is consumed
-// alone, at a cost of 1 at least.
-std::int64_t rest_at_least(std::int32_t ref_left, std::int32_t hyp_left) noexcept {
-    return ref_left > hyp_left ? ref_left - hyp_left : hyp_left - ref_left;
-}
-
-// What the next reference position (the row's) allows, and costs.
-struct RefStep {
-    bool open;
-    char32_t character;
-    std::int32_t type;
-    bool mapped;
-};
 
 // The rows of the dynamic programme, one per reference position from -1,
 // each with a cell per hypothesis position from -1 and FLAGS states per
@@ -74,10 +52,7 @@ public:
         std::size_t lo = 0;
         std::size_t hi = 0;
         for (std::int32_t r = -1; r <= ref_max; ++r) {
-            const bool open = r < ref_max;
-            const auto next = static_cast<std::size_t>(r + 1);
-            const RefStep step{open, open ? in_.ref[next] : 0, open ? in_.ref_char_types[next] : 0,
-                               open && in_.ref_index_map[next] >= 0};
+            const RefStep step = ref_step_after(in_, r);
             while (lo <= hi && !reached(row_, lo)) ++lo;
             while (hi > lo && !reached(row_, hi)) --hi;
             if (lo > hi) return UNREACHED;
