@@ -168,7 +168,7 @@ test('the packed tarball installs into an empty project and works there', async 
   // The figure is that of a tarball with the web build, as CI packs it.
   const withoutWeb = !webBuilt && 'the figure includes the web build (npm run build:web)';
   await t.test('is as large as docs/design.md says', { skip: withoutWeb }, () => {
-    // "The tarball is about 633 kB (2.0 MB unpacked, 204 files": the count
+    // "The tarball is about 633 kB (2.0 MB unpacked, 205 files": the count
     // exactly, the packed size within 5%, so that the figure cannot go stale.
     const text = fs.readFileSync(path.join(root, 'docs', 'design.md'), 'utf8').replace(/\s+/g, ' ');
     const stated = /The tarball is about (\d+) kB \(([\d.]+) MB unpacked, (\d+) files/.exec(text);
