@@ -40,6 +40,17 @@ constexpr std::uint8_t STEP_DIAGONAL = 3;
 constexpr int STEP_SHIFT = 5;
 constexpr std::uint8_t FROM_MASK = (1u << STEP_SHIFT) - 1;
 
+// The index of the lowest set bit of a word that has one.
+int count_trailing_zeros(std::uint32_t bits) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctz(bits);
+#else
+    int count = 0;
+    for (; (bits & 1u) == 0; bits >>= 1) ++count;
+    return count;
+#endif
+}
+
 std::size_t state_of(int twice, int ref_flag, int hyp_flag) noexcept {
     return static_cast<std::size_t>(twice) * FLAGS + static_cast<std::size_t>(3 * ref_flag + hyp_flag);
 }
@@ -48,8 +59,9 @@ class CheapestWalk {
 public:
     CheapestWalk(const AlignmentInput& in, std::int64_t limit)
         : in_(in), limit_(limit), cells_(static_cast<std::size_t>(in.hyp_max_idx) + 2), width_(cells_ * STATES),
-          row_(width_, UNREACHED), below_(width_, UNREACHED),
+          row_(width_, UNREACHED), below_(width_, UNREACHED), row_mask_(cells_, 0), below_mask_(cells_, 0),
           back_(new std::uint8_t[(static_cast<std::size_t>(in.ref_max_idx) + 2) * width_]) {
+        row_mask_[0] = (1u << state_of(0, NOT_MOVED, NOT_MOVED)) | (1u << state_of(1, NOT_MOVED, NOT_MOVED));
         row_[state_of(0, NOT_MOVED, NOT_MOVED)] = 0;
         row_[state_of(1, NOT_MOVED, NOT_MOVED)] = 0;
         back_[state_of(0, NOT_MOVED, NOT_MOVED)] = 0;
@@ -64,50 +76,56 @@ public:
         std::size_t hi = 0;
         for (std::int32_t r = -1; r <= ref_max; ++r) {
             const RefStep step = ref_step_after(in_, r);
-            while (lo <= hi && !reached(row_, lo)) ++lo;
-            while (hi > lo && !reached(row_, hi)) --hi;
+            while (lo <= hi && row_mask_[lo] == 0) ++lo;
+            while (hi > lo && row_mask_[hi] == 0) --hi;
             if (lo > hi) return {};
             std::size_t end = hi;
             for (std::size_t c = lo; c <= end; ++c) {
-                if (!reached(row_, c)) continue;
+                if (row_mask_[c] == 0) continue;
                 const auto h = static_cast<std::int32_t>(c) - 1;
                 if (r == ref_max && h == hyp_max) return walk_back(r, c);
                 expand(r, h, step);
-                if (c == end && c < last && reached(row_, c + 1)) ++end;
+                if (c == end && c < last && row_mask_[c + 1] != 0) ++end;
             }
             std::fill(row_.begin() + static_cast<std::ptrdiff_t>(lo * STATES),
                       row_.begin() + static_cast<std::ptrdiff_t>((end + 1) * STATES), UNREACHED);
+            std::fill(row_mask_.begin() + static_cast<std::ptrdiff_t>(lo),
+                      row_mask_.begin() + static_cast<std::ptrdiff_t>(end + 1), 0u);
             row_.swap(below_);
+            row_mask_.swap(below_mask_);
             hi = std::min(end + 1, last);
         }
         return {};
     }
 
 private:
-    static bool reached(const std::vector<std::int64_t>& cells, std::size_t c) {
-        const std::int64_t* const states = cells.data() + c * STATES;
-        return *std::min_element(states, states + STATES) < UNREACHED;
-    }
-
     std::uint8_t* back_at(std::int32_t r, std::size_t c) const {
         return back_.get() + static_cast<std::size_t>(r + 1) * width_ + c * STATES;
     }
 
+    // The states of one cell: their costs, their steps back, and which of
+    // them are reached.
+    struct Cell {
+        std::int64_t* cost;
+        std::uint8_t* back;
+        std::uint32_t* reached;
+    };
+
     // Keeps the lower cost, and the step that reached it, unless the state
     // cannot finish below the limit.
-    void reach(std::int64_t* to_row, std::uint8_t* to_back, std::size_t to, std::int64_t cost, std::int64_t rest,
-               std::uint8_t code) const {
-        if (cost + rest < limit_ && cost < to_row[to]) {
-            to_row[to] = cost;
-            to_back[to] = code;
+    void reach(const Cell& to, std::size_t state, std::int64_t cost, std::int64_t rest, std::uint8_t code) const {
+        if (cost + rest < limit_ && cost < to.cost[state]) {
+            to.cost[state] = cost;
+            to.back[state] = code;
+            *to.reached |= 1u << state;
         }
     }
 
     // Both weights for the segment a close begins.
-    void reach_opened(std::int64_t* to_row, std::uint8_t* to_back, int ref_flag, int hyp_flag, std::int64_t cost,
-                      std::int64_t step_cost, std::int64_t rest, std::uint8_t code) const {
-        reach(to_row, to_back, state_of(0, ref_flag, hyp_flag), cost + once_w_ * step_cost, rest, code);
-        reach(to_row, to_back, state_of(1, ref_flag, hyp_flag), cost + twice_w_ * step_cost, rest, code);
+    void reach_opened(const Cell& to, int ref_flag, int hyp_flag, std::int64_t cost, std::int64_t step_cost,
+                      std::int64_t rest, std::uint8_t code) const {
+        reach(to, state_of(0, ref_flag, hyp_flag), cost + once_w_ * step_cost, rest, code);
+        reach(to, state_of(1, ref_flag, hyp_flag), cost + twice_w_ * step_cost, rest, code);
     }
 
     void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
@@ -128,19 +146,20 @@ private:
         const std::int64_t rest_ref = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h);
         const std::int64_t rest_diagonal = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h - 1);
         std::int64_t* const here = row_.data() + c * STATES;
-        std::int64_t* const right = here + STATES;
-        std::int64_t* const down = below_.data() + c * STATES;
-        std::int64_t* const down_right = down + STATES;
-        std::uint8_t* const back_right = back_at(r, c + 1);
-        std::uint8_t* const back_down = back_at(r + 1, c);
-        std::uint8_t* const back_down_right = back_at(r + 1, c + 1);
-        for (int twice = 0; twice < 2; ++twice) {
+        const Cell right{here + STATES, back_at(r, c + 1), &row_mask_[std::min(c + 1, cells_ - 1)]};
+        const Cell down{below_.data() + c * STATES, back_at(r + 1, c), &below_mask_[c]};
+        const Cell down_right{below_.data() + (c + 1) * STATES, back_at(r + 1, c + 1),
+                              &below_mask_[std::min(c + 1, cells_ - 1)]};
+        // Only the states reached, lowest first.
+        for (std::uint32_t states = row_mask_[c]; states != 0; states &= states - 1) {
+            const auto from = static_cast<std::size_t>(count_trailing_zeros(states));
+            const int twice = from >= FLAGS;
+            const int ref_flag = static_cast<int>(from % FLAGS) / 3;
+            const int hyp_flag = static_cast<int>(from % FLAGS) % 3;
             const std::int64_t unit = twice ? twice_w_ : once_w_;
-            for (int ref_flag = 0; ref_flag < 3; ++ref_flag) {
-                for (int hyp_flag = 0; hyp_flag < 3; ++hyp_flag) {
-                    const std::size_t from = state_of(twice, ref_flag, hyp_flag);
+            {
+                {
                     const std::int64_t cost = here[from];
-                    if (cost >= UNREACHED) continue;
                     const auto code = [from](std::uint8_t step) {
                         return static_cast<std::uint8_t>((step << STEP_SHIFT) | from);
                     };
@@ -150,12 +169,12 @@ private:
                         const int hyp_after = moved_onto(hyp_flag, hyp_mapped);
                         if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) {
                             if (!twice) {
-                                reach_opened(right, back_right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0,
-                                             rest_hyp, code(STEP_HYP));
+                                reach_opened(right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0, rest_hyp,
+                                             code(STEP_HYP));
                             }
                         } else if (twice || ref_flag == NOT_MOVED) {
-                            reach(right, back_right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step,
-                                  rest_hyp, code(STEP_HYP));
+                            reach(right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step, rest_hyp,
+                                  code(STEP_HYP));
                         }
                     }
                     if (!ref.open) continue;
@@ -170,33 +189,32 @@ private:
                     const int ref_after = moved_onto(ref_flag, ref.mapped);
                     // step_ref
                     if (closes_insertion) {
-                        reach_opened(down, back_down, ref_after, NOT_MOVED, cost, ref_step, rest_ref, code(STEP_REF));
+                        reach_opened(down, ref_after, NOT_MOVED, cost, ref_step, rest_ref, code(STEP_REF));
                     } else if (ref.character != SEGMENT_CLOSE) {
                         if (twice || hyp_before == NOT_MOVED) {
-                            reach(down, back_down, state_of(twice, ref_after, hyp_before), cost + unit * ref_step,
-                                  rest_ref, code(STEP_REF));
+                            reach(down, state_of(twice, ref_after, hyp_before), cost + unit * ref_step, rest_ref,
+                                  code(STEP_REF));
                         }
                     } else if (ref_after == MAPPED && hyp_before != MOVED && twice == (hyp_before == MAPPED)) {
                         // A ">" closes the segment, which needs a mapped
                         // position on each text that moved.
-                        reach_opened(down, back_down, NOT_MOVED, NOT_MOVED, cost + unit * ref_step, 0, rest_ref,
-                                     code(STEP_REF));
+                        reach_opened(down, NOT_MOVED, NOT_MOVED, cost + unit * ref_step, 0, rest_ref, code(STEP_REF));
                     }
                     if (!diagonal) continue;
                     // A diagonal step consumes both texts: its segment is
                     // priced twice.
                     const int hyp_after = moved_onto(hyp_before, hyp_mapped);
                     if (closes_insertion) {
-                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after),
-                              cost + twice_w_ * diagonal_step, rest_diagonal, code(STEP_DIAGONAL));
+                        reach(down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
+                              rest_diagonal, code(STEP_DIAGONAL));
                     } else if (!twice) {
                         continue;
                     } else if (ref.character != SEGMENT_CLOSE) {
-                        reach(down_right, back_down_right, state_of(1, ref_after, hyp_after),
-                              cost + twice_w_ * diagonal_step, rest_diagonal, code(STEP_DIAGONAL));
+                        reach(down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
+                              rest_diagonal, code(STEP_DIAGONAL));
                     } else if (ref_after == MAPPED && hyp_after == MAPPED) {
-                        reach_opened(down_right, back_down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step,
-                                     0, rest_diagonal, code(STEP_DIAGONAL));
+                        reach_opened(down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step, 0,
+                                     rest_diagonal, code(STEP_DIAGONAL));
                     }
                 }
             }
@@ -261,6 +279,9 @@ private:
     std::size_t width_;
     std::vector<std::int64_t> row_;
     std::vector<std::int64_t> below_;
+    // Per cell of each row, a bit per reached state.
+    std::vector<std::uint32_t> row_mask_;
+    std::vector<std::uint32_t> below_mask_;
     std::unique_ptr<std::uint8_t[]> back_;
 };
 
