@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 // align per sentence pair of the speech-recogniser corpus (test/corpus/asr.tsv)
-// at the default beam, with narrow beams first (what align does: a walk of a
-// beam of 10 kept when its segment sum is within 2% of the lowest any walk
-// has, else the cheapest walk of all where the piece's whole matrix is
-// visited, else a beam of 40, then the full beam) against the search at the
-// full beam alone, measured
+// at the default beam, with narrow beams first (what align does: the cheapest
+// walk of all, bounded by the walk of a beam of 5, for a piece whose whole
+// matrix is cheap enough to visit; else a walk of a beam of 10, then of 40,
+// kept when its segment sum is within 2% of the lowest any walk has) against
+// the search at the full beam alone, measured
 // side by side in interleaved rounds (medians), with errorRates on the same
 // pairs as the yardstick, and where the time of one call goes: the split
 // and delimiting in JavaScript, the native preparation and search, reading

@@ -109,13 +109,17 @@ void untype_delimiters(std::vector<std::int32_t>& types, const std::vector<std::
 // Narrower beams tried first, as fractions of the beam asked for: a walk of
 // one of them whose segment sum is within 2% of the lowest any walk has is
 // kept, since no beam can find a walk whose sum is lower than that lowest;
-// otherwise the search runs at the full beam. A piece whose whole matrix is
-// visited for that proof takes, once the first narrow walk fails it, the
-// cheapest walk of the dynamic programme instead (see cheapest_walk.hpp),
-// when its way back takes at most CHEAPEST_WALK_BYTES.
+// otherwise the search runs at the full beam. A piece whose whole matrix
+// that proof would visit takes instead the cheapest walk of the dynamic
+// programme of cheapest_walk.hpp, when its way back takes at most
+// CHEAPEST_WALK_BYTES, bounded by the walk of a beam of a fortieth of the
+// caller's (5 at the default): the programme need not look at walks that
+// weigh more, and a walk that narrow bounds it nearly as well as a wider
+// one for a fraction of the search.
 constexpr std::int32_t NARROW_BEAM_DIVISORS[] = {20, 5};
 constexpr std::int64_t SLACK_PARTS = 50;  // within 1 / SLACK_PARTS of the lowest
 constexpr double CHEAPEST_WALK_BYTES = 16.0 * 1024 * 1024;
+constexpr std::int32_t BOUNDING_BEAM_DIVISOR = 40;
 
 // Whether proving narrow walks pays: the bound costs a few operations per
 // cell of the piece's matrix, a search some tens per candidate, three
@@ -143,38 +147,34 @@ double band_cells(const AlignmentInput& input, std::int64_t bound) {
     return (static_cast<double>(input.ref.size()) + 1) * row;
 }
 
-// The search of one piece at `beam_size`, or the walk of a narrower beam
-// proven close enough to the lowest segment sum (see optimal_walk_cost.hpp).
-// A piece that fits in one window is proven when its whole matrix is cheap
-// enough to visit; a longer one (a single long word pair) when the band that
-// the narrow walk's sum leaves is, which its least sum tells before any
-// search (a pair with many edits goes straight to the full beam). A piece
-// whose first narrow walk is not proven takes the programme's cheapest walk
-// where its whole matrix is visited anyway.
+// The search of one piece at `beam_size`, the cheapest walk of all
+// (cheapest_walk.hpp) for a piece that fits in one window and whose whole
+// matrix is cheap enough to visit, or the walk of a narrower beam proven
+// close enough to the lowest segment sum (see optimal_walk_cost.hpp): for a
+// whole matrix whose way back takes too much memory, and for a piece longer
+// than a window (a single long word pair) when the band that the narrow
+// walk's sum leaves is cheap enough, which its least sum tells before any
+// search (a pair with many edits goes straight to the full beam).
 std::vector<SegmentEnd> search_proven(const PieceInput& piece, std::int32_t beam_size, bool narrow_first) {
     const AlignmentInput& input = piece.input;
     const bool whole_matrix = piece.fits && worth_proving(input, beam_size, matrix_cells(input));
     const bool band = !piece.fits && worth_proving(input, beam_size, band_cells(input, piece.least_sum));
-    if (narrow_first && (whole_matrix || band)) {
-        const bool exact = whole_matrix && cheapest_walk_bytes(input) <= CHEAPEST_WALK_BYTES;
-        // The first narrow walk found bounds the search for cheaper walks,
-        // and the programme's: it need not look at walks weighing more.
-        std::int64_t lowest = -1;
-        std::int64_t weight = NO_WALK_WEIGHT;
-        for (const std::int32_t divisor : NARROW_BEAM_DIVISORS) {
-            if (exact && divisor != NARROW_BEAM_DIVISORS[0]) break;
-            std::vector<SegmentEnd> ends = beam_search(input, beam_size / divisor);
-            const std::int64_t sum = segment_sum_of(input, ends);
-            if (sum < 0) continue;
-            weight = std::min(weight, walk_weight_of(ends));
-            if (band && !worth_proving(input, beam_size, band_cells(input, sum))) continue;
-            if (lowest < 0) lowest = lowest_segment_sum(input, sum);
-            if (SLACK_PARTS * sum <= (SLACK_PARTS + 1) * lowest) return ends;
-        }
-        if (exact) {
-            std::vector<SegmentEnd> ends = cheapest_walk(input, weight == NO_WALK_WEIGHT ? weight : weight + 1);
-            if (!ends.empty()) return ends;
-        }
+    if (!narrow_first || !(whole_matrix || band)) return beam_search(input, beam_size);
+    if (whole_matrix && cheapest_walk_bytes(input) <= CHEAPEST_WALK_BYTES) {
+        const std::vector<SegmentEnd> narrow = beam_search(input, beam_size / BOUNDING_BEAM_DIVISOR);
+        const std::int64_t bound = segment_sum_of(input, narrow) >= 0 ? walk_weight_of(narrow) + 1 : NO_WALK_WEIGHT;
+        std::vector<SegmentEnd> ends = cheapest_walk(input, bound);
+        return ends.empty() ? beam_search(input, beam_size) : ends;
+    }
+    // The first narrow walk found bounds the search for cheaper walks.
+    std::int64_t lowest = -1;
+    for (const std::int32_t divisor : NARROW_BEAM_DIVISORS) {
+        std::vector<SegmentEnd> ends = beam_search(input, beam_size / divisor);
+        const std::int64_t sum = segment_sum_of(input, ends);
+        if (sum < 0) continue;
+        if (band && !worth_proving(input, beam_size, band_cells(input, sum))) continue;
+        if (lowest < 0) lowest = lowest_segment_sum(input, sum);
+        if (SLACK_PARTS * sum <= (SLACK_PARTS + 1) * lowest) return ends;
     }
     return beam_search(input, beam_size);
 }

@@ -158,8 +158,9 @@ test('align with narrow beams first: the full beam\'s rows or a walk within 2% o
     const full = alignDelimited(prepared, 200, { narrowFirst: false });
     const narrowFirst = alignDelimited(prepared, 200);
     assert.deepEqual(alignDelimited(prepared, 200, { narrowFirst: true }), narrowFirst);
-    // a narrow walk within 2% of the lowest sum any walk has, which is at
-    // most the full beam's; otherwise the walk that weighs least of all
+    // the walk that weighs least of all, or (where the whole matrix is too
+    // large to visit) a narrow walk within 2% of the lowest sum any walk
+    // has, which is at most the full beam's
     const within = 50 * sum(narrowFirst) <= 51 * sum(full);
     assert.ok(within || walkWeight(narrowFirst) <= walkWeight(full), `${pair.ref} / ${pair.hyp}`);
     if (JSON.stringify(full) === JSON.stringify(narrowFirst)) same += 1;
@@ -174,13 +175,13 @@ test('align with narrow beams first: the full beam\'s rows or a walk within 2% o
   });
 });
 
-test('align of texts cut in pieces gives the rows of the whole texts or a cheaper walk in nearly every pair, and never a walk 1% dearer', () => {
+test('align of texts cut in pieces gives a walk no dearer than the whole texts\' in nearly every pair, and never one 1% dearer', () => {
   const { errorfulPair } = require('../inputs/errorful-text');
   const { alignDelimited } = require('../../lib/align');
   const { prepareDelimited } = require('../../lib/alignment-input');
   const { readSegments } = require('../../lib/segments');
   const { walkCost } = require('../reference/walk-cost');
-  let same = 0;
+  let noDearer = 0;
   for (let seed = 1; seed <= 12; seed += 1) {
     const [ref, hyp] = errorfulPair(100 + seed, 400, 0.15);
     const prepared = prepareDelimited(ref, hyp);
@@ -193,13 +194,14 @@ test('align of texts cut in pieces gives the rows of the whole texts or a cheape
     assert.equal(coveredText(segments, 'refSpan'), ref.replace(/\s/gu, ''));
     assert.equal(coveredText(segments, 'hypSpan'), hyp.replace(/\s/gu, ''));
     assert.ok(walkCost(pieces) <= walkCost(whole) * 1.01, `seed ${seed}: ${walkCost(pieces)} against ${walkCost(whole)}`);
-    same += JSON.stringify(pieces) === JSON.stringify(whole) || walkCost(pieces) < walkCost(whole) ? 1 : 0;
+    noDearer += walkCost(pieces) <= walkCost(whole) ? 1 : 0;
   }
   // A searched piece starts afresh, so the search's ranking by cost per
   // character consumed can choose otherwise than deep inside the whole text:
   // of the twelve, one walk is cheaper than the whole (a cut's stretch
-  // searched again), one differs at the same cost, one costs 2 more.
-  assert.ok(same >= 10, `${same} of 12 the same as the whole or cheaper`);
+  // searched again), two differ at the same cost (ties the cheapest walk of
+  // a sentence-sized piece breaks otherwise), one costs 2 more.
+  assert.ok(noDearer >= 11, `${noDearer} of 12 no dearer than the whole`);
 });
 
 test('alignDelimited checks its arguments', () => {
