@@ -129,22 +129,12 @@ private:
     }
 
     void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
-        const std::int32_t ref_max = in_.ref_max_idx;
-        const std::int32_t hyp_max = in_.hyp_max_idx;
         const std::size_t c = static_cast<std::size_t>(h + 1);
-        const std::int64_t surcharge = !in_.is_backtrace_node(h, r);
-        const bool hyp_open = h < hyp_max;
-        const char32_t hyp_char = hyp_open ? in_.hyp[c] : 0;
-        const std::int32_t hyp_type = hyp_open ? in_.hyp_char_types[c] : 0;
-        const bool hyp_mapped = hyp_open && in_.hyp_index_map[c] >= 0;
-        const std::int64_t hyp_step = 1 + static_cast<std::int64_t>(hyp_type != 0) * (1 + surcharge);
-        const std::int64_t ref_step = 1 + static_cast<std::int64_t>(ref.type != 0) * (1 + surcharge);
-        const bool match = ref.open && hyp_open && ref.character == hyp_char;
-        const bool diagonal = ref.open && hyp_open && (match || (ref.type != 0 && hyp_type != 0));
-        const std::int64_t diagonal_step = match ? 0 : 2 + static_cast<std::int64_t>(ref.type != hyp_type) + surcharge;
-        const std::int64_t rest_hyp = once_w_ * rest_at_least(ref_max - r, hyp_max - h - 1);
-        const std::int64_t rest_ref = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h);
-        const std::int64_t rest_diagonal = once_w_ * rest_at_least(ref_max - r - 1, hyp_max - h - 1);
+        const auto [hyp_open, hyp_char, hyp_mapped, hyp_step, ref_step, diagonal, diagonal_step, rest_hyp_left,
+                    rest_ref_left, rest_diagonal_left] = cell_steps(in_, r, h, ref);
+        const std::int64_t rest_hyp = once_w_ * rest_hyp_left;
+        const std::int64_t rest_ref = once_w_ * rest_ref_left;
+        const std::int64_t rest_diagonal = once_w_ * rest_diagonal_left;
         std::int64_t* const here = row_.data() + c * STATES;
         const Cell right{here + STATES, back_at(r, c + 1), &row_mask_[std::min(c + 1, cells_ - 1)]};
         const Cell down{below_.data() + c * STATES, back_at(r + 1, c), &below_mask_[c]};

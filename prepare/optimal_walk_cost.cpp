@@ -87,23 +87,9 @@ private:
 
     // The steps out of every state of cell (r, h).
     void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
-        const std::int32_t ref_max = in_.ref_max_idx;
-        const std::int32_t hyp_max = in_.hyp_max_idx;
         const std::size_t at = static_cast<std::size_t>(h + 1) * FLAGS;
-        const std::int64_t surcharge = !in_.is_backtrace_node(h, r);
-        const bool hyp_open = h < hyp_max;
-        const auto next_hyp = static_cast<std::size_t>(h + 1);
-        const char32_t hyp_char = hyp_open ? in_.hyp[next_hyp] : 0;
-        const std::int32_t hyp_type = hyp_open ? in_.hyp_char_types[next_hyp] : 0;
-        const bool hyp_mapped = hyp_open && in_.hyp_index_map[next_hyp] >= 0;
-        const std::int64_t hyp_step = 1 + static_cast<std::int64_t>(hyp_type != 0) * (1 + surcharge);
-        const std::int64_t ref_step = 1 + static_cast<std::int64_t>(ref.type != 0) * (1 + surcharge);
-        const bool match = ref.open && hyp_open && ref.character == hyp_char;
-        const bool diagonal = ref.open && hyp_open && (match || (ref.type != 0 && hyp_type != 0));
-        const std::int64_t diagonal_step = match ? 0 : 2 + static_cast<std::int64_t>(ref.type != hyp_type) + surcharge;
-        const std::int64_t rest_hyp = rest_at_least(ref_max - r, hyp_max - h - 1);
-        const std::int64_t rest_ref = rest_at_least(ref_max - r - 1, hyp_max - h);
-        const std::int64_t rest_diagonal = rest_at_least(ref_max - r - 1, hyp_max - h - 1);
+        const auto [hyp_open, hyp_char, hyp_mapped, hyp_step, ref_step, diagonal, diagonal_step, rest_hyp, rest_ref,
+                    rest_diagonal] = cell_steps(in_, r, h, ref);
         for (int ref_flag = 0; ref_flag < 3; ++ref_flag) {
             for (int hyp_flag = 0; hyp_flag < 3; ++hyp_flag) {
                 const std::int64_t cost = row_[at + flags_of(ref_flag, hyp_flag)];
