@@ -51,6 +51,11 @@ int count_trailing_zeros(std::uint32_t bits) noexcept {
 #endif
 }
 
+// What a unit of step cost weighs in a segment priced once, and twice: its
+// part of the rank, RANK_WEIGHT times, and of the segment sum.
+constexpr std::int64_t ONCE_UNIT = RANK_WEIGHT + 1;
+constexpr std::int64_t TWICE_UNIT = 2 * RANK_WEIGHT + 1;
+
 std::size_t state_of(int twice, int ref_flag, int hyp_flag) noexcept {
     return static_cast<std::size_t>(twice) * FLAGS + static_cast<std::size_t>(3 * ref_flag + hyp_flag);
 }
@@ -124,17 +129,17 @@ private:
     // Both weights for the segment a close begins.
     void reach_opened(const Cell& to, int ref_flag, int hyp_flag, std::int64_t cost, std::int64_t step_cost,
                       std::int64_t rest, std::uint8_t code) const {
-        reach(to, state_of(0, ref_flag, hyp_flag), cost + once_w_ * step_cost, rest, code);
-        reach(to, state_of(1, ref_flag, hyp_flag), cost + twice_w_ * step_cost, rest, code);
+        reach(to, state_of(0, ref_flag, hyp_flag), cost + ONCE_UNIT * step_cost, rest, code);
+        reach(to, state_of(1, ref_flag, hyp_flag), cost + TWICE_UNIT * step_cost, rest, code);
     }
 
     void expand(std::int32_t r, std::int32_t h, const RefStep& ref) {
         const std::size_t c = static_cast<std::size_t>(h + 1);
         const auto [hyp_open, hyp_char, hyp_mapped, hyp_step, ref_step, diagonal, diagonal_step, rest_hyp_left,
                     rest_ref_left, rest_diagonal_left] = cell_steps(in_, r, h, ref);
-        const std::int64_t rest_hyp = once_w_ * rest_hyp_left;
-        const std::int64_t rest_ref = once_w_ * rest_ref_left;
-        const std::int64_t rest_diagonal = once_w_ * rest_diagonal_left;
+        const std::int64_t rest_hyp = ONCE_UNIT * rest_hyp_left;
+        const std::int64_t rest_ref = ONCE_UNIT * rest_ref_left;
+        const std::int64_t rest_diagonal = ONCE_UNIT * rest_diagonal_left;
         std::int64_t* const here = row_.data() + c * STATES;
         const Cell right{here + STATES, back_at(r, c + 1), &row_mask_[std::min(c + 1, cells_ - 1)]};
         const Cell down{below_.data() + c * STATES, back_at(r + 1, c), &below_mask_[c]};
@@ -146,67 +151,58 @@ private:
             const int twice = from >= FLAGS;
             const int ref_flag = static_cast<int>(from % FLAGS) / 3;
             const int hyp_flag = static_cast<int>(from % FLAGS) % 3;
-            const std::int64_t unit = twice ? twice_w_ : once_w_;
-            {
-                {
-                    const std::int64_t cost = here[from];
-                    const auto code = [from](std::uint8_t step) {
-                        return static_cast<std::uint8_t>((step << STEP_SHIFT) | from);
-                    };
-                    if (hyp_open) {
-                        // step_hyp: a ">" closes an insertion segment that read
-                        // a mapped position, a segment of one text.
-                        const int hyp_after = moved_onto(hyp_flag, hyp_mapped);
-                        if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) {
-                            if (!twice) {
-                                reach_opened(right, NOT_MOVED, NOT_MOVED, cost + once_w_ * hyp_step, 0, rest_hyp,
-                                             code(STEP_HYP));
-                            }
-                        } else if (twice || ref_flag == NOT_MOVED) {
-                            reach(right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step, rest_hyp,
-                                  code(STEP_HYP));
-                        }
+            const std::int64_t unit = twice ? TWICE_UNIT : ONCE_UNIT;
+            const std::int64_t cost = here[from];
+            const auto code = [from](std::uint8_t step) {
+                return static_cast<std::uint8_t>((step << STEP_SHIFT) | from);
+            };
+            if (hyp_open) {
+                // step_hyp: a ">" closes an insertion segment that read
+                // a mapped position, a segment of one text.
+                const int hyp_after = moved_onto(hyp_flag, hyp_mapped);
+                if (hyp_char == SEGMENT_CLOSE && ref_flag == NOT_MOVED && hyp_after == MAPPED) {
+                    if (!twice) {
+                        reach_opened(right, NOT_MOVED, NOT_MOVED, cost + ONCE_UNIT * hyp_step, 0, rest_hyp,
+                                     code(STEP_HYP));
                     }
-                    if (!ref.open) continue;
-                    // A "<" of the reference first closes the hypothesis
-                    // material read since the last close, when it holds a
-                    // mapped position: a segment of one text, and the step
-                    // begins the next.
-                    const bool closes_insertion =
-                        ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
-                    if (closes_insertion && twice) continue;
-                    const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
-                    const int ref_after = moved_onto(ref_flag, ref.mapped);
-                    // step_ref
-                    if (closes_insertion) {
-                        reach_opened(down, ref_after, NOT_MOVED, cost, ref_step, rest_ref, code(STEP_REF));
-                    } else if (ref.character != SEGMENT_CLOSE) {
-                        if (twice || hyp_before == NOT_MOVED) {
-                            reach(down, state_of(twice, ref_after, hyp_before), cost + unit * ref_step, rest_ref,
-                                  code(STEP_REF));
-                        }
-                    } else if (ref_after == MAPPED && hyp_before != MOVED && twice == (hyp_before == MAPPED)) {
-                        // A ">" closes the segment, which needs a mapped
-                        // position on each text that moved.
-                        reach_opened(down, NOT_MOVED, NOT_MOVED, cost + unit * ref_step, 0, rest_ref, code(STEP_REF));
-                    }
-                    if (!diagonal) continue;
-                    // A diagonal step consumes both texts: its segment is
-                    // priced twice.
-                    const int hyp_after = moved_onto(hyp_before, hyp_mapped);
-                    if (closes_insertion) {
-                        reach(down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
-                              rest_diagonal, code(STEP_DIAGONAL));
-                    } else if (!twice) {
-                        continue;
-                    } else if (ref.character != SEGMENT_CLOSE) {
-                        reach(down_right, state_of(1, ref_after, hyp_after), cost + twice_w_ * diagonal_step,
-                              rest_diagonal, code(STEP_DIAGONAL));
-                    } else if (ref_after == MAPPED && hyp_after == MAPPED) {
-                        reach_opened(down_right, NOT_MOVED, NOT_MOVED, cost + twice_w_ * diagonal_step, 0,
-                                     rest_diagonal, code(STEP_DIAGONAL));
-                    }
+                } else if (twice || ref_flag == NOT_MOVED) {
+                    reach(right, state_of(twice, ref_flag, hyp_after), cost + unit * hyp_step, rest_hyp,
+                          code(STEP_HYP));
                 }
+            }
+            if (!ref.open) continue;
+            // A "<" of the reference first closes the hypothesis
+            // material read since the last close, when it holds a
+            // mapped position: a segment of one text, and the step
+            // begins the next.
+            const bool closes_insertion = ref.character == SEGMENT_OPEN && ref_flag == NOT_MOVED && hyp_flag == MAPPED;
+            if (closes_insertion && twice) continue;
+            const int hyp_before = closes_insertion ? NOT_MOVED : hyp_flag;
+            const int ref_after = moved_onto(ref_flag, ref.mapped);
+            // step_ref
+            if (closes_insertion) {
+                reach_opened(down, ref_after, NOT_MOVED, cost, ref_step, rest_ref, code(STEP_REF));
+            } else if (ref.character != SEGMENT_CLOSE) {
+                if (twice || hyp_before == NOT_MOVED) {
+                    reach(down, state_of(twice, ref_after, hyp_before), cost + unit * ref_step, rest_ref,
+                          code(STEP_REF));
+                }
+            } else if (ref_after == MAPPED && hyp_before != MOVED && twice == (hyp_before == MAPPED)) {
+                // A ">" closes the segment, which needs a mapped
+                // position on each text that moved.
+                reach_opened(down, NOT_MOVED, NOT_MOVED, cost + unit * ref_step, 0, rest_ref, code(STEP_REF));
+            }
+            if (!diagonal) continue;
+            // A diagonal step consumes both texts: its segment is priced
+            // twice (a new one, after an insertion closed at a "<").
+            if (!twice && !closes_insertion) continue;
+            const int hyp_after = moved_onto(hyp_before, hyp_mapped);
+            if (ref.character != SEGMENT_CLOSE) {
+                reach(down_right, state_of(1, ref_after, hyp_after), cost + TWICE_UNIT * diagonal_step, rest_diagonal,
+                      code(STEP_DIAGONAL));
+            } else if (ref_after == MAPPED && hyp_after == MAPPED) {
+                reach_opened(down_right, NOT_MOVED, NOT_MOVED, cost + TWICE_UNIT * diagonal_step, 0, rest_diagonal,
+                             code(STEP_DIAGONAL));
             }
         }
     }
@@ -262,9 +258,6 @@ private:
 
     const AlignmentInput& in_;
     std::int64_t limit_;
-    // What a unit of step cost weighs in a segment priced once, and twice.
-    static constexpr std::int64_t once_w_ = RANK_WEIGHT + 1;
-    static constexpr std::int64_t twice_w_ = 2 * RANK_WEIGHT + 1;
     std::size_t cells_;
     std::size_t width_;
     std::vector<std::int64_t> row_;
@@ -292,7 +285,7 @@ std::int64_t walk_weight_of(const std::vector<SegmentEnd>& ends) {
     std::int32_t ref_idx = -1;
     for (const SegmentEnd& end : ends) {
         const auto cost = static_cast<std::int64_t>(end.cost);
-        weight += (end.hyp_idx != hyp_idx && end.ref_idx != ref_idx ? 2 * RANK_WEIGHT + 1 : RANK_WEIGHT + 1) * cost;
+        weight += (end.hyp_idx != hyp_idx && end.ref_idx != ref_idx ? TWICE_UNIT : ONCE_UNIT) * cost;
         hyp_idx = end.hyp_idx;
         ref_idx = end.ref_idx;
     }
